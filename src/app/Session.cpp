@@ -1,0 +1,6 @@
+#include "Session.h"
+
+Session& session() {
+    static Session s;
+    return s;
+}

@@ -1,0 +1,61 @@
+#include "app/LoginWindow.h"
+#include "storage/Paths.h"
+#include "storage/Schema.h"
+#include "ui/MessageBox.h"
+#include "ui/Resources.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QScreen>
+#include <QTranslator>
+
+namespace {
+QString dataDirArgument(const QStringList& args) {
+    const int i = args.indexOf(QStringLiteral("--data-dir"));
+    return i >= 0 && i + 1 < args.size() ? args.at(i + 1) : QString();
+}
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    initResources();
+    QApplication::setApplicationName(QStringLiteral("zbgl"));
+    QApplication::setOrganizationName(QStringLiteral("shuolan"));
+    QApplication::setApplicationDisplayName(QStringLiteral("朔岚值班管理助手"));
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+    QTranslator qtTexts;
+    if (qtTexts.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtTexts);
+    QFont font = QApplication::font();
+    font.setFamilies({QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Microsoft YaHei"), font.family()});
+    QApplication::setFont(font);
+
+    QString dir = dataDirArgument(QApplication::arguments());
+    bool fellBack = false;
+    dir = Paths::chooseRunDir(dir.isEmpty() ? QApplication::applicationDirPath() : dir, &fellBack);
+    Paths::setRunDir(dir);
+    if (fellBack)
+        MessageBox::show(QStringLiteral("朔岚软件友情提示："),
+                         QStringLiteral("程序所在的文件夹不能写入，数据将保存在：\n%1").arg(QDir::toNativeSeparators(dir)), 64);
+
+    const bool firstRun = !QFile::exists(Paths::databaseFile());
+    QString error;
+    if (!Schema::prepare(Paths::databaseFile(), &error)) {
+        MessageBox::show(QStringLiteral("朔岚软件友情提示："), error, 16);
+        return 1;
+    }
+    // A new data folder gets the default background; after that the user's own choice (or none) stays.
+    if (firstRun && !QFile::exists(Paths::backgroundFile()) &&
+        QFile::copy(QStringLiteral(":/bj.jpg"), Paths::backgroundFile()))
+        QFile::setPermissions(Paths::backgroundFile(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+
+    LoginWindow login;
+    login.show();
+    if (const QScreen* screen = login.screen())
+        login.move(screen->geometry().center() - login.rect().center());
+    return app.exec();
+}

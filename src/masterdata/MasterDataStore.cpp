@@ -1,0 +1,109 @@
+#include "MasterDataStore.h"
+
+namespace {
+const char* const kStaffColumns = "SELECT ID,姓名,职务,职称,系数,固定补贴,奖金分配,是否值班,值班岗位,停用 FROM 人员信息";
+
+StaffRecord readStaff(const QSqlQuery& q) {
+    StaffRecord s;
+    s.id = q.value(0).toInt();
+    s.name = q.value(1).toString();
+    s.duty = q.value(2).toString();
+    s.title = q.value(3).toString();
+    s.coefficient = q.value(4).toDouble();
+    s.allowance = q.value(5).toDouble();
+    s.bonus = q.value(6).toInt() == 1;
+    s.onDuty = q.value(7).toInt() == 1;
+    s.postIds = q.value(8).toString();
+    s.disabled = q.value(9).toInt() == 1;
+    return s;
+}
+} // namespace
+
+QList<StaffRecord> MasterDataStore::staff(StaffFilter filter) {
+    QString where;
+    switch (filter) {
+    case StaffFilter::All: break;
+    case StaffFilter::Disabled: where = QStringLiteral(" WHERE 停用=1"); break;
+    case StaffFilter::Active: where = QStringLiteral(" WHERE 停用=0"); break;
+    case StaffFilter::OnDuty: where = QStringLiteral(" WHERE 是否值班=1"); break;
+    }
+    QList<StaffRecord> out;
+    QSqlQuery q = m_db.select(QString::fromUtf8(kStaffColumns) + where + QStringLiteral(" ORDER BY ID"));
+    while (q.next())
+        out.append(readStaff(q));
+    return out;
+}
+
+QString MasterDataStore::postIdsOf(int staffId) {
+    return m_db.value(QStringLiteral("SELECT 值班岗位 FROM 人员信息 WHERE ID=?"), {staffId}).toString();
+}
+
+bool MasterDataStore::addStaff(const StaffRecord& s) {
+    return m_db.exec(QStringLiteral("INSERT INTO 人员信息 (姓名,职称,职务,系数,固定补贴,奖金分配,是否值班,值班岗位,停用) "
+                                    "VALUES (?,?,?,?,?,?,?,?,?)"),
+                     {s.name, s.title, s.duty, s.coefficient, s.allowance, int(s.bonus), int(s.onDuty), s.postIds,
+                      int(s.disabled)});
+}
+
+bool MasterDataStore::modifyStaff(const StaffRecord& s, const QString& oldPostIds) {
+    return m_db.transaction([&] {
+        if (s.postIds != oldPostIds)
+            for (QChar c : s.postIds + oldPostIds)
+                if (!m_db.exec(QStringLiteral("UPDATE 值班顺序 SET 值班顺序='',ID顺序='' WHERE 值班岗位=?"),
+                               {c.unicode() - u'0'}))
+                    return false;
+        if (!m_db.exec(QStringLiteral("UPDATE 人员信息 SET 姓名=?,职务=?,职称=?,系数=?,固定补贴=?,奖金分配=?,"
+                                      "是否值班=?,值班岗位=?,停用=? WHERE ID=?"),
+                       {s.name, s.duty, s.title, s.coefficient, s.allowance, int(s.bonus), int(s.onDuty), s.postIds,
+                        int(s.disabled), s.id}))
+            return false;
+        return m_db.value(QStringLiteral("SELECT changes()")).toInt() == 1;
+    });
+}
+
+bool MasterDataStore::deleteStaff(int staffId) {
+    return m_db.exec(QStringLiteral("DELETE FROM 人员信息 WHERE ID=?"), {staffId}) &&
+           m_db.value(QStringLiteral("SELECT changes()")).toInt() == 1;
+}
+
+QList<PostRecord> MasterDataStore::posts(bool enabledOnly) {
+    QList<PostRecord> out;
+    QSqlQuery q = m_db.select(QStringLiteral("SELECT ID,值班岗位,值班费用,奖金提取,启用否,注意事项 FROM 值班岗位") +
+                              (enabledOnly ? QStringLiteral(" WHERE 启用否=1") : QString()) + QStringLiteral(" ORDER BY ID"));
+    while (q.next())
+        out.append({q.value(0).toInt(), q.value(1).toString(), q.value(2).toDouble(), q.value(3).toDouble(),
+                    q.value(4).toInt() == 1, q.value(5).toString()});
+    return out;
+}
+
+QString MasterDataStore::postNotes(int postId) {
+    return m_db.value(QStringLiteral("SELECT 注意事项 FROM 值班岗位 WHERE ID=?"), {postId}).toString();
+}
+
+bool MasterDataStore::updatePost(const PostRecord& p) {
+    return m_db.exec(QStringLiteral("UPDATE 值班岗位 SET 值班岗位=?,值班费用=?,奖金提取=?,启用否=?,注意事项=? WHERE ID=?"),
+                     {p.name, p.fee, p.bonus, int(p.enabled), p.notes, p.id}) &&
+           m_db.value(QStringLiteral("SELECT changes()")).toInt() == 1;
+}
+
+RotationRecord MasterDataStore::rotation(int postId) {
+    QSqlQuery q = m_db.select(QStringLiteral("SELECT 值班顺序,ID顺序 FROM 值班顺序 WHERE 值班岗位=?"), {postId});
+    if (!q.next())
+        return {};
+    return {q.value(0).toString(), q.value(1).toString()};
+}
+
+QList<QPair<int, QString>> MasterDataStore::staffOfPost(int postId) {
+    QList<QPair<int, QString>> out;
+    QSqlQuery q = m_db.select(QStringLiteral("SELECT ID,姓名 FROM 人员信息 WHERE instr(值班岗位,?)>0 ORDER BY ID"),
+                              {QString::number(postId)});
+    while (q.next())
+        out.append({q.value(0).toInt(), q.value(1).toString()});
+    return out;
+}
+
+bool MasterDataStore::saveRotation(int postId, const QString& names, const QString& ids) {
+    return m_db.exec(QStringLiteral("INSERT INTO 值班顺序 (值班岗位,值班顺序,ID顺序) VALUES (?,?,?) "
+                                    "ON CONFLICT(值班岗位) DO UPDATE SET 值班顺序=excluded.值班顺序,ID顺序=excluded.ID顺序"),
+                     {postId, names, ids});
+}

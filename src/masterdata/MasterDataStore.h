@@ -1,0 +1,61 @@
+#pragma once
+#include "storage/Database.h"
+
+#include <QList>
+#include <QPair>
+#include <QString>
+
+struct StaffRecord {
+    int id = 0;
+    QString name, duty, title;
+    double coefficient = 0;
+    double allowance = 0;
+    bool bonus = false;
+    bool onDuty = false;
+    QString postIds; // one digit per post, in the order of the post list: "137"
+    bool disabled = false;
+};
+
+struct PostRecord {
+    int id = 0;
+    QString name;
+    double fee = 0;
+    double bonus = 0;
+    bool enabled = false;
+    QString notes;
+};
+
+struct RotationRecord {
+    QString names; // "张三→李四→王五"
+    QString ids;   // "4→7→2"
+    bool isSet() const { return !names.isEmpty(); }
+};
+
+enum class StaffFilter { All, Disabled, Active, OnDuty };
+
+// Staff, posts and rotation orders: every statement the master-data windows need.
+class MasterDataStore {
+public:
+    explicit MasterDataStore(Database& db) : m_db(db) {}
+    QString lastError() const { return m_db.lastError(); }
+
+    QList<StaffRecord> staff(StaffFilter filter);
+    QString postIdsOf(int staffId);
+    bool addStaff(const StaffRecord& s);
+    // Updates the person; when the post list changed, first empties the rotation orders of every post in
+    // the new list and the old one. Both happen in one transaction, or neither.
+    bool modifyStaff(const StaffRecord& s, const QString& oldPostIds);
+    bool deleteStaff(int staffId);
+
+    QList<PostRecord> posts(bool enabledOnly);
+    QString postNotes(int postId);
+    bool updatePost(const PostRecord& p);
+
+    RotationRecord rotation(int postId);
+    // Everybody whose post list holds the post, disabled people included.
+    QList<QPair<int, QString>> staffOfPost(int postId);
+    bool saveRotation(int postId, const QString& names, const QString& ids);
+
+private:
+    Database& m_db;
+};

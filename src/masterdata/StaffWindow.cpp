@@ -1,0 +1,269 @@
+#include "StaffWindow.h"
+
+#include "storage/NumberText.h"
+#include "storage/Paths.h"
+#include "ui/CellGrid.h"
+#include "ui/MessageBox.h"
+#include "ui/Widgets.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHash>
+#include <QListWidget>
+#include <QRadioButton>
+
+namespace {
+const QString kTitle = QStringLiteral("朔岚软件友情提示:");
+const QString kDeleteTitle = QStringLiteral("朔岚软件友情提示;");
+const QString kChoosePosts = QStringLiteral("请选择你参与的具体的值班岗位信息!");
+const QString kAdded = QStringLiteral("科室人员相关信息添加记录成功");
+const QString kAddFailed = QStringLiteral("科室人员相关信息添加记录失败");
+const QString kModified = QStringLiteral("科室人员相关信息修改成功!");
+const QString kModifyFailed = QStringLiteral("科室人员相关信息修改失败!");
+const QString kPostsChanged =
+    QStringLiteral("人员值班岗位发生改变,必须在〖值班顺序设置〗窗口中重新设置值班顺序后方可自动排班!");
+const QString kAskDelete = QStringLiteral("你是否真的要删除〖%1〗的相关信息?");
+const QString kDeleted = QStringLiteral("〖%1〗的相关信息删除成功!");
+const QString kDeleteFailed = QStringLiteral("〖%1〗的相关信息删除失败!");
+const char* const kHeaders[11] = {"序号", "姓名", "职务", "职称", "奖金系数", "职务补贴",
+                                  "奖金分配", "是否值班", "是否停用", "所参与的值班岗位", "ID"};
+const int kWidths[11] = {50, 60, 80, 100, 60, 60, 60, 60, 60, 200, 30};
+} // namespace
+
+StaffWindow::StaffWindow(QWidget* parent) : QWidget(parent, Qt::Window | Qt::WindowCloseButtonHint) {
+    setObjectName(QStringLiteral("StaffWindow"));
+    setWindowTitle(QStringLiteral("科室人员基础信息设置"));
+    setWindowIcon(Widgets::appIcon());
+    setFixedSize(851, 476);
+    Widgets::titleBar(this, QStringLiteral("科室人员基础信息设置"), 851);
+
+    m_grid = new CellGrid(this);
+    m_grid->setObjectName(QStringLiteral("高级表格1"));
+    m_grid->setAccessibleName(QStringLiteral("科室人员列表"));
+    m_grid->setGeometry(4, 38, 843, 224);
+    m_grid->setFixedRows(1);
+    m_grid->setEditable(false);
+
+    auto* area = Widgets::label(this, QStringLiteral("标签_编辑区域"), QStringLiteral("科室人员基础信息编辑区域"), QRect(8, 266, 300, 20));
+    area->setStyleSheet(QStringLiteral("font-weight:bold;color:#1f5a94;"));
+    auto* bar = new QFrame(this);
+    bar->setGeometry(8, 287, 835, 2);
+    bar->setStyleSheet(QStringLiteral("background:#9fc3e6;"));
+
+    struct Field {
+        const char* name;
+        const char* label;
+        QLineEdit** edit;
+    };
+    const Field fields[5] = {{"编辑框_姓名", "姓名:", &m_name},
+                             {"编辑框_职务", "职务:", &m_duty},
+                             {"编辑框_职称", "职称:", &m_title},
+                             {"编辑框_系数", "分配系数:", &m_coefficient},
+                             {"编辑框_固定补贴", "固定补贴:", &m_allowance}};
+    for (int i = 0; i < 5; ++i) {
+        const QString label = QString::fromUtf8(fields[i].label);
+        auto* l = Widgets::label(this, QStringLiteral("标签_%1").arg(label.chopped(1)), label, QRect(10, 296 + i * 28, 66, 24));
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        *fields[i].edit = Widgets::edit(this, QString::fromUtf8(fields[i].name), label.chopped(1), QRect(80, 296 + i * 28, 130, 24));
+        l->setBuddy(*fields[i].edit);
+    }
+    Widgets::allowNumberCharacters(m_coefficient);
+    Widgets::allowNumberCharacters(m_allowance);
+
+    m_bonus = Widgets::check(this, QStringLiteral("选择框1"), QStringLiteral("是否参与奖金分配"), QRect(222, 300, 140, 24));
+    m_onDuty = Widgets::check(this, QStringLiteral("选择框2"), QStringLiteral("是否参与科室值班"), QRect(222, 332, 140, 24));
+    m_disabled = Widgets::check(this, QStringLiteral("选择框_停用"), QStringLiteral("停止使用本人信息"), QRect(222, 364, 140, 24));
+
+    auto* vertical = Widgets::label(this, QStringLiteral("标签_请选择值班岗位"), QStringLiteral("请\n选\n择\n值\n班\n岗\n位"), QRect(372, 296, 20, 136));
+    vertical->setAlignment(Qt::AlignCenter);
+    m_posts = new QListWidget(this);
+    m_posts->setObjectName(QStringLiteral("选择列表框1"));
+    m_posts->setAccessibleName(QStringLiteral("请选择值班岗位"));
+    m_posts->setGeometry(394, 296, 140, 136);
+
+    auto* show = new QGroupBox(QStringLiteral("显示控制"), this);
+    show->setObjectName(QStringLiteral("分组框_显示控制"));
+    show->setGeometry(544, 292, 140, 142);
+    const char* const filterNames[4] = {"单选框_显示所有人员", "单选框_仅显示停用人员", "单选框_仅显示未停用人员", "单选框_显示值班人员"};
+    const char* const filterTexts[4] = {"显示所有人员", "显示停用人员", "显示未停用人员", "显示值班人员"};
+    for (int i = 0; i < 4; ++i) {
+        m_filters[i] = Widgets::radio(show, QString::fromUtf8(filterNames[i]), QString::fromUtf8(filterTexts[i]), QRect(12, 24 + i * 28, 120, 24));
+        connect(m_filters[i], &QRadioButton::clicked, this, &StaffWindow::refreshGrid);
+    }
+    m_filters[0]->setChecked(true);
+
+    auto* edit = new QGroupBox(QStringLiteral("编辑操作"), this);
+    edit->setObjectName(QStringLiteral("分组框_编辑操作"));
+    edit->setGeometry(694, 292, 150, 142);
+    auto* add = Widgets::button(edit, QStringLiteral("超级按钮_添加记录"), QStringLiteral("添加记录"), QRect(20, 22, 110, 26));
+    auto* modify = Widgets::button(edit, QStringLiteral("超级按钮_修改记录"), QStringLiteral("修改记录"), QRect(20, 52, 110, 26));
+    auto* remove = Widgets::button(edit, QStringLiteral("超级按钮_删除记录"), QStringLiteral("删除记录"), QRect(20, 82, 110, 26));
+    auto* quit = Widgets::button(edit, QStringLiteral("超级按钮_退出编辑"), QStringLiteral("退出编辑"), QRect(20, 112, 110, 26));
+    Widgets::creditBar(this, 454, 851);
+
+    connect(add, &QPushButton::clicked, this, &StaffWindow::addRecord);
+    connect(modify, &QPushButton::clicked, this, &StaffWindow::modifyRecord);
+    connect(remove, &QPushButton::clicked, this, &StaffWindow::deleteRecord);
+    connect(quit, &QPushButton::clicked, this, &QWidget::close);
+    connect(m_grid, &CellGrid::cursorMoved, this, &StaffWindow::loadEditor);
+    connect(m_posts, &QListWidget::itemChanged, this, &StaffWindow::postItemChanged);
+    connect(m_onDuty, &QCheckBox::clicked, this, [this](bool on) {
+        if (!on)
+            for (int i = 0; i < m_posts->count(); ++i)
+                m_posts->item(i)->setCheckState(Qt::Unchecked);
+    });
+
+    m_db.open(Paths::databaseFile());
+    for (const PostRecord& p : m_store.posts(true)) {
+        auto* item = new QListWidgetItem(p.name, m_posts);
+        item->setData(Qt::UserRole, p.id);
+        item->setCheckState(Qt::Unchecked);
+    }
+    refreshGrid();
+}
+
+StaffFilter StaffWindow::filter() const {
+    const StaffFilter order[4] = {StaffFilter::All, StaffFilter::Disabled, StaffFilter::Active, StaffFilter::OnDuty};
+    for (int i = 0; i < 4; ++i)
+        if (m_filters[i]->isChecked())
+            return order[i];
+    return StaffFilter::All;
+}
+
+void StaffWindow::refreshGrid() {
+    QHash<int, QString> postNames;
+    for (const PostRecord& p : m_store.posts(false))
+        postNames.insert(p.id, p.name);
+    const QList<StaffRecord> staff = m_store.staff(filter());
+    const bool blocked = m_grid->blockSignals(true);
+    m_grid->setRows(0);
+    m_grid->setRows(1 + staff.size());
+    m_grid->setColumns(11);
+    for (int c = 0; c < 11; ++c) {
+        m_grid->setText(0, c, QString::fromUtf8(kHeaders[c]));
+        m_grid->setColumnWidthPx(c, kWidths[c]);
+    }
+    for (int c : {6, 7, 8})
+        m_grid->setColumnType(c, CellGrid::CheckColumn);
+    for (int i = 0; i < staff.size(); ++i) {
+        const StaffRecord& s = staff[i];
+        const int r = i + 1;
+        QStringList names;
+        for (QChar c : s.postIds)
+            names << postNames.value(c.unicode() - u'0');
+        const QVariant values[6] = {r, s.name, s.duty, s.title, s.coefficient, s.allowance};
+        for (int c = 0; c < 6; ++c)
+            m_grid->setCell(r, c, CellGrid::TextCell, values[c]);
+        m_grid->setCheck(r, 6, s.bonus);
+        m_grid->setCheck(r, 7, s.onDuty);
+        m_grid->setCheck(r, 8, s.disabled);
+        m_grid->setText(r, 9, names.join(QStringLiteral("、")));
+        m_grid->setCell(r, 10, CellGrid::TextCell, s.id);
+    }
+    m_grid->setAlignment(0, 0, m_grid->rowCount() - 1, 10, CellGrid::AlignCentre);
+    const bool moved = m_grid->cursorRow() != 1 || m_grid->cursorColumn() != 1;
+    m_grid->setCursor(staff.isEmpty() ? -1 : 1, staff.isEmpty() ? -1 : 1);
+    m_grid->blockSignals(blocked);
+    if (moved && !staff.isEmpty())
+        loadEditor();
+}
+
+void StaffWindow::loadEditor() {
+    const int r = m_grid->cursorRow();
+    if (r < 1)
+        return;
+    QLineEdit* edits[5] = {m_name, m_duty, m_title, m_coefficient, m_allowance};
+    for (int c = 1; c <= 5; ++c)
+        edits[c - 1]->setText(m_grid->text(r, c));
+    m_bonus->setChecked(m_grid->checked(r, 6));
+    m_onDuty->setChecked(m_grid->checked(r, 7));
+    m_disabled->setChecked(m_grid->checked(r, 8));
+    const QString stored = m_store.postIdsOf(m_grid->text(r, 10).toInt());
+    const bool blocked = m_posts->blockSignals(true);
+    for (int i = 0; i < m_posts->count(); ++i) {
+        QListWidgetItem* item = m_posts->item(i);
+        item->setCheckState(stored.contains(QString::number(item->data(Qt::UserRole).toInt())) ? Qt::Checked : Qt::Unchecked);
+    }
+    m_posts->blockSignals(blocked);
+}
+
+void StaffWindow::postItemChanged() {
+    bool any = false;
+    for (int i = 0; i < m_posts->count(); ++i)
+        any = any || m_posts->item(i)->checkState() == Qt::Checked;
+    m_onDuty->setChecked(any);
+}
+
+bool StaffWindow::postsMissing() {
+    if (!m_onDuty->isChecked())
+        return false;
+    for (int i = 0; i < m_posts->count(); ++i)
+        if (m_posts->item(i)->checkState() == Qt::Checked)
+            return false;
+    MessageBox::show(kTitle, kChoosePosts, 64);
+    return true;
+}
+
+bool StaffWindow::readEditor(StaffRecord* s) {
+    s->name = m_name->text();
+    s->duty = m_duty->text();
+    s->title = m_title->text();
+    s->bonus = m_bonus->isChecked();
+    s->onDuty = m_onDuty->isChecked();
+    s->disabled = m_disabled->isChecked();
+    s->postIds.clear();
+    for (int i = 0; i < m_posts->count(); ++i)
+        if (m_posts->item(i)->checkState() == Qt::Checked)
+            s->postIds += QString::number(m_posts->item(i)->data(Qt::UserRole).toInt());
+    return NumberText::parseStrict(m_coefficient->text(), &s->coefficient) &&
+           NumberText::parseStrict(m_allowance->text(), &s->allowance);
+}
+
+void StaffWindow::addRecord() {
+    if (postsMissing())
+        return;
+    StaffRecord s;
+    if (readEditor(&s) && m_store.addStaff(s)) {
+        MessageBox::show(kTitle, kAdded, 64);
+        refreshGrid();
+    } else {
+        MessageBox::show(kTitle, kAddFailed, 64);
+    }
+}
+
+void StaffWindow::modifyRecord() {
+    const int r = m_grid->cursorRow();
+    if (r < 1)
+        return;
+    StaffRecord s;
+    s.id = m_grid->text(r, 10).toInt();
+    const QString oldList = m_store.postIdsOf(s.id);
+    if (postsMissing())
+        return;
+    const bool numbersOk = readEditor(&s);
+    if (!numbersOk || !m_store.modifyStaff(s, oldList)) {
+        MessageBox::show(kTitle, kModifyFailed, 64);
+        return;
+    }
+    if (s.postIds != oldList)
+        MessageBox::show(QString(), kPostsChanged, 0);
+    MessageBox::show(kTitle, kModified, 64);
+    refreshGrid();
+}
+
+void StaffWindow::deleteRecord() {
+    const int r = m_grid->cursorRow();
+    if (r < 1)
+        return;
+    const QString name = m_grid->text(r, 1);
+    if (MessageBox::show(QString(), kAskDelete.arg(name), 1) != MessageBox::Ok)
+        return;
+    if (postsMissing())
+        return;
+    if (m_store.deleteStaff(m_grid->text(r, 10).toInt())) {
+        MessageBox::show(kDeleteTitle, kDeleted.arg(name), 64);
+        refreshGrid();
+    } else {
+        MessageBox::show(kDeleteTitle, kDeleteFailed.arg(name), 64);
+    }
+}

@@ -1,0 +1,54 @@
+#pragma once
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+struct BonusStaff {
+    int id = 0;
+    QString name, duty, title;
+    QVariant coefficient, allowance; // as read; an empty value counts as 0
+};
+
+struct BonusRow {
+    int number = 0;
+    int id = 0;
+    QString name, duty, title;
+    QVariant allowance; // column 4, as read
+    int months = 0;
+    double allowancePaid = 0; // column 6
+    double perCoefficient = 0;
+    QVariant coefficient; // column 8, as read
+    double bonus = 0;     // column 9
+    double total = 0;     // column 11
+};
+
+struct BonusResult {
+    bool ok = false; // false: the coefficients add up to 0, nothing can be shared
+    QList<BonusRow> rows;
+    float allowanceSubtotal = 0; // single precision, as the sheet has always summed it
+    double bonusSubtotal = 0;
+    double otherSubtotal = 0;
+    double total = 0;
+};
+
+BonusResult allocateBonus(const QList<BonusStaff>& staff, double amount, int months);
+
+// One person row as it stands in the grid after an allocation: columns 6, 8 and 10.
+struct BonusGridRow {
+    double allowancePaid = 0;
+    double coefficient = 0;
+    double other = 0;
+};
+struct Reallocation {
+    bool ok = false;
+    float perCoefficient = 0; // single precision after rounding to 2 decimals
+    QList<double> bonus;      // column 9 per row
+    QList<double> totals;     // column 11 per row
+    double otherSum = 0;
+    double bonusSum = 0;
+    double total = 0;
+};
+// Distributes again what is left after allowances and other subsidies.
+Reallocation reallocateBonus(const QList<BonusGridRow>& rows, double amount, double allowanceSubtotalShown);
+// Sums again without distributing: row totals from the shown bonus column.
+Reallocation resumBonus(const QList<BonusGridRow>& rows, const QList<double>& bonusColumn);

@@ -1,0 +1,35 @@
+#pragma once
+#include "MoneyStore.h"
+
+#include <QWidget>
+
+class CellGrid;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QRadioButton;
+
+// Splits a bonus sum by coefficients after paying out months of the fixed allowances.
+class BonusPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit BonusPage(Database& db, QWidget* parent = nullptr);
+    void placeControls(int width, int height);
+    void allocate();
+    void editingEnded();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void prepareGrid();
+    bool hasAllocation() const;
+
+    MoneyStore m_store;
+    QLineEdit* m_amount;
+    QLabel* m_capitals;
+    QComboBox* m_months;
+    QRadioButton* m_redistribute;
+    QRadioButton* m_keep;
+    CellGrid* m_grid;
+};

@@ -1,0 +1,30 @@
+#pragma once
+#include "MoneyStore.h"
+
+#include <QWidget>
+
+class CellGrid;
+class QDateEdit;
+class QFrame;
+class QLabel;
+class QRadioButton;
+
+// Duty labour fees of every person over a chosen period.
+class FeePage : public QWidget {
+    Q_OBJECT
+public:
+    explicit FeePage(Database& db, QWidget* parent = nullptr);
+    void placeControls(int width, int height);
+    void startDateToMonthStart();
+    void compute();
+
+private:
+    MoneyStore m_store;
+    QFrame* m_box;
+    QRadioButton* m_periods[5];
+    QRadioButton* m_modes[3];
+    QDateEdit* m_from;
+    QDateEdit* m_to;
+    QLabel* m_label;
+    CellGrid* m_grid;
+};

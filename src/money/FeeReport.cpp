@@ -1,0 +1,61 @@
+#include "FeeReport.h"
+
+#include "storage/NumberText.h"
+
+PeriodRange periodRange(FeePeriod period, const QDate& today, const QDate& customFrom, const QDate& customTo) {
+    const int y = today.year();
+    const int m = today.month();
+    switch (period) {
+    case FeePeriod::ThisYear: return {QDate(y, 1, 1), QDate(y, 12, 31), QStringLiteral("今年〖%1年〗").arg(y)};
+    case FeePeriod::LastYear: return {QDate(y - 1, 1, 1), QDate(y - 1, 12, 31), QStringLiteral("去年〖%1年〗").arg(y - 1)};
+    case FeePeriod::ThisMonth: {
+        const QDate first(y, m, 1);
+        return {first, first.addMonths(1).addDays(-1), QStringLiteral("〖%1年%2月〗").arg(y).arg(m)};
+    }
+    case FeePeriod::LastMonth: {
+        const QDate first = QDate(y, m, 1).addMonths(-1);
+        return {first, first.addMonths(1).addDays(-1), QStringLiteral("〖%1年%2月〗").arg(first.year()).arg(first.month())};
+    }
+    case FeePeriod::Custom: break;
+    }
+    auto text = [](const QDate& d) { return QStringLiteral("%1-%2-%3").arg(d.year()).arg(d.month()).arg(d.day()); };
+    return {customFrom, customTo, QStringLiteral("〖%1→%2〗").arg(text(customFrom), text(customTo))};
+}
+
+FeeTable assembleFees(const QList<DutyCount>& counts, const QHash<int, QString>& names,
+                      const QHash<int, PostAmounts>& posts, FeeMode mode) {
+    FeeTable table;
+    int lastPerson = -1;
+    for (const DutyCount& c : counts) {
+        if (table.persons.isEmpty() || c.personId != lastPerson) {
+            FeePerson p;
+            p.number = table.persons.size() + 1;
+            p.name = names.value(c.personId);
+            table.persons.append(p);
+            lastPerson = c.personId;
+        }
+        FeeLine line;
+        line.days = c.days;
+        const auto post = posts.find(c.postId);
+        if (post != posts.end()) {
+            line.postName = post->name;
+            switch (mode) {
+            case FeeMode::Fee: line.perDay = post->fee; break;
+            case FeeMode::Bonus: line.perDay = post->bonus; break;
+            case FeeMode::Both:
+                if (!post->fee.isNull() && !post->bonus.isNull())
+                    line.perDay = post->fee.toDouble() + post->bonus.toDouble();
+                break;
+            }
+        }
+        line.amount = line.days * (line.perDay.isNull() ? 0.0 : line.perDay.toDouble());
+        table.persons.last().lines.append(line);
+        table.persons.last().total += line.amount;
+        table.grandTotal += line.amount;
+    }
+    return table;
+}
+
+QString feeLabel(const PeriodRange& period, double grandTotal) {
+    return QStringLiteral("  %1检验值班费共计：￥%2").arg(period.text, NumberText::ofDouble(grandTotal));
+}

@@ -1,0 +1,47 @@
+#pragma once
+#include <QDate>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+enum class FeePeriod { ThisMonth, LastMonth, ThisYear, LastYear, Custom };
+enum class FeeMode { Fee, Bonus, Both };
+
+struct PeriodRange {
+    QDate from, to;
+    QString text; // "〖2026年3月〗"
+};
+PeriodRange periodRange(FeePeriod period, const QDate& today, const QDate& customFrom, const QDate& customTo);
+
+struct DutyCount {
+    int personId = 0;
+    int postId = 0;
+    int days = 0;
+};
+struct PostAmounts {
+    QString name;
+    QVariant fee, bonus; // null when the post row has no value
+};
+
+struct FeeLine {
+    QString postName;
+    int days = 0;
+    QVariant perDay; // as read: a double, or empty when unknown
+    double amount = 0;
+};
+struct FeePerson {
+    int number = 0;
+    QString name;
+    QList<FeeLine> lines;
+    double total = 0;
+};
+struct FeeTable {
+    QList<FeePerson> persons;
+    double grandTotal = 0;
+};
+
+// Counts come per person and post in person order, posts ascending within a person.
+FeeTable assembleFees(const QList<DutyCount>& counts, const QHash<int, QString>& names,
+                      const QHash<int, PostAmounts>& posts, FeeMode mode);
+QString feeLabel(const PeriodRange& period, double grandTotal);

@@ -1,0 +1,18 @@
+#pragma once
+#include "BonusAllocation.h"
+#include "FeeReport.h"
+#include "storage/Database.h"
+
+// What the money pages read; they write nothing to the database.
+class MoneyStore {
+public:
+    explicit MoneyStore(Database& db) : m_db(db) {}
+    // Days per person and post in the period, both ends included; persons and posts ascending.
+    QList<DutyCount> dutyCounts(const QDate& from, const QDate& to);
+    QHash<int, QString> staffNames();
+    QHash<int, PostAmounts> postAmounts();
+    QList<BonusStaff> bonusStaff();
+
+private:
+    Database& m_db;
+};

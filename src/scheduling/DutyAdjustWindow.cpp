@@ -1,0 +1,96 @@
+#include "DutyAdjustWindow.h"
+
+#include "Rotation.h"
+#include "app/Session.h"
+#include "masterdata/MasterDataStore.h"
+#include "storage/Paths.h"
+#include "ui/MessageBox.h"
+#include "ui/Widgets.h"
+
+#include <QComboBox>
+#include <QMouseEvent>
+
+namespace {
+const QString kTitle = QStringLiteral("朔岚软件友情提示：");
+const QString kChoose = QStringLiteral("请选择调整后的值班人员！");
+const QString kDone = QStringLiteral("你成功调整了〖%1→%2〗值班记录！");
+const QString kFailed = QStringLiteral("〖%1→%2〗调整失败！");
+
+QString dateText(const QDate& d) { return QStringLiteral("%1年%2月%3日").arg(d.year()).arg(d.month()).arg(d.day()); }
+
+// A list that says when its popup closes, chosen or not.
+class PopupCombo : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+    std::function<void()> onClosed;
+    void hidePopup() override {
+        QComboBox::hidePopup();
+        if (onClosed)
+            onClosed();
+    }
+};
+} // namespace
+
+DutyAdjustWindow::DutyAdjustWindow(const QString& postName, const QString& currentPerson, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::WindowCloseButtonHint), m_post(postName) {
+    setObjectName(QStringLiteral("DutyAdjustWindow"));
+    setWindowTitle(QStringLiteral("值班调整窗口"));
+    setWindowIcon(Widgets::appIcon());
+    setFixedSize(400, 230);
+    Widgets::titleBar(this, QStringLiteral("值班人员值班调整"), 400);
+    const QDate day = session().selectedDutyDate;
+    auto* what = Widgets::label(this, QStringLiteral("标签_正在调整的值班岗位"),
+                                QStringLiteral("正在修改〖%1→%2〗值班记录").arg(postName, dateText(day)), QRect(20, 46, 360, 28));
+    what->setStyleSheet(QStringLiteral("font-weight:bold;color:#1f5a94;"));
+    Widgets::label(this, QStringLiteral("标签_原值班人员提示"), QStringLiteral("原 值 班 人 员："), QRect(40, 90, 120, 28));
+    auto* old = Widgets::label(this, QStringLiteral("标签_原值班人员"), currentPerson, QRect(160, 90, 200, 28));
+    old->setStyleSheet(QStringLiteral("font-size:16px;"));
+    Widgets::label(this, QStringLiteral("标签_调整后值班人员提示"), QStringLiteral("调整后值班人员："), QRect(40, 132, 120, 28));
+    m_newPerson = Widgets::label(this, QStringLiteral("标签_调整后值班人员"), QString(), QRect(160, 132, 200, 28));
+    m_newPerson->setStyleSheet(QStringLiteral("font-size:16px;background:#ffffff;border:1px solid #9fc3e6;"));
+    m_newPerson->setToolTip(QStringLiteral("双击这里修改值班人员"));
+    m_newPerson->installEventFilter(this);
+    auto* list = new PopupCombo(this);
+    list->setObjectName(QStringLiteral("组合框_调整后值班人员"));
+    list->setAccessibleName(QStringLiteral("调整后值班人员"));
+    list->setGeometry(160, 132, 200, 28);
+    list->onClosed = [this] { listClosed(); };
+    m_list = list;
+    m_list->hide();
+    Widgets::creditBar(this, 208, 400);
+
+    m_db.open(Paths::databaseFile());
+    MasterDataStore master(m_db);
+    const RotationRecord stored = master.rotation(session().displayedPostId.toInt());
+    if (stored.isSet() && !stored.ids.isEmpty())
+        for (const RotationEntry& e : Rotation::fromStored(stored.names, stored.ids))
+            m_list->addItem(e.name, e.staffId);
+    m_list->setCurrentIndex(-1);
+}
+
+bool DutyAdjustWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_newPerson && event->type() == QEvent::MouseButtonDblClick) {
+        m_list->show();
+        m_list->raise();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void DutyAdjustWindow::listClosed() {
+    if (m_list->currentIndex() < 0) {
+        MessageBox::show(kTitle, kChoose, 64);
+        return;
+    }
+    const QString name = m_list->currentText();
+    m_newPerson->setText(name);
+    m_list->hide();
+    const QDate day = session().selectedDutyDate;
+    if (m_store.updateDayPerson(session().displayedPostId.toInt(), day, m_list->currentData().toInt())) {
+        MessageBox::show(kTitle, kDone.arg(m_post, dateText(day)), 64);
+        emit adjusted(name);
+        close();
+    } else {
+        MessageBox::show(kTitle, kFailed.arg(m_post, dateText(day)), 64);
+    }
+}

@@ -1,0 +1,321 @@
+#include "RecordsPage.h"
+
+#include "DutyAdjustWindow.h"
+#include "Lunar.h"
+#include "app/Session.h"
+#include "ui/CellGrid.h"
+#include "ui/MainLayout.h"
+#include "ui/MessageBox.h"
+#include "ui/Widgets.h"
+
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QMenu>
+#include <QPageLayout>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QTextDocument>
+#include <QTreeWidget>
+
+namespace {
+const QString kChoosePost = QStringLiteral("请在左边树形框中选择相应的值班岗位");
+const QString kTreeTip = QStringLiteral("操作提示:\r\n\r\n1、右键单击值班岗位删除本月值班记录！\r\n\r\n2、双击值班人员可以修改当日值班人员！");
+const QString kGridHint = QStringLiteral("双击姓名进入值班调整窗口,然后双击『调整后值班人员』右边即可修改值班人员.");
+const QString kAskDelete = QStringLiteral("你确认要删除%1%2〖%3〗的值班记录吗，删除后将不能恢复?");
+const QString kDeleted = QStringLiteral("%1%2〖%3〗的值班记录删除成功!");
+const QString kDeleteFailed = QStringLiteral("%1%2〖%3〗的值班记录删除失败!");
+const QString kDeleteTitle = QStringLiteral("朔岚软件友情提示;");
+const QColor kLightBlue(170, 215, 255);
+const QColor kBlue(0, 0, 255);
+const QColor kRed(255, 0, 0);
+const QColor kLines(0, 136, 255);
+const char* const kWeekdays[7] = {"星期日", "星期一", "星期二", "星期三", "星期四", "星期五", "星期六"};
+
+int nodeDepth(const QTreeWidgetItem* node) {
+    int d = 1;
+    for (const QTreeWidgetItem* p = node ? node->parent() : nullptr; p; p = p->parent())
+        ++d;
+    return node ? d : 0;
+}
+
+QTreeWidgetItem* addNode(QTreeWidgetItem* parent, const QString& text, int value) {
+    auto* node = new QTreeWidgetItem(parent, {text});
+    node->setData(0, Qt::UserRole, value);
+    return node;
+}
+
+int value(const QTreeWidgetItem* node) { return node ? node->data(0, Qt::UserRole).toInt() : 0; }
+} // namespace
+
+RecordsPage::RecordsPage(Database& db, QTreeWidget* tree, QWidget* parent) : QWidget(parent), m_store(db), m_tree(tree) {
+    m_title = Widgets::label(this, QStringLiteral("标签_值班标签"), kChoosePost, QRect());
+    m_title->setAlignment(Qt::AlignCenter);
+    m_title->setStyleSheet(QStringLiteral("font-size:18px;font-weight:bold;color:#1f5a94;background:#dbe8f5;"));
+    m_grid = new CellGrid(this);
+    m_grid->setObjectName(QStringLiteral("高级表格_值班表格"));
+    m_grid->setAccessibleName(QStringLiteral("值班日历"));
+    m_grid->horizontalHeader()->setDefaultSectionSize(65);
+    m_grid->setFixedRows(2);
+    m_grid->setColumns(7);
+    m_grid->setRows(1);
+    m_strip = new QFrame(this);
+    m_strip->setObjectName(QStringLiteral("外形框_打印表格"));
+    m_strip->resize(600, 40);
+    m_hint = Widgets::label(m_strip, QStringLiteral("标签_操作提示标签"), QString(), QRect(8, 8, 600, 24));
+    m_hint->setStyleSheet(QStringLiteral("color:#5b6f86;"));
+    auto* print = Widgets::button(m_strip, QStringLiteral("按钮_打印值班表"), QStringLiteral("打印本月值班表"), QRect());
+    auto* pdf = Widgets::button(m_strip, QStringLiteral("按钮_保存PDF"), QStringLiteral("保存为PDF"), QRect());
+    print->setObjectName(QStringLiteral("按钮_打印值班表"));
+    connect(print, &QPushButton::clicked, this, &RecordsPage::printMonth);
+    connect(pdf, &QPushButton::clicked, this, &RecordsPage::savePdf);
+
+    m_menu = new QMenu(QStringLiteral("删除记录"), this);
+    m_menu->setObjectName(QStringLiteral("删除记录"));
+    m_menu->addAction(QStringLiteral("删除本岗位值班记录"), this, &RecordsPage::deleteMonth);
+    m_tree->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_tree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* node) { nodeChanged(node); });
+    connect(m_tree, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        QTreeWidgetItem* node = m_tree->itemAt(pos);
+        if (!node)
+            return;
+        m_tree->setCurrentItem(node);
+        if (nodeDepth(node) == 4)
+            m_menu->popup(m_tree->viewport()->mapToGlobal(pos));
+    });
+    connect(m_grid, &CellGrid::cursorMoved, this, [this] { showDayDetails(false); });
+    connect(m_grid, &CellGrid::clickedAt, this, [this] { showDayDetails(true); });
+    connect(m_grid, &CellGrid::doubleClickedCell, this, &RecordsPage::adjustDay);
+}
+
+void RecordsPage::placeControls(const QRect& title, const QRect& grid, const QRect& strip) {
+    m_title->setGeometry(title);
+    m_grid->setGeometry(grid);
+    m_strip->setGeometry(strip);
+    const int w = strip.width();
+    m_hint->setGeometry(8, 8, std::max(0, w - 260), 24);
+    auto buttons = m_strip->findChildren<QPushButton*>();
+    for (int i = 0; i < buttons.size(); ++i)
+        buttons[i]->setGeometry(std::max(0, w - 250 + i * 125), 6, 118, 28);
+    if (m_grid->rowCount() > 1)
+        applyFormats();
+}
+
+void RecordsPage::openBrowser() {
+    m_grid->clearSpans();
+    m_grid->setRows(1);
+    m_grid->setColumns(7);
+    m_title->setText(kChoosePost);
+    buildTree();
+}
+
+void RecordsPage::buildTree() {
+    const bool blocked = m_tree->blockSignals(true);
+    m_tree->clear();
+    auto* root = new QTreeWidgetItem(m_tree, {session().unitName + QStringLiteral("值班记录")});
+    QFont bold = root->font(0);
+    bold.setBold(true);
+    root->setFont(0, bold);
+    for (const RecordsTreeYear& y : m_store.recordsTree()) {
+        QTreeWidgetItem* yearNode = addNode(root, QStringLiteral("%1年").arg(y.year), y.year);
+        for (const RecordsTreeMonth& m : y.months) {
+            QTreeWidgetItem* monthNode = addNode(yearNode, QStringLiteral("%1月").arg(m.month), m.month);
+            for (const auto& [postId, name] : m.posts)
+                addNode(monthNode, name, postId);
+        }
+    }
+    root->setExpanded(true);
+    m_tree->blockSignals(blocked);
+    applyFormats();
+}
+
+void RecordsPage::nodeChanged(QTreeWidgetItem* node) {
+    if (nodeDepth(node) == 4)
+        showMonth(node);
+}
+
+void RecordsPage::showMonth(QTreeWidgetItem* node) {
+    const int year = value(node->parent()->parent());
+    const int month = value(node->parent());
+    const int postId = value(node);
+    session().displayedPostId = QString::number(postId);
+    session().displayedMonthStart = QDate(year, month, 1);
+    const MonthCalendar::Layout layout = MonthCalendar::place(QDate(year, month, 1), m_store.monthEntries(postId, year, month));
+
+    const bool blocked = m_grid->blockSignals(true);
+    m_grid->clearSpans();
+    m_grid->setRows(2);
+    m_grid->clearContents();
+    m_grid->setRows(layout.rowCount);
+    m_grid->mergeCells(0, 0, 0, 6);
+    for (int c = 0; c < 7; ++c)
+        m_grid->setText(1, c, QString::fromUtf8(kWeekdays[c]));
+    for (const MonthCalendar::Placed& p : layout.cells) {
+        m_grid->setCell(p.row, p.col, CellGrid::TextCell, p.entry.day);
+        m_grid->setText(p.row + 1, p.col, p.entry.name);
+    }
+    m_grid->setTextColour(0, 0, 0, 0, kBlue);
+    m_grid->setTextColour(1, 0, m_grid->rowCount() - 1, 0, kRed);
+    m_grid->setTextColour(1, 6, m_grid->rowCount() - 1, 6, kRed);
+    m_grid->setReadOnly(0, 0, m_grid->rowCount() - 1, 6, true);
+    m_grid->setAlignment(0, 0, m_grid->rowCount() - 1, 6, CellGrid::AlignCentre);
+    m_grid->setLineColour(kLines);
+    applyFormats();
+    m_grid->blockSignals(blocked);
+    m_title->setText(node->parent()->parent()->text(0) + node->parent()->text(0) + node->text(0) + QStringLiteral("值班安排表"));
+    m_tree->setToolTip(kTreeTip);
+    m_hint->setText(kGridHint);
+}
+
+void RecordsPage::applyFormats() {
+    const int rows = m_grid->rowCount();
+    const int h = m_grid->height();
+    m_grid->horizontalHeader()->setDefaultSectionSize(std::max(1, MonthCalendar::columnWidth(m_grid->width())));
+    for (int c = 0; c < 7 && c < m_grid->columnCount(); ++c)
+        m_grid->setColumnWidthPx(c, std::max(1, MonthCalendar::columnWidth(m_grid->width())));
+    if (rows > 0)
+        m_grid->setRowHeight(0, 30);
+    if (rows > 1)
+        m_grid->setRowHeight(1, 40);
+    m_grid->setFontStyle(0, 0, 1, 6, 1);
+    m_grid->setFontSize(0, 0, 1, 6, 15);
+    m_grid->setBackColour(0, 0, 1, 6, kLightBlue);
+    for (int i = 2; i < rows; ++i) {
+        const bool dayRow = i % 2 == 0;
+        m_grid->setRowHeight(i, std::max(1, dayRow ? MonthCalendar::dayRowHeight(h, rows) : MonthCalendar::nameRowHeight(h, rows)));
+        m_grid->setFontSize(i, 0, i, 6, dayRow ? 15 : 17);
+        m_grid->setFontStyle(i, 0, i, 6, 1);
+        if (dayRow && i <= 10)
+            m_grid->setBackColour(i, 0, i, 6, kLightBlue);
+    }
+}
+
+bool RecordsPage::cursorDay(int* day, QString* person) const {
+    const int r = m_grid->cursorRow();
+    const int c = m_grid->cursorColumn();
+    if (r < 2 || c < 0 || !session().displayedMonthStart.isValid())
+        return false;
+    const int dayRow = r % 2 == 0 ? r : r - 1;
+    *person = m_grid->text(dayRow + 1, c);
+    *day = MonthCalendar::dayOfCell(m_grid->text(dayRow, c), *person);
+    return *day > 0;
+}
+
+void RecordsPage::showDayDetails(bool fromClick) {
+    int day = 0;
+    QString person;
+    if (!cursorDay(&day, &person))
+        return;
+    const QDate start = session().displayedMonthStart;
+    const QDate date(start.year(), start.month(), day);
+    const QString dateText = QStringLiteral("%1-%2-%3").arg(date.year()).arg(date.month()).arg(day);
+    m_grid->setText(0, 0, QStringLiteral("%1   农历：%2  值班：%3").arg(dateText, lunarDateText(date, QStringLiteral("%Y年(%S)%M%D")), person));
+    QString list;
+    const auto duties = m_store.dayDuties(date, fromClick);
+    for (int i = 0; i < duties.size(); ++i)
+        list += fromClick ? QStringLiteral("\r\n  %1、%2:%3\r\n").arg(i + 1).arg(duties[i].first, duties[i].second)
+                          : QStringLiteral("\r\n%1:%2\r\n").arg(duties[i].first, duties[i].second);
+    const QString head = fromClick ? session().unitName : QStringLiteral("检验科");
+    m_grid->setToolTip(QStringLiteral("%1〖%2〗值班情况\r\n%3").arg(head, dateText, list));
+}
+
+void RecordsPage::adjustDay() {
+    int day = 0;
+    QString person;
+    if (!cursorDay(&day, &person))
+        return;
+    const QDate start = session().displayedMonthStart;
+    session().selectedDutyDate = QDate(start.year(), start.month(), day);
+    const int r = m_grid->cursorRow();
+    const int c = m_grid->cursorColumn();
+    const int nameRow = r % 2 == 1 ? r : r + 1;
+    auto* w = new DutyAdjustWindow(m_tree->currentItem() ? m_tree->currentItem()->text(0) : QString(), person);
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    w->setWindowModality(Qt::ApplicationModal);
+    connect(w, &DutyAdjustWindow::adjusted, this, [this, nameRow, c](const QString& name) { m_grid->setText(nameRow, c, name); });
+    w->show();
+}
+
+void RecordsPage::deleteMonth() {
+    QTreeWidgetItem* node = m_tree->currentItem();
+    if (nodeDepth(node) != 4)
+        return;
+    const QString yearText = node->parent()->parent()->text(0);
+    const QString monthText = node->parent()->text(0);
+    const QString post = node->text(0);
+    if (MessageBox::show(QString(), kAskDelete.arg(yearText, monthText, post), 1) != MessageBox::Ok)
+        return;
+    if (m_store.deleteMonth(value(node), value(node->parent()->parent()), value(node->parent()))) {
+        MessageBox::show(kDeleteTitle, kDeleted.arg(yearText, monthText, post), 64);
+        const bool blocked = m_tree->blockSignals(true);
+        delete node;
+        m_tree->blockSignals(blocked);
+    } else {
+        MessageBox::show(kDeleteTitle, kDeleteFailed.arg(yearText, monthText, post), 64);
+    }
+}
+
+QString RecordsPage::calendarHtml() const {
+    QString html = QStringLiteral("<h2 align=center>%1</h2><table border=1 cellspacing=0 cellpadding=6 width=100% "
+                                  "style='border-color:#0088ff'><tr>")
+                       .arg(m_title->text().toHtmlEscaped());
+    for (int c = 0; c < 7; ++c)
+        html += QStringLiteral("<th bgcolor=#aad7ff style='color:%1'>%2</th>")
+                    .arg(c == 0 || c == 6 ? QStringLiteral("#ff0000") : QStringLiteral("#000000"), QString::fromUtf8(kWeekdays[c]));
+    html += QStringLiteral("</tr>");
+    const QDate start = session().displayedMonthStart;
+    for (int r = 2; r + 1 < m_grid->rowCount(); r += 2) {
+        html += QStringLiteral("<tr>");
+        for (int c = 0; c < 7; ++c) {
+            const int day = MonthCalendar::dayOfCell(m_grid->text(r, c), QStringLiteral("x"));
+            const QString colour = c == 0 || c == 6 ? QStringLiteral("#ff0000") : QStringLiteral("#000000");
+            QString cell;
+            if (day > 0)
+                cell = QStringLiteral("<b>%1</b> <small>%2</small><br><b style='font-size:15pt'>%3</b>")
+                           .arg(day)
+                           .arg(lunarDateText(QDate(start.year(), start.month(), day), QStringLiteral("%D")),
+                                m_grid->text(r + 1, c).toHtmlEscaped());
+            html += QStringLiteral("<td align=center style='color:%1'>%2</td>").arg(colour, cell);
+        }
+        html += QStringLiteral("</tr>");
+    }
+    html += QStringLiteral("</table><p align=right>%1</p>").arg(session().unitName.toHtmlEscaped());
+    return html;
+}
+
+bool RecordsPage::writePdf(const QString& path) {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    printer.setPageOrientation(QPageLayout::Landscape);
+    QTextDocument doc;
+    doc.setDefaultFont(QFont(QStringLiteral("Noto Sans CJK SC"), 11));
+    doc.setHtml(calendarHtml());
+    doc.print(&printer);
+    return QFileInfo(path).size() > 0;
+}
+
+void RecordsPage::printMonth() {
+    if (session().displayedPostId.isEmpty() || m_grid->rowCount() < 3)
+        return void(MessageBox::show(QStringLiteral("朔岚软件友情提示："), kChoosePost, 64));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageOrientation(QPageLayout::Landscape);
+    QPrintDialog dialog(&printer, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    QTextDocument doc;
+    doc.setHtml(calendarHtml());
+    doc.print(&printer);
+}
+
+void RecordsPage::savePdf() {
+    if (session().displayedPostId.isEmpty() || m_grid->rowCount() < 3)
+        return void(MessageBox::show(QStringLiteral("朔岚软件友情提示："), kChoosePost, 64));
+    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("保存为PDF"), m_title->text() + QStringLiteral(".pdf"),
+                                                      QStringLiteral("PDF 文件 (*.pdf)"));
+    if (path.isEmpty())
+        return;
+    if (writePdf(path))
+        MessageBox::show(QStringLiteral("朔岚软件友情提示："), QStringLiteral("值班表已保存为PDF文件：%1").arg(path), 64);
+    else
+        MessageBox::show(QStringLiteral("朔岚软件友情提示："), QStringLiteral("PDF文件保存失败，请检查保存位置：%1").arg(path), 16);
+}

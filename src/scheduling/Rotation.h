@@ -1,0 +1,21 @@
+#pragma once
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+struct RotationEntry {
+    QString name;
+    int staffId = 0; // 0: the name matched nobody when the order was saved
+};
+
+namespace Rotation {
+// The rotation as stored: names and IDs side by side. IDs missing at the end read as 0.
+QList<RotationEntry> fromStored(const QString& names, const QString& ids);
+// Index of the first-day person: the one after the previous month's last-day person (whole-name match),
+// wrapping from last to first; the first person when the previous one is unknown or not in the rotation.
+int proposeFirst(const QList<RotationEntry>& rotation, const QString& previousPerson);
+// Days 1..dayCount along the rotation, day 1 being entry start.
+QList<RotationEntry> buildMonth(const QList<RotationEntry>& rotation, int start, int dayCount);
+// The last day of the month before the given one.
+QString previousMonthLastDay(int year, int month); // "2011-4-30"
+} // namespace Rotation

@@ -1,0 +1,38 @@
+#pragma once
+#include "DutyStore.h"
+#include "Rotation.h"
+#include "masterdata/MasterDataStore.h"
+
+#include <QWidget>
+
+class CellGrid;
+class QComboBox;
+
+// The automatic rota of one post for one month: propose the first-day person, build, adjust, save.
+class SchedulePage : public QWidget {
+    Q_OBJECT
+public:
+    SchedulePage(Database& db, QWidget* parent = nullptr);
+    void fillChoices(const QList<PostRecord>& enabledPosts);
+
+private:
+    void postChosen();
+    void build();
+    void personChosen(const QString& name, const QVariant& id);
+    void save();
+    QString postText() const;
+
+    MasterDataStore m_master;
+    DutyStore m_duty;
+    QComboBox* m_post;
+    QComboBox* m_year;
+    QComboBox* m_month;
+    QComboBox* m_person;
+    CellGrid* m_grid;
+    // What the grid was built for; the save refuses any other selection.
+    struct Built {
+        int postId = -1;
+        int year = 0;
+        int month = 0;
+    } m_built;
+};

@@ -1,0 +1,154 @@
+#include "Schema.h"
+
+#include "Database.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <sodium.h>
+
+namespace {
+// The password named on the login window as the initial one; only its hash is ever stored.
+const char* const kInitialPassword = "8137";
+const char* const kInitialUser = "管理员";
+
+struct DeliveredPost {
+    const char* name;
+    double fee;
+    double bonus;
+    bool enabled;
+};
+const DeliveredPost kPosts[9] = {
+    {"检验夜班", 60, 20, true},   {"急诊检验", 50, 15, true},  {"微生物值班", 40, 10, true},
+    {"输血科值班", 50, 15, true}, {"周末白班", 80, 20, true},  {"节假日值班", 100, 30, true},
+    {"二线听班", 20, 5, false},   {"备用岗位八", 0, 0, false}, {"备用岗位九", 0, 0, false},
+};
+
+const char* const kVersion1[] = {
+    "CREATE TABLE 用户名称及权限 (ID INTEGER PRIMARY KEY, 用户 TEXT NOT NULL, 密码 TEXT NOT NULL, 权限 TEXT)",
+    "CREATE TABLE 单位名称 (ID INTEGER PRIMARY KEY, 单位名称 TEXT NOT NULL DEFAULT '')",
+    "CREATE TABLE 人员信息 (ID INTEGER PRIMARY KEY AUTOINCREMENT, 姓名 TEXT NOT NULL DEFAULT '', "
+    "职务 TEXT NOT NULL DEFAULT '', 职称 TEXT NOT NULL DEFAULT '', 系数 REAL NOT NULL DEFAULT 0, "
+    "固定补贴 REAL NOT NULL DEFAULT 0, 奖金分配 INTEGER NOT NULL DEFAULT 0 CHECK (奖金分配 IN (0,1)), "
+    "是否值班 INTEGER NOT NULL DEFAULT 0 CHECK (是否值班 IN (0,1)), 值班岗位 TEXT NOT NULL DEFAULT '' "
+    "CHECK (值班岗位 NOT GLOB '*[^1-9]*'), 停用 INTEGER NOT NULL DEFAULT 0 CHECK (停用 IN (0,1)))",
+    "CREATE TABLE 值班岗位 (ID INTEGER PRIMARY KEY CHECK (ID BETWEEN 1 AND 9), 值班岗位 TEXT NOT NULL DEFAULT '', "
+    "值班费用 REAL NOT NULL DEFAULT 0, 奖金提取 REAL NOT NULL DEFAULT 0, "
+    "启用否 INTEGER NOT NULL DEFAULT 1 CHECK (启用否 IN (0,1)), 注意事项 TEXT NOT NULL DEFAULT '')",
+    "CREATE TABLE 值班顺序 (ID INTEGER PRIMARY KEY AUTOINCREMENT, 值班岗位 INTEGER NOT NULL UNIQUE "
+    "CHECK (值班岗位 BETWEEN 1 AND 9), 值班顺序 TEXT NOT NULL DEFAULT '', ID顺序 TEXT NOT NULL DEFAULT '')",
+    "CREATE TABLE 值班表 (ID INTEGER PRIMARY KEY AUTOINCREMENT, 日期 TEXT NOT NULL "
+    "CHECK (日期 GLOB '[0-9][0-9][0-9][0-9]-[0-1][0-9]-[0-3][0-9]'), 值班岗位ID INTEGER NOT NULL, "
+    "人员信息ID INTEGER NOT NULL, UNIQUE (值班岗位ID, 日期))",
+    "CREATE INDEX 值班表_日期 ON 值班表 (日期)",
+    "CREATE INDEX 值班表_人员 ON 值班表 (人员信息ID, 日期)",
+};
+
+bool run(Database& db, const char* sql, QString* error) {
+    if (db.exec(QString::fromUtf8(sql)))
+        return true;
+    *error = db.lastError();
+    return false;
+}
+
+bool createVersion1(Database& db, QString* error) {
+    for (const char* sql : kVersion1)
+        if (!run(db, sql, error))
+            return false;
+    if (!db.exec(QStringLiteral("INSERT INTO 用户名称及权限 (ID,用户,密码,权限) VALUES (1,?,?,'管理员')"),
+                 {QString::fromUtf8(kInitialUser), Schema::hashPassword(QString::fromUtf8(kInitialPassword))}) ||
+        !db.exec(QStringLiteral("INSERT INTO 单位名称 (ID,单位名称) VALUES (1,'检验科')"))) {
+        *error = db.lastError();
+        return false;
+    }
+    for (int i = 0; i < 9; ++i) {
+        const DeliveredPost& p = kPosts[i];
+        if (!db.exec(QStringLiteral("INSERT INTO 值班岗位 (ID,值班岗位,值班费用,奖金提取,启用否,注意事项) "
+                                    "VALUES (?,?,?,?,?,'')"),
+                     {i + 1, QString::fromUtf8(p.name), p.fee, p.bonus, p.enabled ? 1 : 0})) {
+            *error = db.lastError();
+            return false;
+        }
+    }
+    return true;
+}
+
+QString describe(const QString& path, const QString& what) {
+    return QStringLiteral("数据库文件“%1”%2").arg(QDir::toNativeSeparators(path), what);
+}
+} // namespace
+
+namespace Schema {
+QString hashPassword(const QString& password) {
+    if (sodium_init() < 0)
+        return {};
+    const QByteArray pw = password.toUtf8();
+    char out[crypto_pwhash_STRBYTES];
+    if (crypto_pwhash_str(out, pw.constData(), static_cast<unsigned long long>(pw.size()),
+                          crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
+        return {};
+    return QString::fromLatin1(out);
+}
+
+bool prepare(const QString& path, QString* error) {
+    const QFileInfo info(path);
+    const bool existed = info.exists();
+    if (existed && !info.isFile()) {
+        *error = describe(path, QStringLiteral("不是一个文件，程序无法使用。"));
+        return false;
+    }
+    if (!existed && !QDir().mkpath(info.absolutePath())) {
+        *error = describe(path, QStringLiteral("所在的文件夹无法创建，请检查磁盘和权限。"));
+        return false;
+    }
+    if (existed) {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly)) {
+            *error = describe(path, QStringLiteral("无法读取，请检查文件权限。"));
+            return false;
+        }
+        const QByteArray head = f.read(16);
+        if (!head.isEmpty() && !head.startsWith("SQLite format 3")) {
+            *error = describe(path, QStringLiteral("不是本程序的数据库，程序没有改动它。"));
+            return false;
+        }
+    }
+
+    Database db(QStringLiteral("schema"));
+    if (!db.open(path)) {
+        *error = describe(path, QStringLiteral("无法打开：%1").arg(db.lastError()));
+        return false;
+    }
+    const QVariant version = db.value(QStringLiteral("PRAGMA user_version"));
+    if (!version.isValid()) {
+        *error = describe(path, QStringLiteral("无法读取：%1").arg(db.lastError()));
+        return false;
+    }
+    const int v = version.toInt();
+    if (v > currentVersion) {
+        *error = describe(path, QStringLiteral("由更新版本的程序创建（版本 %1），请使用新版本程序打开。").arg(v));
+        return false;
+    }
+    if (v == currentVersion)
+        return true;
+    if (v == 0 && db.value(QStringLiteral("SELECT count(*) FROM sqlite_master")).toInt() > 0) {
+        *error = describe(path, QStringLiteral("不是本程序的数据库，程序没有改动它。"));
+        return false;
+    }
+
+    QString stepError;
+    const bool ok = db.transaction([&] {
+        // Each step takes the file from one version to the next; a new version adds a step here.
+        if (v < 1 && !createVersion1(db, &stepError))
+            return false;
+        return db.exec(QStringLiteral("PRAGMA user_version = %1").arg(currentVersion));
+    });
+    if (!ok) {
+        *error = describe(path, QStringLiteral("无法创建或升级：%1").arg(stepError.isEmpty() ? db.lastError() : stepError));
+        return false;
+    }
+    return true;
+}
+} // namespace Schema

@@ -1,0 +1,86 @@
+#pragma once
+#include <QColor>
+#include <QStyledItemDelegate>
+#include <QTableWidget>
+#include <QVariant>
+
+// The one grid of the program. Rows and columns count from 0 and the heading rows are ordinary rows the
+// program writes into; the widget's own headers stay hidden but for a thin strip to drag column widths.
+class CellGrid : public QTableWidget {
+    Q_OBJECT
+public:
+    enum CellType { TextCell = 1, ListColumn = 4, CheckColumn = 5 };
+    enum Align { AlignLeftText = 0, AlignCentre = 2, AlignRightText = 3 };
+
+    explicit CellGrid(QWidget* parent = nullptr);
+
+    // Rows (from the top) drawn and locked as headings.
+    void setFixedRows(int rows);
+    int fixedRows() const { return m_fixedRows; }
+    void setFixedColumns(int columns);
+
+    void setRows(int rows);
+    void setColumns(int columns);
+    void addRow();
+
+    // Type 1: a text, or a number shown as text (int plain, double 13 and float 6 significant digits).
+    // Type 5: a truth value shown as a tick.
+    void setCell(int row, int col, int type, const QVariant& value);
+    void setText(int row, int col, const QString& text) { setCell(row, col, TextCell, text); }
+    void setNumber(int row, int col, double value) { setCell(row, col, TextCell, value); }
+    void setCheck(int row, int col, bool on) { setCell(row, col, CheckColumn, on); }
+    QVariant getCell(int row, int col) const; // a QString, or a bool in a check cell
+    QString text(int row, int col) const;
+    bool checked(int row, int col) const;
+
+    int cursorRow() const { return currentRow(); }
+    int cursorColumn() const { return currentColumn(); }
+    void setCursor(int row, int col);
+
+    void setColumnWidthPx(int col, int px);
+    int columnWidthPx(int col) const; // -1 outside the grid
+    QList<int> columnWidths() const;
+    void applyColumnWidths(const QString& stored); // "40,120,30"; missing or bad items keep the current width
+    QString storedColumnWidths() const;
+
+    void mergeCells(int r1, int c1, int r2, int c2);
+    void setFontName(int r1, int c1, int r2, int c2, const QString& face);
+    void setFontSize(int r1, int c1, int r2, int c2, int pixels);
+    void setFontStyle(int r1, int c1, int r2, int c2, int style);
+    void setAlignment(int r1, int c1, int r2, int c2, int align);
+    void setTextColour(int r1, int c1, int r2, int c2, const QColor& colour);
+    void setBackColour(int r1, int c1, int r2, int c2, const QColor& colour);
+    void setReadOnly(int r1, int c1, int r2, int c2, bool readOnly);
+    void setLineColour(const QColor& colour);
+
+    bool editable() const { return m_editable; }
+    void setEditable(bool on);
+
+    void setColumnType(int col, int type);
+    int columnType(int col) const { return m_columnTypes.value(col, TextCell); }
+    void clearListItems();
+    void addListItem(const QString& text, const QVariant& data = {});
+    const QList<QPair<QString, QVariant>>& listItems() const { return m_listItems; }
+
+signals:
+    void cursorMoved();
+    void editingEnded();
+    void columnWidthChanged(int col);
+    void clickedAt(int x, int y);
+    void listItemSelected(const QString& text, const QVariant& data);
+    void doubleClickedCell();
+
+private:
+    friend class CellGridDelegate;
+    QTableWidgetItem* cellItem(int row, int col);
+    template <typename F> void forRange(int r1, int c1, int r2, int c2, F&& f);
+    void applyFlags(QTableWidgetItem* item, int row, int col);
+    void refreshAllFlags();
+
+    int m_fixedRows = 0;
+    int m_fixedColumns = 0;
+    bool m_editable = true;
+    int m_programmatic = 0;
+    QHash<int, int> m_columnTypes;
+    QList<QPair<QString, QVariant>> m_listItems;
+};

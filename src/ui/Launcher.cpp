@@ -1,0 +1,25 @@
+#include "Launcher.h"
+
+#include "AboutWindow.h"
+#include "app/Session.h"
+#include "masterdata/DutySettingsWindow.h"
+#include "masterdata/StaffWindow.h"
+
+namespace {
+QWidget* showModal(QWidget* w) {
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    w->setWindowModality(Qt::ApplicationModal);
+    w->show();
+    return w;
+}
+} // namespace
+
+namespace Launcher {
+QWidget* openDutySettings(const QString& title, int pageIndex) {
+    session().settingsPageTitle = title;
+    session().settingsPageIndex = pageIndex;
+    return showModal(new DutySettingsWindow);
+}
+QWidget* openStaff() { return showModal(new StaffWindow); }
+QWidget* openAbout() { return showModal(new AboutWindow); }
+} // namespace Launcher

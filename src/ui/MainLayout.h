@@ -1,0 +1,23 @@
+#pragma once
+#include <QDate>
+#include <QRect>
+#include <QString>
+
+// Where every part of the main window goes for a given client size. Rectangles are relative to the
+// part's container. No size is ever negative, so a minimised window (client size 0) lays out harmlessly.
+struct MainLayout {
+    QRect topStrip, leftFrame, bottomStrip, workArea, menu, tabs, rightFrame;
+    QRect topLeft, topMiddle, topRight, bottomLeft, bottomMiddle, bottomRight;
+    QRect closeButton, restoreButton, minimiseButton, dragLabel;
+    QRect versionLabel, contactLabel, dateLabel;
+    QRect dutyTitle, dutyGrid, printStrip, picture;
+    int pageWidth = 0;  // the tab pages' usable width: the tab control's width less the menu's
+    int pageHeight = 0; // the tab control's height
+};
+
+MainLayout computeMainLayout(int clientWidth, int clientHeight, int printStripHeight = 40);
+// The tree's place inside the body of the "值班记录" group.
+QRect recordsTreeRect(int bodyHeight);
+// "2011年5月1日  星期日  "
+QString dateLine(const QDate& date);
+QString weekdayName(const QDate& date);

@@ -1,0 +1,416 @@
+#include "MainWindow.h"
+
+#include "HelpText.h"
+#include "Launcher.h"
+#include "MessageBox.h"
+#include "Widgets.h"
+#include "app/Session.h"
+#include "money/BonusPage.h"
+#include "money/FeePage.h"
+#include "scheduling/RecordsPage.h"
+#include "storage/AccountStore.h"
+#include "storage/Clock.h"
+#include "storage/IniFile.h"
+#include "storage/NumberText.h"
+#include "storage/Paths.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QListWidget>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QStyle>
+#include <QSystemTrayIcon>
+#include <QTabWidget>
+#include <QTextBrowser>
+#include <QToolBox>
+#include <QTreeWidget>
+
+namespace {
+const QString kMaximised = QStringLiteral("最大化");
+const QString kOriginal = QStringLiteral("原始");
+const QString kTrayTip = QStringLiteral("朔岚值班管理助手1.0版");
+const QString kExitQuestion = QStringLiteral("你是否真的退出值班管理助手？");
+const QString kExitTitle = QStringLiteral("朔岚软件工作室友情提示：");
+const QString kUnitPrefix = QStringLiteral("使用单位:");
+const QString kUnitSaved = QStringLiteral("单位名称设置成功!");
+const QString kUnitFailed = QStringLiteral("单位名称设置失败!");
+const QString kUnitTitle = QStringLiteral("朔岚软件友情提示:");
+const QString kRecordsGroup = QStringLiteral("值班记录");
+
+const char* const kFrameNames[8] = {"标签_上左", "标签_上中", "标签_上右", "标签_左中",
+                                    "标签_右中", "标签_下左", "标签_下中", "标签_下右"};
+const char* const kFramePictures[8] = {":/top_left.png", ":/top_mid.jpg", ":/top_right.jpg", ":/side.jpg",
+                                       ":/side.jpg",     ":/bottom.jpg",  ":/bottom.jpg",    ":/bottom.jpg"};
+
+struct MenuGroup {
+    const char* caption;
+    QList<QPair<const char*, QStyle::StandardPixmap>> items;
+};
+
+int settingNumber(const QString& section, const QString& key) {
+    return static_cast<int>(NumberText::numberOf(readSetting(section, key)));
+}
+} // namespace
+
+MainWindow::MainWindow(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint) {
+    setObjectName(QStringLiteral("MainWindow"));
+    setWindowTitle(QStringLiteral("朔岚值班管理助手"));
+    setWindowIcon(Widgets::appIcon());
+    setMinimumSize(640, 400);
+    m_db.open(Paths::databaseFile());
+
+    buildFrame();
+    buildMenu();
+    buildPages();
+
+    m_tray = new QSystemTrayIcon(Widgets::appIcon(), this);
+    m_tray->setObjectName(QStringLiteral("托盘图标"));
+    m_trayMenu = new QMenu(this);
+    m_trayMenu->setObjectName(QStringLiteral("托盘菜单"));
+    m_trayMenu->addAction(QStringLiteral("打开软件"), this, &MainWindow::openFromTray);
+    m_trayMenu->addAction(QStringLiteral("退出软件"), this, &MainWindow::confirmExit);
+    connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger)
+            m_trayMenu->popup(QCursor::pos());
+    });
+
+    setGeometry(fullScreenRect());
+    session().windowStateText = kMaximised;
+    m_drag->enabledForDrag = false;
+    session().unitName = AccountStore(m_db).unitName();
+    m_unitLabel->setText(kUnitPrefix + session().unitName);
+    m_unitEdit->setText(session().unitName);
+    showPage(3);
+    applyLayout();
+}
+
+MainWindow::~MainWindow() = default;
+
+QRect MainWindow::fullScreenRect() const {
+    const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+    const QRect g = s ? s->geometry() : QRect(0, 0, 1280, 800);
+    return QRect(g.left(), g.top(), g.width(), g.height() - 30);
+}
+
+void MainWindow::buildFrame() {
+    m_top = new QFrame(this);
+    m_top->setObjectName(QStringLiteral("外形框_窗口上"));
+    m_bottom = new QFrame(this);
+    m_bottom->setObjectName(QStringLiteral("外形框_窗口下"));
+    m_work = new QFrame(this);
+    m_work->setObjectName(QStringLiteral("外形框_界面"));
+    m_work->setStyleSheet(QStringLiteral("#外形框_界面{background:#f4f8fc;}"));
+    for (int i = 0; i < 8; ++i) {
+        QWidget* owner = i < 3 ? static_cast<QWidget*>(m_top) : i < 5 ? static_cast<QWidget*>(this) : m_bottom;
+        m_frame[i] = Widgets::label(owner, QString::fromUtf8(kFrameNames[i]), QString(), QRect());
+        m_frame[i]->setScaledContents(true);
+    }
+    m_drag = new DragStrip(m_top);
+    m_drag->setObjectName(QStringLiteral("透明标签"));
+    m_drag->setText(QStringLiteral("    朔岚值班管理助手"));
+    m_drag->setStyleSheet(QStringLiteral("color:white;font-size:20px;font-weight:bold;"));
+    connect(m_drag, &DragStrip::doubleClicked, this, &MainWindow::toggleSize);
+
+    auto titleButton = [this](const char* name, const char* picture, const QString& tip) {
+        auto* b = Widgets::button(m_top, QString::fromUtf8(name), QString(), QRect());
+        b->setAccessibleName(tip);
+        b->setToolTip(tip);
+        b->setFlat(true);
+        b->setStyleSheet(QStringLiteral("QPushButton{border-image:url(%1);border:none;}"
+                                        "QPushButton:hover{background:rgba(255,255,255,60);}")
+                             .arg(QString::fromUtf8(picture)));
+        return b;
+    };
+    m_min = titleButton("图形按钮_最小化", ":/btn_min.png", QStringLiteral("最小化"));
+    m_restore = titleButton("图形按钮_还原", ":/btn_restore.png", QStringLiteral("还原"));
+    m_close = titleButton("图形按钮_关闭", ":/btn_close.png", QStringLiteral("关闭"));
+    connect(m_min, &QPushButton::clicked, this, &MainWindow::minimiseToTray);
+    connect(m_restore, &QPushButton::clicked, this, &MainWindow::toggleSize);
+    connect(m_close, &QPushButton::clicked, this, &MainWindow::confirmExit);
+
+    const QString onFrame = QStringLiteral("color:white;");
+    m_version = Widgets::label(m_bottom, QStringLiteral("透明标签_版本提示信息"),
+                               QStringLiteral("　　当前版本：1.0版"), QRect(0, 0, 200, 30));
+    m_contact = Widgets::label(m_bottom, QStringLiteral("透明标签_底部提示信息"), Widgets::contactLine(), QRect());
+    m_contact->setAlignment(Qt::AlignCenter);
+    m_date = Widgets::label(m_bottom, QStringLiteral("透明标签_时间提示"), QString(), QRect());
+    m_date->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    for (QLabel* l : {m_version, m_contact, m_date})
+        l->setStyleSheet(onFrame);
+}
+
+void MainWindow::buildMenu() {
+    m_menu = new QToolBox(m_work);
+    m_menu->setObjectName(QStringLiteral("卷帘式菜单1"));
+    m_menu->setStyleSheet(QStringLiteral("QToolBox::tab{background:#2a6cad;color:white;font-weight:bold;"
+                                         "border-radius:3px;padding-left:8px;}"
+                                         "QToolBox::tab:selected{background:#1f5a94;}"));
+    const QList<MenuGroup> groups = {
+        {"基础设置",
+         {{"设置单位名称", QStyle::SP_FileDialogDetailedView},
+          {"值班岗位设置", QStyle::SP_FileDialogListView},
+          {"单位人员信息", QStyle::SP_DirHomeIcon},
+          {"值班顺序设置", QStyle::SP_ArrowDown},
+          {"软件自动排班", QStyle::SP_BrowserReload}}},
+        {"值班费统计", {{"劳务费统计", QStyle::SP_FileDialogContentsView}, {"奖金分配助手", QStyle::SP_DialogApplyButton}}},
+        {"软件设置",
+         {{"软件使用帮助", QStyle::SP_DialogHelpButton},
+          {"关于朔岚软件", QStyle::SP_MessageBoxInformation},
+          {"访问朔岚网站", QStyle::SP_DriveNetIcon}}},
+    };
+    for (const MenuGroup& g : groups) {
+        auto* list = new QListWidget;
+        list->setObjectName(QStringLiteral("菜单组_%1").arg(QString::fromUtf8(g.caption)));
+        list->setIconSize(QSize(24, 24));
+        list->setSpacing(3);
+        list->setStyleSheet(QStringLiteral("QListWidget{background:#eef4fa;border:none;font-size:14px;}"));
+        for (const auto& [text, icon] : g.items)
+            new QListWidgetItem(style()->standardIcon(icon), QString::fromUtf8(text), list);
+        m_menu->addItem(list, QString::fromUtf8(g.caption));
+        connect(list, &QListWidget::itemClicked, this, [this, list](QListWidgetItem* item) {
+            const int page = m_menu->indexOf(list);
+            menuItemClicked(page, list->row(item));
+        });
+    }
+    m_recordsBody = new QFrame;
+    m_recordsBody->setObjectName(QStringLiteral("外形框1"));
+    m_tree = new QTreeWidget(m_recordsBody);
+    m_tree->setObjectName(QStringLiteral("树型框1"));
+    m_tree->setAccessibleName(QStringLiteral("值班记录"));
+    m_tree->setHeaderHidden(true);
+    m_menu->setCurrentIndex(0);
+    connect(m_menu, &QToolBox::currentChanged, this, &MainWindow::groupChanged);
+}
+
+void MainWindow::buildPages() {
+    m_tabs = new QTabWidget(m_work);
+    m_tabs->setObjectName(QStringLiteral("高级选择夹_界面"));
+    m_tabs->setDocumentMode(true);
+    m_records = new RecordsPage(m_db, m_tree);
+    m_fee = new FeePage(m_db);
+    m_bonus = new BonusPage(m_db);
+    auto* mainPage = new QWidget;
+    buildMainPage(mainPage);
+    auto* help = new QWidget;
+    m_helpTitle = Widgets::label(help, QStringLiteral("标签_使用帮助"), QStringLiteral("〖朔岚值班管理助手〗使用帮助"), QRect());
+    auto* helpEdit = new QPlainTextEdit(help);
+    helpEdit->setObjectName(QStringLiteral("编辑框_帮助"));
+    helpEdit->setAccessibleName(QStringLiteral("使用帮助"));
+    helpEdit->setReadOnly(true);
+    helpEdit->setPlainText(helpText());
+    m_helpEdit = helpEdit;
+    auto* about = new QWidget;
+    auto* web = new QWidget;
+    m_webTitle = Widgets::label(web, QStringLiteral("标签_使用帮助1"), QStringLiteral("欢迎光临朔岚医学软件站"), QRect());
+    auto* browser = new QTextBrowser(web);
+    browser->setObjectName(QStringLiteral("超文本浏览框2"));
+    browser->setOpenExternalLinks(true);
+    browser->setSource(QUrl(QStringLiteral("qrc:/web/index.html")));
+    m_web = browser;
+    for (QLabel* l : {m_helpTitle, m_webTitle}) {
+        l->setAlignment(Qt::AlignCenter);
+        l->setStyleSheet(QStringLiteral("font-size:16px;font-weight:bold;color:#1f5a94;background:#dbe8f5;"));
+    }
+    const QList<QPair<QWidget*, const char*>> pages = {{m_records, "值班记录"}, {m_fee, "软件设置"},
+                                                       {m_bonus, "今日值班表"}, {mainPage, "主界面"},
+                                                       {help, "软件帮助"},      {about, "关于"},
+                                                       {web, "官网"}};
+    for (const auto& [page, caption] : pages)
+        m_tabs->addTab(page, QString::fromUtf8(caption));
+    m_tabs->tabBar()->hide();
+}
+
+void MainWindow::buildMainPage(QWidget* page) {
+    m_picture = Widgets::label(page, QStringLiteral("图片框1"), QString(), QRect());
+    m_picture->setScaledContents(true);
+    m_unitLabel = Widgets::label(m_picture, QStringLiteral("透明标签_单位信息"), kUnitPrefix, QRect(94, 138, 560, 64));
+    m_unitLabel->setStyleSheet(QStringLiteral("font-size:30px;font-weight:bold;color:#1f4f80;"));
+    m_unitLabel->setCursor(Qt::SizeAllCursor);
+    m_unitLabel->setToolTip(QStringLiteral("按住鼠标左键可以拖动"));
+    auto* labelMover = new MovableFilter(m_unitLabel);
+    connect(labelMover, &MovableFilter::dropped, this, [](const QPoint& p) {
+        writeSetting(QStringLiteral("BQWZ"), QStringLiteral("zb"), QString::number(p.x()));
+        writeSetting(QStringLiteral("BQWZ"), QStringLiteral("db"), QString::number(p.y()));
+    });
+
+    m_unitPanel = new QFrame(m_picture);
+    m_unitPanel->setObjectName(QStringLiteral("外形框_单位名称"));
+    m_unitPanel->setGeometry(174, 218, 384, 40);
+    m_unitPanel->setStyleSheet(QStringLiteral("#外形框_单位名称{background:#ffffffe0;border:1px solid #9fc3e6;border-radius:4px;}"));
+    m_unitPanel->setCursor(Qt::SizeAllCursor);
+    auto* prompt = Widgets::label(m_unitPanel, QStringLiteral("标签2"), QStringLiteral("请输入单位名称"), QRect(5, 8, 107, 24));
+    m_unitEdit = Widgets::edit(m_unitPanel, QStringLiteral("编辑框_单位名称"), QStringLiteral("请输入单位名称"), QRect(112, 8, 208, 24));
+    prompt->setBuddy(m_unitEdit);
+    auto* save = Widgets::button(m_unitPanel, QStringLiteral("按钮_保存单位名称"), QStringLiteral("保存设置"), QRect(324, 8, 56, 24));
+    connect(save, &QPushButton::clicked, this, &MainWindow::saveUnitName);
+    m_unitPanel->hide();
+    auto* panelMover = new MovableFilter(m_unitPanel);
+    connect(panelMover, &MovableFilter::dropped, this, [](const QPoint& p) {
+        writeSetting(QStringLiteral("DWMC"), QStringLiteral("zb"), QString::number(p.x()));
+        writeSetting(QStringLiteral("DWMC"), QStringLiteral("db"), QString::number(p.y()));
+    });
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    applyLayout();
+}
+
+void MainWindow::applyLayout() {
+    if (!m_tabs)
+        return;
+    const QWidget* strip = m_records ? m_records->printStrip() : nullptr;
+    m_layout = computeMainLayout(width(), height(), strip ? strip->height() : 40);
+    const MainLayout& l = m_layout;
+    m_top->setGeometry(l.topStrip);
+    m_frame[3]->setGeometry(l.leftFrame);
+    m_bottom->setGeometry(l.bottomStrip);
+    m_work->setGeometry(l.workArea);
+    m_menu->setGeometry(l.menu);
+    m_tabs->tabBar()->hide();
+    m_tabs->setGeometry(l.tabs);
+    if (m_menu->indexOf(m_recordsBody) < 0) {
+        const bool blocked = m_menu->blockSignals(true);
+        m_menu->insertItem(1, m_recordsBody, kRecordsGroup);
+        m_menu->blockSignals(blocked);
+    }
+    m_tree->setGeometry(recordsTreeRect(m_recordsBody->height()));
+    m_frame[4]->setGeometry(l.rightFrame);
+    const QRect frameRects[8] = {l.topLeft, l.topMiddle, l.topRight, l.leftFrame,
+                                 l.rightFrame, l.bottomLeft, l.bottomMiddle, l.bottomRight};
+    for (int i = 0; i < 8; ++i) {
+        m_frame[i]->setGeometry(frameRects[i]);
+        m_frame[i]->setPixmap(QPixmap(QString::fromUtf8(kFramePictures[i])));
+        m_frame[i]->lower();
+    }
+    m_close->setGeometry(l.closeButton);
+    m_restore->setGeometry(l.restoreButton);
+    m_min->setGeometry(l.minimiseButton);
+    m_drag->setGeometry(l.dragLabel);
+    m_version->setGeometry(l.versionLabel);
+    m_contact->setGeometry(l.contactLabel);
+    m_date->setGeometry(l.dateLabel);
+    m_unitLabel->move(settingNumber(QStringLiteral("BQWZ"), QStringLiteral("zb")),
+                      settingNumber(QStringLiteral("BQWZ"), QStringLiteral("db")));
+    m_unitPanel->move(settingNumber(QStringLiteral("DWMC"), QStringLiteral("zb")),
+                      settingNumber(QStringLiteral("DWMC"), QStringLiteral("db")));
+    m_date->setText(dateLine(Clock::today()));
+    m_records->placeControls(l.dutyTitle, l.dutyGrid, l.printStrip);
+    m_picture->setGeometry(l.picture);
+    // The picture is read from disk every time, so a replaced or deleted bj.jpg shows at the next layout.
+    m_picture->setPixmap(QPixmap(Paths::backgroundFile()));
+    placeCurrentPage();
+}
+
+void MainWindow::placeCurrentPage() {
+    const int w = m_layout.pageWidth;
+    const int h = m_layout.pageHeight;
+    const int labelWidth = m_layout.dutyTitle.width();
+    switch (m_tabs->currentIndex()) {
+    case 1: m_fee->placeControls(w, h); break;
+    case 2: m_bonus->placeControls(w, h); break;
+    case 4:
+        m_helpTitle->setGeometry(0, 0, labelWidth, 30);
+        m_helpEdit->setGeometry(0, 30, labelWidth, std::max(0, h - 30));
+        break;
+    case 6:
+        m_webTitle->setGeometry(0, 0, labelWidth, 30);
+        m_web->setGeometry(0, 30, labelWidth, std::max(0, h - 40));
+        break;
+    default: break;
+    }
+}
+
+void MainWindow::showPage(int index) {
+    m_tabs->setCurrentIndex(index);
+    placeCurrentPage();
+}
+
+void MainWindow::menuItemClicked(int group, int item) {
+    switch (group * 10 + item) {
+    case 0: m_unitPanel->show(); m_unitPanel->raise(); break;
+    case 1: Launcher::openDutySettings(QStringLiteral("值班岗位设置"), 0); break;
+    case 2: Launcher::openStaff(); break;
+    case 3: Launcher::openDutySettings(QStringLiteral("值班顺序设置"), 1); break;
+    case 4: Launcher::openDutySettings(QStringLiteral("软件自动排班"), 2); break;
+    case 20: showPage(1); break;
+    case 21: showPage(2); break;
+    case 30: showPage(4); break;
+    case 31: Launcher::openAbout(); break;
+    case 32: showPage(6); break;
+    default: break;
+    }
+}
+
+void MainWindow::groupChanged(int group) {
+    switch (group) {
+    case 0: showPage(3); break;
+    case 1:
+        showPage(0);
+        m_tree->setGeometry(recordsTreeRect(m_recordsBody->height()));
+        m_records->openBrowser();
+        break;
+    case 2:
+        showPage(1);
+        m_fee->startDateToMonthStart();
+        break;
+    default: break;
+    }
+}
+
+void MainWindow::saveUnitName() {
+    const QString name = m_unitEdit->text();
+    if (AccountStore(m_db).setUnitName(name)) {
+        m_unitLabel->setText(kUnitPrefix + name);
+        m_unitPanel->hide();
+        MessageBox::show(kUnitTitle, kUnitSaved, 64);
+    } else {
+        MessageBox::show(kUnitTitle, kUnitFailed, 64);
+    }
+}
+
+void MainWindow::toggleSize() {
+    const QString& state = session().windowStateText;
+    if (state == kOriginal) {
+        setGeometry(fullScreenRect());
+        session().windowStateText = kMaximised;
+    } else if (state == kMaximised) {
+        if (isMinimized() || isMaximized())
+            showNormal();
+        const QRect g = fullScreenRect().adjusted(0, 0, 0, 30);
+        setGeometry(g.left() + (g.width() - 1000) / 2, g.top() + (g.height() - 640) / 2, 1000, 640);
+        session().windowStateText = kOriginal;
+    }
+    m_drag->enabledForDrag = session().windowStateText != kMaximised;
+    applyLayout();
+}
+
+void MainWindow::minimiseToTray() {
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+        // Without a notification area the window is minimised as usual, so it can be found again.
+        showMinimized();
+        return;
+    }
+    showMinimized();
+    hide();
+    m_tray->setToolTip(kTrayTip);
+    m_tray->show();
+}
+
+void MainWindow::openFromTray() {
+    show();
+    session().windowStateText = kOriginal;
+    m_drag->enabledForDrag = true;
+    showNormal();
+    activateWindow();
+}
+
+void MainWindow::confirmExit() {
+    if (MessageBox::show(kExitTitle, kExitQuestion, 36) != MessageBox::Yes)
+        return;
+    m_tray->hide();
+    close();
+    QApplication::quit();
+}

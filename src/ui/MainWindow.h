@@ -1,0 +1,85 @@
+#pragma once
+#include "MainLayout.h"
+#include "storage/Database.h"
+
+#include <QWidget>
+
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QPushButton;
+class QSystemTrayIcon;
+class QTabWidget;
+class QToolBox;
+class QTreeWidget;
+class DragStrip;
+class RecordsPage;
+class FeePage;
+class BonusPage;
+
+class MainWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    void toggleSize();
+    void minimiseToTray();
+    void openFromTray();
+    void confirmExit();
+    void menuItemClicked(int group, int item);
+    void groupChanged(int group);
+    QSystemTrayIcon* trayIcon() const { return m_tray; }
+    QMenu* trayMenu() const { return m_trayMenu; }
+    RecordsPage* recordsPage() const { return m_records; }
+    FeePage* feePage() const { return m_fee; }
+    BonusPage* bonusPage() const { return m_bonus; }
+    // The size the two window states use, from the screen the window is on.
+    QRect fullScreenRect() const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void buildFrame();
+    void buildMenu();
+    void buildPages();
+    void buildMainPage(QWidget* page);
+    void applyLayout();
+    void placeCurrentPage();
+    void saveUnitName();
+    void showPage(int index);
+
+    Database m_db{QStringLiteral("main")};
+    QFrame* m_top = nullptr;
+    QFrame* m_bottom = nullptr;
+    QFrame* m_work = nullptr;
+    QLabel* m_frame[8] = {};
+    DragStrip* m_drag = nullptr;
+    QPushButton* m_min = nullptr;
+    QPushButton* m_restore = nullptr;
+    QPushButton* m_close = nullptr;
+    QLabel* m_version = nullptr;
+    QLabel* m_contact = nullptr;
+    QLabel* m_date = nullptr;
+    QToolBox* m_menu = nullptr;
+    QFrame* m_recordsBody = nullptr;
+    QTreeWidget* m_tree = nullptr;
+    QTabWidget* m_tabs = nullptr;
+    QLabel* m_picture = nullptr;
+    QLabel* m_unitLabel = nullptr;
+    QFrame* m_unitPanel = nullptr;
+    QLineEdit* m_unitEdit = nullptr;
+    QLabel* m_helpTitle = nullptr;
+    QWidget* m_helpEdit = nullptr;
+    QLabel* m_webTitle = nullptr;
+    QWidget* m_web = nullptr;
+    RecordsPage* m_records = nullptr;
+    FeePage* m_fee = nullptr;
+    BonusPage* m_bonus = nullptr;
+    QSystemTrayIcon* m_tray = nullptr;
+    QMenu* m_trayMenu = nullptr;
+    MainLayout m_layout;
+};

@@ -1,0 +1,132 @@
+#include "Widgets.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QMouseEvent>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QWindow>
+
+namespace Widgets {
+QLabel* label(QWidget* parent, const QString& name, const QString& text, const QRect& geometry) {
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(name);
+    l->setGeometry(geometry);
+    return l;
+}
+
+QPushButton* button(QWidget* parent, const QString& name, const QString& text, const QRect& geometry) {
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    b->setAccessibleName(text);
+    b->setGeometry(geometry);
+    return b;
+}
+
+QLineEdit* edit(QWidget* parent, const QString& name, const QString& accessibleName, const QRect& geometry) {
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(name);
+    e->setAccessibleName(accessibleName);
+    e->setGeometry(geometry);
+    return e;
+}
+
+QCheckBox* check(QWidget* parent, const QString& name, const QString& text, const QRect& geometry) {
+    auto* c = new QCheckBox(text, parent);
+    c->setObjectName(name);
+    c->setAccessibleName(text);
+    c->setGeometry(geometry);
+    return c;
+}
+
+QRadioButton* radio(QWidget* parent, const QString& name, const QString& text, const QRect& geometry) {
+    auto* r = new QRadioButton(text, parent);
+    r->setObjectName(name);
+    r->setAccessibleName(text);
+    r->setGeometry(geometry);
+    return r;
+}
+
+QComboBox* combo(QWidget* parent, const QString& name, const QString& accessibleName, const QRect& geometry) {
+    auto* c = new QComboBox(parent);
+    c->setObjectName(name);
+    c->setAccessibleName(accessibleName);
+    c->setGeometry(geometry);
+    return c;
+}
+
+void allowNumberCharacters(QLineEdit* edit) {
+    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.\\-]*")), edit));
+}
+
+QString contactLine() { return QStringLiteral("朔岚软件工作室  版权所有  联系方式：请咨询本院信息科"); }
+
+QIcon appIcon() {
+    QIcon icon;
+    for (int s : {16, 32, 48, 256})
+        icon.addFile(QStringLiteral(":/icon_%1.png").arg(s), QSize(s, s));
+    return icon;
+}
+
+QLabel* titleBar(QWidget* window, const QString& text, int width) {
+    auto* l = label(window, QStringLiteral("标签_主标题"), text, QRect(0, 0, width, 34));
+    l->setStyleSheet(QStringLiteral("background:#2a6cad;color:white;font-size:16px;font-weight:bold;padding-left:12px;"));
+    return l;
+}
+
+QLabel* creditBar(QWidget* window, int top, int width) {
+    auto* l = label(window, QStringLiteral("标签_版权信息"), contactLine(), QRect(0, top, width, 22));
+    l->setAlignment(Qt::AlignCenter);
+    l->setStyleSheet(QStringLiteral("color:#5b6f86;background:#e8f0f8;"));
+    return l;
+}
+} // namespace Widgets
+
+void DragStrip::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && enabledForDrag && window()->windowHandle())
+        window()->windowHandle()->startSystemMove();
+    QLabel::mousePressEvent(event);
+}
+
+void DragStrip::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton)
+        emit doubleClicked();
+    QLabel::mouseDoubleClickEvent(event);
+}
+
+MovableFilter::MovableFilter(QWidget* target) : QObject(target), m_target(target) { target->installEventFilter(this); }
+
+bool MovableFilter::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != m_target)
+        return false;
+    auto* me = static_cast<QMouseEvent*>(event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        if (me->button() == Qt::LeftButton) {
+            m_grab = me->position().toPoint();
+            m_dragging = true;
+            return true;
+        }
+        break;
+    case QEvent::MouseMove:
+        if (m_dragging) {
+            QPoint p = m_target->mapToParent(me->position().toPoint()) - m_grab;
+            if (QWidget* box = m_target->parentWidget()) {
+                p.setX(std::clamp(p.x(), 0, std::max(0, box->width() - 20)));
+                p.setY(std::clamp(p.y(), 0, std::max(0, box->height() - 20)));
+            }
+            m_target->move(p);
+            return true;
+        }
+        break;
+    case QEvent::MouseButtonRelease:
+        if (m_dragging && me->button() == Qt::LeftButton) {
+            m_dragging = false;
+            emit dropped(m_target->pos());
+            return true;
+        }
+        break;
+    default: break;
+    }
+    return false;
+}

@@ -1,0 +1,59 @@
+#pragma once
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRect>
+
+class QCheckBox;
+class QRadioButton;
+class QComboBox;
+
+// Small builders for the named controls every window places by hand, and the few shared pieces of look.
+namespace Widgets {
+QLabel* label(QWidget* parent, const QString& name, const QString& text, const QRect& geometry);
+QPushButton* button(QWidget* parent, const QString& name, const QString& text, const QRect& geometry);
+QLineEdit* edit(QWidget* parent, const QString& name, const QString& accessibleName, const QRect& geometry);
+QCheckBox* check(QWidget* parent, const QString& name, const QString& text, const QRect& geometry);
+QRadioButton* radio(QWidget* parent, const QString& name, const QString& text, const QRect& geometry);
+QComboBox* combo(QWidget* parent, const QString& name, const QString& accessibleName, const QRect& geometry);
+// Only digits, "-" and "." get in, whether typed or pasted.
+void allowNumberCharacters(QLineEdit* edit);
+QString contactLine();
+QIcon appIcon();
+// The window's title strip: bold white text on the program's blue.
+QLabel* titleBar(QWidget* window, const QString& text, int width);
+QLabel* creditBar(QWidget* window, int top, int width);
+} // namespace Widgets
+
+// A label that moves its window when the left button is pressed on it.
+class DragStrip : public QLabel {
+    Q_OBJECT
+public:
+    explicit DragStrip(QWidget* parent = nullptr) : QLabel(parent) {}
+    bool enabledForDrag = true;
+
+signals:
+    void doubleClicked();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+};
+
+// A control the user can drag around inside its container; reports where it was dropped.
+class MovableFilter : public QObject {
+    Q_OBJECT
+public:
+    explicit MovableFilter(QWidget* target);
+
+signals:
+    void dropped(const QPoint& topLeft);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* m_target;
+    QPoint m_grab;
+    bool m_dragging = false;
+};
