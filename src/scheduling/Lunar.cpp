@@ -66,7 +66,7 @@ QString dayName(int d) {
 }
 } // namespace
 
-LunarDate toLunar(const QDate& date) {
+LunarDay toLunar(const QDate& date) {
     if (!date.isValid() || date < newYear(0) || date > QDate(2100, 12, 31))
         return {};
     int index = date.year() - kFirstYear;
@@ -79,7 +79,7 @@ LunarDate toLunar(const QDate& date) {
     for (int k = 0; k < monthCount; ++k) {
         const int length = (info >> k) & 1 ? 30 : 29;
         if (offset < length) {
-            LunarDate out;
+            LunarDay out;
             out.year = kFirstYear + index;
             out.day = static_cast<int>(offset) + 1;
             if (leapMonth && k >= leapMonth) {
@@ -96,7 +96,7 @@ LunarDate toLunar(const QDate& date) {
 }
 
 QString lunarDateText(const QDate& date, const QString& pattern) {
-    const LunarDate l = toLunar(date);
+    const LunarDay l = toLunar(date);
     if (!l.isValid())
         return {};
     const int cycle = ((l.year - 4) % 60 + 60) % 60;

@@ -47,8 +47,13 @@ bool Database::prepareAndRun(QSqlQuery& q, const QString& sql, const QVariantLis
         m_lastError = q.lastError().text();
         return false;
     }
-    for (const QVariant& v : binds)
-        q.addBindValue(v);
+    for (const QVariant& v : binds) {
+        // An empty text field is an empty text, never NULL.
+        if (v.typeId() == QMetaType::QString && v.toString().isNull())
+            q.addBindValue(QStringLiteral(""));
+        else
+            q.addBindValue(v);
+    }
     if (!q.exec()) {
         m_lastError = q.lastError().text();
         return false;

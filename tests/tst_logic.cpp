@@ -1,0 +1,305 @@
+#include "masterdata/TextLists.h"
+#include "money/BonusAllocation.h"
+#include "money/FeeReport.h"
+#include "money/Money.h"
+#include "scheduling/MonthCalendar.h"
+#include "scheduling/Rotation.h"
+#include "storage/NumberText.h"
+#include "ui/MainLayout.h"
+
+#include <QTest>
+
+class LogicTest : public QObject {
+    Q_OBJECT
+private slots:
+    void capitals_data() {
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("zero") << 0.0 << "零";
+        QTest::newRow("five fen") << 0.05 << "伍分";
+        QTest::newRow("five jiao") << 0.5 << "伍角整";
+        QTest::newRow("half fen rounds up") << 0.125 << "壹角叁分";
+        QTest::newRow("12.3") << 12.3 << "壹拾贰元叁角整";
+        QTest::newRow("1000.5") << 1000.5 << "壹仟元零伍角整";
+        QTest::newRow("1005") << 1005.0 << "壹仟零伍元整";
+        QTest::newRow("3000.07") << 3000.07 << "叁仟元零柒分";
+        QTest::newRow("ten thousand") << 10000.0 << "壹万元整";
+        QTest::newRow("100001") << 100001.0 << "壹拾万零壹元整";
+        QTest::newRow("105000") << 105000.0 << "壹拾万零伍仟元整";
+        QTest::newRow("hundred million and a half") << 100000000.5 << "壹亿元零伍角整";
+        QTest::newRow("123456789.12") << 123456789.12 << "壹亿贰仟叁佰肆拾伍万陆仟柒佰捌拾玖元壹角贰分";
+        QTest::newRow("10^12") << 1e12 << "壹万亿元整";
+        QTest::newRow("negative") << -5.0 << "负伍元整";
+        QTest::newRow("overflow 10^13") << 1e13 << "溢出";
+    }
+    void capitals() {
+        QFETCH(double, amount);
+        QFETCH(QString, text);
+        QCOMPARE(amountInCapitals(amount), text);
+    }
+
+    void rounding_data() {
+        QTest::addColumn<double>("x");
+        QTest::addColumn<int>("k");
+        QTest::addColumn<double>("expected");
+        QTest::newRow("half up to one place") << 3166.6665 << 1 << 3166.7;
+        QTest::newRow("negative half away") << -2.25 << 1 << -2.3;
+        QTest::newRow("three places") << 9500.0 / 4.5 << 3 << 2111.111;
+        QTest::newRow("zero") << 0.0 << 2 << 0.0;
+        QTest::newRow("down") << 2.24 << 1 << 2.2;
+    }
+    void rounding() {
+        QFETCH(double, x);
+        QFETCH(int, k);
+        QFETCH(double, expected);
+        QCOMPARE(roundHalfAway(x, k), expected);
+    }
+
+    void numbers() {
+        QCOMPARE(NumberText::ofDouble(76.5), QStringLiteral("76.5"));
+        QCOMPARE(NumberText::ofDouble(200), QStringLiteral("200"));
+        QCOMPARE(NumberText::ofFloat(12345.67f), QStringLiteral("12345.7"));
+        QCOMPARE(NumberText::ofFloat(static_cast<float>(roundHalfAway(9200 / 4.5, 2))), QStringLiteral("2044.44"));
+        QCOMPARE(NumberText::numberOf(QStringLiteral("１２.５元")), 12.5);
+        QCOMPARE(NumberText::numberOf(QString()), 0.0);
+        QCOMPARE(NumberText::numberOf(QStringLiteral("abc")), 0.0);
+        double v = 0;
+        QVERIFY(NumberText::parseStrict(QStringLiteral("-1.5"), &v));
+        QCOMPARE(v, -1.5);
+        for (const char* bad : {"", "-", "1.2.3", "1-2", "."})
+            QVERIFY2(!NumberText::parseStrict(QString::fromLatin1(bad), &v), bad);
+    }
+
+    void textLists() {
+        QCOMPARE(TextLists::joinPostIds({2, 5}), QStringLiteral("25"));
+        QCOMPARE(TextLists::parsePostIds(QStringLiteral("137")), (QList<int>{1, 3, 7}));
+        QCOMPARE(TextLists::joinArrow({QStringLiteral("张三"), QStringLiteral("李四")}), QStringLiteral("张三→李四"));
+        QCOMPARE(TextLists::splitArrow(QStringLiteral("4→7→2")).size(), 3);
+        QVERIFY(TextLists::splitArrow(QString()).isEmpty());
+    }
+
+    void proposal_data() {
+        QTest::addColumn<QString>("names");
+        QTest::addColumn<QString>("previous");
+        QTest::addColumn<int>("proposed");
+        QTest::newRow("one-person rotation") << "甲" << "甲" << 0;
+        QTest::newRow("next in line") << "甲→乙→丙" << "甲" << 1;
+        QTest::newRow("last wraps to first") << "甲→乙→丙" << "丙" << 0;
+        QTest::newRow("previous person gone") << "甲→乙→丙" << "丁" << 0;
+        QTest::newRow("no previous record") << "甲→乙→丙" << "" << 0;
+        QTest::newRow("whole names: 王伟 before 王伟华") << "王伟→王伟华→李" << "王伟华" << 2;
+        QTest::newRow("whole names: 王伟华 before 王伟") << "王伟华→王伟→李" << "王伟" << 2;
+    }
+    void proposal() {
+        QFETCH(QString, names);
+        QFETCH(QString, previous);
+        QFETCH(int, proposed);
+        const auto rotation = Rotation::fromStored(names, QString());
+        QCOMPARE(Rotation::proposeFirst(rotation, previous), proposed);
+    }
+
+    void monthBuild_data() {
+        QTest::addColumn<int>("year");
+        QTest::addColumn<int>("month");
+        QTest::addColumn<int>("days");
+        QTest::newRow("February 2012") << 2012 << 2 << 29;
+        QTest::newRow("February 2013") << 2013 << 2 << 28;
+        QTest::newRow("April") << 2026 << 4 << 30;
+        QTest::newRow("May") << 2026 << 5 << 31;
+    }
+    void monthBuild() {
+        QFETCH(int, year);
+        QFETCH(int, month);
+        QFETCH(int, days);
+        const auto rotation = Rotation::fromStored(QStringLiteral("甲→乙→丙"), QStringLiteral("1→2→3"));
+        const auto built = Rotation::buildMonth(rotation, 2, QDate(year, month, 1).daysInMonth());
+        QCOMPARE(built.size(), days);
+        QCOMPARE(built[0].name, QStringLiteral("丙"));
+        QCOMPARE(built[1].name, QStringLiteral("甲"));
+        QCOMPARE(built[days - 1].staffId, (2 + days - 1) % 3 + 1);
+    }
+    void previousDay() {
+        QCOMPARE(Rotation::previousMonthLastDay(2011, 5), QStringLiteral("2011-4-30"));
+        QCOMPARE(Rotation::previousMonthLastDay(2011, 1), QStringLiteral("2010-12-31"));
+        QCOMPARE(Rotation::previousMonthLastDay(2012, 3), QStringLiteral("2012-2-29"));
+    }
+
+    // Each day goes under the weekday an independent formula (Zeller's congruence) gives it.
+    void calendar_data() {
+        QTest::addColumn<int>("year");
+        QTest::addColumn<int>("month");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("31 days from a Saturday: six bands") << 2026 << 8 << 14;
+        QTest::newRow("31 days from a Thursday: empty sixth band") << 2026 << 10 << 14;
+        QTest::newRow("common February from a Sunday: four bands") << 2015 << 2 << 12;
+        QTest::newRow("30 days from a Wednesday") << 2026 << 4 << 12;
+    }
+    void calendar() {
+        QFETCH(int, year);
+        QFETCH(int, month);
+        QFETCH(int, rows);
+        QList<MonthCalendar::DayEntry> days;
+        const int length = QDate(year, month, 1).daysInMonth();
+        for (int d = length; d >= 1; --d) // reversed: placement must not depend on order
+            if (d != 10)                  // and a missing day must not shift the others
+                days.append({d, QStringLiteral("人%1").arg(d)});
+        const auto layout = MonthCalendar::place(QDate(year, month, 1), days);
+        QCOMPARE(layout.rowCount, rows);
+        QCOMPARE(layout.cells.size(), length - 1);
+        auto zeller = [](int y, int m, int d) { // 0 = Sunday
+            if (m < 3) {
+                m += 12;
+                --y;
+            }
+            const int h = (d + 13 * (m + 1) / 5 + y % 100 + y % 100 / 4 + y / 100 / 4 + 5 * (y / 100)) % 7;
+            return (h + 6) % 7;
+        };
+        const int firstColumn = zeller(year, month, 1);
+        for (const auto& p : layout.cells) {
+            QCOMPARE(p.col, zeller(year, month, p.entry.day));
+            QCOMPARE(p.row, 2 + 2 * ((firstColumn + p.entry.day - 1) / 7));
+        }
+    }
+    void calendarSizes() {
+        QCOMPARE(MonthCalendar::dayRowHeight(520, 12), static_cast<int>(480 / 11.0 * 0.6 - 1));
+        QCOMPARE(MonthCalendar::nameRowHeight(520, 14), static_cast<int>(480 / 13.0 * 1.4 - 1));
+        QCOMPARE(MonthCalendar::columnWidth(809), 115);
+        QCOMPARE(MonthCalendar::dayOfCell(QStringLiteral("5"), QStringLiteral("张三")), 5);
+        QCOMPARE(MonthCalendar::dayOfCell(QStringLiteral("5"), QString()), 0);
+        QCOMPARE(MonthCalendar::dayOfCell(QString(), QStringLiteral("星期日")), 0);
+    }
+
+    void layout_data() {
+        QTest::addColumn<int>("cw");
+        QTest::addColumn<int>("ch");
+        QTest::newRow("1000 x 640") << 1000 << 640;
+        QTest::newRow("full screen 1366 x 738") << 1366 << 738;
+        QTest::newRow("full screen 1920 x 1050") << 1920 << 1050;
+    }
+    void layout() {
+        QFETCH(int, cw);
+        QFETCH(int, ch);
+        const MainLayout l = computeMainLayout(cw, ch);
+        QCOMPARE(l.topStrip, QRect(0, 0, cw, 50));
+        QCOMPARE(l.leftFrame, QRect(-1, 50, 10, ch - 80));
+        QCOMPARE(l.bottomStrip, QRect(0, ch - 30, cw, 30));
+        QCOMPARE(l.workArea, QRect(9, 50, cw - 18, ch - 80));
+        QCOMPARE(l.menu, QRect(0, 0, 170, ch - 80));
+        QCOMPARE(l.tabs, QRect(170, 0, cw - 21, ch - 80));
+        QCOMPARE(l.rightFrame, QRect(cw - 9, 50, 10, ch - 80));
+        QCOMPARE(l.topLeft, QRect(-1, 0, 298, 80));
+        QCOMPARE(l.topMiddle, QRect(297, 0, cw - 399, 80));
+        QCOMPARE(l.topRight, QRect(cw - 102, 0, 102, 80));
+        QCOMPARE(l.bottomMiddle, QRect(99, 0, cw - 198, 30));
+        QCOMPARE(l.bottomRight, QRect(cw - 99, 0, 100, 30));
+        QCOMPARE(l.closeButton, QRect(cw - 39, 0, 38, 23));
+        QCOMPARE(l.restoreButton, QRect(cw - 62, -1, 23, 23));
+        QCOMPARE(l.minimiseButton, QRect(cw - 85, 0, 23, 23));
+        QCOMPARE(l.dragLabel, QRect(0, 0, cw - 90, 48));
+        QCOMPARE(l.contactLabel, QRect(201, 0, cw - 400, 30));
+        QCOMPARE(l.dateLabel, QRect(cw - 200, 0, 200, 30));
+        const int W = cw - 191;
+        const int H = ch - 80;
+        QCOMPARE(l.dutyTitle, QRect(0, 0, W, 30));
+        QCOMPARE(l.dutyGrid, QRect(0, 30, W, H - 70));
+        QCOMPARE(l.printStrip, QRect(0, H - 40, W, 40));
+        QCOMPARE(l.picture, QRect(0, 0, W, H));
+        QCOMPARE(recordsTreeRect(300), QRect(2, 1, 167, 298));
+    }
+    void layoutMinimised() {
+        const MainLayout l = computeMainLayout(0, 0);
+        for (const QRect& r : {l.leftFrame, l.workArea, l.tabs, l.topMiddle, l.dutyGrid, l.picture, l.dragLabel})
+            QVERIFY(r.width() >= 0 && r.height() >= 0);
+    }
+    void dateLineText() {
+        QCOMPARE(dateLine(QDate(2011, 5, 1)), QStringLiteral("2011年5月1日  星期日  "));
+        QCOMPARE(dateLine(QDate(2026, 12, 12)), QStringLiteral("2026年12月12日  星期六  "));
+    }
+
+    void periods_data() {
+        QTest::addColumn<int>("period");
+        QTest::addColumn<QDate>("today");
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<QDate>("to");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("this month") << int(FeePeriod::ThisMonth) << QDate(2026, 3, 15) << QDate(2026, 3, 1) << QDate(2026, 3, 31) << "〖2026年3月〗";
+        QTest::newRow("last month") << int(FeePeriod::LastMonth) << QDate(2026, 3, 15) << QDate(2026, 2, 1) << QDate(2026, 2, 28) << "〖2026年2月〗";
+        QTest::newRow("last month in January") << int(FeePeriod::LastMonth) << QDate(2026, 1, 5) << QDate(2025, 12, 1) << QDate(2025, 12, 31) << "〖2025年12月〗";
+        QTest::newRow("this year") << int(FeePeriod::ThisYear) << QDate(2026, 3, 15) << QDate(2026, 1, 1) << QDate(2026, 12, 31) << "今年〖2026年〗";
+        QTest::newRow("last year") << int(FeePeriod::LastYear) << QDate(2026, 3, 15) << QDate(2025, 1, 1) << QDate(2025, 12, 31) << "去年〖2025年〗";
+        QTest::newRow("custom") << int(FeePeriod::Custom) << QDate(2026, 3, 15) << QDate(2026, 3, 5) << QDate(2026, 4, 4) << "〖2026-3-5→2026-4-4〗";
+    }
+    void periods() {
+        QFETCH(int, period);
+        QFETCH(QDate, today);
+        QFETCH(QDate, from);
+        QFETCH(QDate, to);
+        QFETCH(QString, text);
+        const PeriodRange r = periodRange(FeePeriod(period), today, QDate(2026, 3, 5), QDate(2026, 4, 4));
+        QCOMPARE(r.from, from);
+        QCOMPARE(r.to, to);
+        QCOMPARE(r.text, text);
+    }
+
+    void fees() {
+        const QHash<int, QString> names = {{1, QStringLiteral("张三")}, {2, QStringLiteral("李四")}};
+        const QHash<int, PostAmounts> posts = {{1, {QStringLiteral("夜班"), 25.5, 10.0}},
+                                               {2, {QStringLiteral("白班"), 50.0, QVariant()}}};
+        const QList<DutyCount> counts = {{1, 1, 3}, {1, 2, 4}, {2, 1, 1}, {3, 9, 2}};
+        FeeTable t = assembleFees(counts, names, posts, FeeMode::Fee);
+        QCOMPARE(t.persons.size(), 3);
+        QCOMPARE(t.persons[0].lines[0].amount, 76.5);
+        QCOMPARE(t.persons[0].lines[1].amount, 200.0);
+        QCOMPARE(t.persons[0].total, 276.5);
+        QCOMPARE(t.persons[2].name, QString()); // a person without a staff row keeps an empty name
+        QCOMPARE(t.persons[2].lines[0].days, 2);
+        QCOMPARE(t.persons[2].lines[0].amount, 0.0);
+        QCOMPARE(t.grandTotal, 302.0);
+        t = assembleFees(counts, names, posts, FeeMode::Both);
+        QCOMPARE(t.persons[0].lines[0].amount, 106.5);
+        QCOMPARE(t.persons[0].lines[1].amount, 0.0); // a missing bonus makes the combined amount 0
+        QCOMPARE(feeLabel(periodRange(FeePeriod::ThisYear, QDate(2026, 5, 1), {}, {}), 12.5),
+                 QStringLiteral("  今年〖2026年〗检验值班费共计：￥12.5"));
+    }
+
+    // The worked example the department checks the sheet by.
+    void bonusExample() {
+        const QList<BonusStaff> staff = {{1, QStringLiteral("A"), {}, {}, 1.0, 200.0},
+                                         {2, QStringLiteral("B"), {}, {}, 1.5, 300.0},
+                                         {3, QStringLiteral("C"), {}, {}, 2.0, 0.0}};
+        const BonusResult a = allocateBonus(staff, 10000, 1);
+        QVERIFY(a.ok);
+        QCOMPARE(a.rows[0].perCoefficient, 2111.111);
+        const double bonus[3] = {2111.1, 3166.7, 4222.2};
+        const double total[3] = {2311.1, 3466.7, 4222.2};
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(a.rows[i].bonus, bonus[i]);
+            QCOMPARE(a.rows[i].total, total[i]);
+        }
+        QCOMPARE(a.allowanceSubtotal, 500.0f);
+        QCOMPARE(NumberText::ofDouble(a.bonusSubtotal), QStringLiteral("9500"));
+        QCOMPARE(NumberText::ofDouble(a.total), QStringLiteral("10000"));
+
+        const QList<BonusGridRow> rows = {{200, 1, 300}, {300, 1.5, 0}, {0, 2, 0}};
+        const Reallocation r = reallocateBonus(rows, 10000, 500);
+        QVERIFY(r.ok);
+        QCOMPARE(NumberText::ofFloat(r.perCoefficient), QStringLiteral("2044.44"));
+        QCOMPARE(r.bonus, (QList<double>{2044.4, 3066.7, 4088.9}));
+        QCOMPARE(r.totals, (QList<double>{2544.4, 3366.7, 4088.9}));
+        QCOMPARE(NumberText::ofDouble(r.bonusSum), QStringLiteral("9200"));
+        QCOMPARE(r.otherSum, 300.0);
+        QCOMPARE(NumberText::ofDouble(r.total), QStringLiteral("10000"));
+        QCOMPARE(amountInCapitals(r.total), QStringLiteral("壹万元整"));
+    }
+    void bonusWithoutCoefficients() {
+        QVERIFY(!allocateBonus({}, 1000, 0).ok);
+        QVERIFY(!allocateBonus({{1, QStringLiteral("A"), {}, {}, 0.0, QVariant()}}, 1000, 1).ok);
+        const BonusResult empty = allocateBonus({{1, QStringLiteral("A"), {}, {}, 1.0, QVariant()}}, 1000, 2);
+        QVERIFY(empty.ok); // an empty allowance counts as 0
+        QCOMPARE(empty.rows[0].allowancePaid, 0.0);
+        QCOMPARE(empty.rows[0].bonus, 1000.0);
+    }
+};
+
+QTEST_GUILESS_MAIN(LogicTest)
+#include "tst_logic.moc"

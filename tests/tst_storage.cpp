@@ -1,0 +1,175 @@
+#include "TestSupport.h"
+#include "masterdata/MasterDataStore.h"
+#include "scheduling/DutyStore.h"
+#include "storage/AccountStore.h"
+#include "storage/IniFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <unistd.h>
+#include <QSqlQuery>
+
+class StorageTest : public QObject {
+    Q_OBJECT
+private slots:
+    void freshDatabaseHasDeliveredContent() {
+        TestEnv env;
+        QVERIFY(env.ready);
+        Database db(QStringLiteral("t"));
+        QVERIFY(db.open(Paths::databaseFile()));
+        AccountStore accounts(db);
+        QCOMPARE(accounts.users().size(), 1);
+        const int id = accounts.users().first().first;
+        QVERIFY(accounts.verify(id, QStringLiteral("8137")).has_value());
+        QVERIFY(!accounts.verify(id, QStringLiteral("8137 ")).has_value());
+        QVERIFY(!accounts.verify(id + 1, QString()).has_value()); // a user without a row is refused
+        QVERIFY(!db.value(QStringLiteral("SELECT 密码 FROM 用户名称及权限")).toString().contains(QStringLiteral("8137")));
+        QCOMPARE(db.value(QStringLiteral("SELECT count(*) FROM 值班岗位")).toInt(), 9);
+        QCOMPARE(db.value(QStringLiteral("PRAGMA user_version")).toInt(), Schema::currentVersion);
+        // Post IDs are single digits: the post list of a person cannot hold any other.
+        QVERIFY(!db.exec(QStringLiteral("INSERT INTO 值班岗位 (ID,值班岗位) VALUES (10,'x')")));
+        QString error;
+        QVERIFY(Schema::prepare(Paths::databaseFile(), &error)); // opening again changes nothing
+    }
+
+    void refusesFilesItCannotUse_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("not a database") << QByteArray("hello, this is a text file") << "不是本程序的数据库";
+        QTest::newRow("someone else's database") << QByteArray("other") << "不是本程序的数据库";
+        QTest::newRow("newer schema") << QByteArray("newer") << "更新版本";
+    }
+    void refusesFilesItCannotUse() {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("date/pbgl.mdb"));
+        QDir().mkpath(dir.filePath(QStringLiteral("date")));
+        if (content == "other" || content == "newer") {
+            Database db(QStringLiteral("make"));
+            QVERIFY(db.open(path));
+            QVERIFY(db.exec(QStringLiteral("CREATE TABLE x (a)")));
+            if (content == "newer")
+                QVERIFY(db.exec(QStringLiteral("PRAGMA user_version = 99")));
+        } else {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(content);
+        }
+        QFile before(path);
+        QVERIFY(before.open(QIODevice::ReadOnly));
+        const QByteArray bytes = before.readAll();
+        before.close();
+        QString error;
+        QVERIFY(!Schema::prepare(path, &error));
+        QVERIFY2(error.contains(message), qPrintable(error));
+        QVERIFY(error.contains(QStringLiteral("pbgl.mdb")));
+        QFile after(path);
+        QVERIFY(after.open(QIODevice::ReadOnly));
+        QCOMPARE(after.readAll(), bytes);
+    }
+
+    void unreadableFile() {
+        if (geteuid() == 0)
+            QSKIP("root reads every file");
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("pbgl.mdb"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        QFile::setPermissions(path, QFileDevice::Permissions());
+        QString error;
+        QVERIFY(!Schema::prepare(path, &error));
+        QVERIFY(error.contains(QStringLiteral("无法读取")));
+    }
+
+    void iniFile() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("ljpz.ini"));
+        IniFile ini(path);
+        QCOMPARE(ini.read(QStringLiteral("BQWZ"), QStringLiteral("zb")), QString()); // no file
+        QVERIFY(ini.write(QStringLiteral("BQWZ"), QStringLiteral("zb"), QStringLiteral("40")));
+        QVERIFY(ini.write(QStringLiteral("劳务费表格"), QStringLiteral("列宽"), QStringLiteral("40,80,100")));
+        QVERIFY(ini.write(QStringLiteral("BQWZ"), QStringLiteral("db"), QStringLiteral("7")));
+        QVERIFY(ini.write(QStringLiteral("BQWZ"), QStringLiteral("zb"), QStringLiteral("41")));
+        QCOMPARE(ini.read(QStringLiteral("BQWZ"), QStringLiteral("zb")), QStringLiteral("41"));
+        QCOMPARE(ini.read(QStringLiteral("BQWZ"), QStringLiteral("db")), QStringLiteral("7"));
+        QCOMPARE(ini.read(QStringLiteral("劳务费表格"), QStringLiteral("列宽")), QStringLiteral("40,80,100"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(f.readAll());
+        QVERIFY(text.contains(QStringLiteral("[劳务费表格]"))); // readable Chinese, not %U escapes
+        QCOMPARE(text.count(QStringLiteral("zb=")), 1);
+        f.close();
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("\xff\xfe garbage [[[ = \n");
+        f.close();
+        QCOMPARE(ini.read(QStringLiteral("BQWZ"), QStringLiteral("zb")), QString()); // broken reads as empty
+    }
+
+    void modifyStaffIsAllOrNothing() {
+        TestEnv env;
+        Database db(QStringLiteral("t"));
+        QVERIFY(db.open(Paths::databaseFile()));
+        MasterDataStore store(db);
+        StaffRecord s;
+        s.name = QStringLiteral("O'Brien");
+        s.postIds = QStringLiteral("2");
+        s.onDuty = true;
+        QVERIFY2(store.addStaff(s), qPrintable(store.lastError()));
+        s = store.staff(StaffFilter::All).first();
+        QCOMPARE(s.name, QStringLiteral("O'Brien"));
+        QVERIFY(store.saveRotation(2, QStringLiteral("O'Brien"), QString::number(s.id)));
+        QVERIFY(store.saveRotation(4, QStringLiteral("甲"), QStringLiteral("9")));
+        // The update fails (post list of the wrong form): the orders stay as they were.
+        StaffRecord bad = s;
+        bad.postIds = QStringLiteral("24x");
+        QVERIFY(!store.modifyStaff(bad, s.postIds));
+        QVERIFY(store.rotation(2).isSet());
+        QVERIFY(store.rotation(4).isSet());
+        StaffRecord good = s;
+        good.postIds = QStringLiteral("24");
+        QVERIFY(store.modifyStaff(good, s.postIds));
+        QVERIFY(!store.rotation(2).isSet());
+        QVERIFY(!store.rotation(4).isSet());
+        QCOMPARE(store.postIdsOf(s.id), QStringLiteral("24"));
+    }
+
+    void saveMonthIsAllOrNothing() {
+        TestEnv env;
+        Database db(QStringLiteral("t"));
+        QVERIFY(db.open(Paths::databaseFile()));
+        DutyStore duty(db);
+        bool already = false;
+        QVERIFY(db.exec(QStringLiteral("INSERT INTO 值班表 (日期,值班岗位ID,人员信息ID) VALUES ('2026-05-31',1,1)")));
+        QVERIFY(!duty.saveMonth(1, 2026, 5, QList<int>(31, 1), &already));
+        QVERIFY(already);
+        QCOMPARE(duty.recordCount(1, 2026, 5), 1);
+        // A failing day in the middle leaves nothing of the month behind.
+        QVERIFY(db.exec(QStringLiteral("CREATE TRIGGER stop BEFORE INSERT ON 值班表 WHEN NEW.日期='2026-06-15' "
+                                       "BEGIN SELECT RAISE(ABORT,'disk full'); END")));
+        QVERIFY(!duty.saveMonth(2, 2026, 6, QList<int>(30, 1), &already));
+        QVERIFY(!already);
+        QCOMPARE(duty.recordCount(2, 2026, 6), 0);
+        QVERIFY(db.exec(QStringLiteral("DROP TRIGGER stop")));
+        QVERIFY(duty.saveMonth(2, 2026, 6, QList<int>(30, 1), &already));
+        QCOMPARE(duty.recordCount(2, 2026, 6), 30);
+        QVERIFY(!duty.updateDayPerson(3, QDate(2026, 6, 1), 1)); // no such record: not reported as done
+    }
+
+    void readOnlyDatabaseFailsTruthfully() {
+        TestEnv env;
+        Database db(QStringLiteral("t"));
+        QVERIFY(db.open(Paths::databaseFile()));
+        QVERIFY(db.exec(QStringLiteral("PRAGMA query_only = 1")));
+        MasterDataStore store(db);
+        StaffRecord s;
+        s.name = QStringLiteral("甲");
+        QVERIFY(!store.addStaff(s));
+        QVERIFY(!AccountStore(db).setUnitName(QStringLiteral("x")));
+        QVERIFY(!store.saveRotation(1, QStringLiteral("甲"), QStringLiteral("1")));
+    }
+};
+
+QTEST_MAIN(StorageTest)
+#include "tst_storage.moc"
