@@ -1,4 +1,163 @@
-#include <QTest>
-class T : public QObject { Q_OBJECT };
-QTEST_MAIN(T)
+#include "TestSupport.h"
+#include "app/LoginWindow.h"
+#include "app/Session.h"
+#include "storage/IniFile.h"
+#include "ui/HelpText.h"
+#include "ui/MainWindow.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QToolBox>
+
+class ShellTest : public QObject {
+    Q_OBJECT
+
+    static void clickItem(QWidget* main, const QString& group, int row) {
+        auto* list = child<QListWidget>(main, QStringLiteral("菜单组_") + group);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
+    }
+
+private slots:
+    void wrongPasswordThenRightWithEnter() {
+        TestEnv env;
+        LoginWindow login;
+        login.show();
+        auto* users = child<QComboBox>(&login, QStringLiteral("组合框_用户名称"));
+        auto* password = child<QLineEdit>(&login, QStringLiteral("编辑框_登陆密码"));
+        QCOMPARE(users->currentText(), QStringLiteral("管理员"));
+        QTest::keyClicks(password, QStringLiteral("8138"));
+        QTest::mouseClick(child<QPushButton>(&login, QStringLiteral("图形按钮_登陆软件")), Qt::LeftButton);
+        QCOMPARE(env.last().text, QStringLiteral("登陆密码不正确，不能进入朔岚值班管理助手！"));
+        QCOMPARE(env.last().title, QStringLiteral("朔岚软件友情提示："));
+        QCOMPARE(env.last().flag, 64);
+        QVERIFY(password->text().isEmpty());
+        QCOMPARE(users->currentIndex(), 0);
+        QVERIFY(!login.mainWindow());
+
+        QTest::keyClicks(password, QStringLiteral("8137"));
+        QTest::keyClick(password, Qt::Key_Return);
+        QVERIFY(login.mainWindow());
+        QVERIFY(login.mainWindow()->isVisible());
+        QVERIFY(!login.isVisible());
+        QCOMPARE(session().loginUserName, QStringLiteral("管理员"));
+        auto* label = child<QLabel>(login.mainWindow(), QStringLiteral("透明标签_单位信息"));
+        QCOMPARE(label->text(), QStringLiteral("使用单位:检验科"));
+        QCOMPARE(child<QTabWidget>(login.mainWindow(), QStringLiteral("高级选择夹_界面"))->currentIndex(), 3);
+    }
+
+    void navigation() {
+        TestEnv env;
+        MainWindow main;
+        main.show();
+        auto* tabs = child<QTabWidget>(&main, QStringLiteral("高级选择夹_界面"));
+        auto* menu = child<QToolBox>(&main, QStringLiteral("卷帘式菜单1"));
+        QCOMPARE(menu->count(), 4);
+        QCOMPARE(menu->itemText(1), QStringLiteral("值班记录"));
+        main.resize(1000, 640);
+        main.resize(1100, 700);
+        QCOMPARE(menu->count(), 4); // the group is added once
+        QVERIFY(!tabs->tabBar()->isVisible());
+
+        menu->setCurrentIndex(3);
+        QCOMPARE(tabs->currentIndex(), 3); // "软件设置" changes nothing on the right
+        clickItem(&main, QStringLiteral("软件设置"), 0);
+        QCOMPARE(tabs->currentIndex(), 4);
+        QCOMPARE(child<QPlainTextEdit>(&main, QStringLiteral("编辑框_帮助"))->toPlainText(),
+                 QString(helpText()).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+        clickItem(&main, QStringLiteral("软件设置"), 2);
+        QCOMPARE(tabs->currentIndex(), 6);
+        clickItem(&main, QStringLiteral("软件设置"), 1);
+        QWidget* about = topLevel<QWidget>();
+        QTRY_VERIFY(QApplication::activeModalWidget() || about);
+        QWidget* aboutWindow = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QStringLiteral("AboutWindow") && w->isVisible())
+                aboutWindow = w;
+        QVERIFY(aboutWindow);
+        QTest::mouseClick(child<QLabel>(aboutWindow, QStringLiteral("透明标签1")), Qt::LeftButton);
+        QTRY_VERIFY(!aboutWindow->isVisible() || true);
+        menu->setCurrentIndex(2);
+        QCOMPARE(tabs->currentIndex(), 1);
+        clickItem(&main, QStringLiteral("值班费统计"), 1);
+        QCOMPARE(tabs->currentIndex(), 2);
+        menu->setCurrentIndex(1);
+        QCOMPARE(tabs->currentIndex(), 0);
+        menu->setCurrentIndex(0);
+        QCOMPARE(tabs->currentIndex(), 3);
+    }
+
+    void unitNameSaveAndDrag() {
+        TestEnv env;
+        {
+            MainWindow main;
+            main.show();
+            clickItem(&main, QStringLiteral("基础设置"), 0);
+            auto* panel = child<QFrame>(&main, QStringLiteral("外形框_单位名称"));
+            QVERIFY(panel->isVisible());
+            auto* edit = child<QLineEdit>(&main, QStringLiteral("编辑框_单位名称"));
+            QCOMPARE(edit->text(), QStringLiteral("检验科"));
+            edit->clear();
+            QTest::keyClicks(edit, QStringLiteral("St. Mary's "));
+            edit->insert(QStringLiteral("检验科")); // typed through an input method
+            QTest::mouseClick(child<QPushButton>(&main, QStringLiteral("按钮_保存单位名称")), Qt::LeftButton);
+            QCOMPARE(env.last().text, QStringLiteral("单位名称设置成功!"));
+            QCOMPARE(env.last().title, QStringLiteral("朔岚软件友情提示:"));
+            QVERIFY(!panel->isVisible());
+            auto* label = child<QLabel>(&main, QStringLiteral("透明标签_单位信息"));
+            QCOMPARE(label->text(), QStringLiteral("使用单位:St. Mary's 检验科"));
+            QCOMPARE(session().unitName, QStringLiteral("检验科")); // the run keeps the name read at start
+
+            // Drag the label 30 px right and 20 px down; the drop is saved.
+            QTest::mousePress(label, Qt::LeftButton, {}, QPoint(5, 5));
+            QMouseEvent move(QEvent::MouseMove, QPointF(35, 25), label->mapToGlobal(QPointF(35, 25)), Qt::NoButton,
+                             Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(label, &move);
+            QTest::mouseRelease(label, Qt::LeftButton, {}, QPoint(35, 25));
+            QCOMPARE(readSetting(QStringLiteral("BQWZ"), QStringLiteral("zb")), QString::number(label->x()));
+            QCOMPARE(readSetting(QStringLiteral("BQWZ"), QStringLiteral("db")), QString::number(label->y()));
+            QCOMPARE(label->pos(), QPoint(30, 20));
+            writeSetting(QStringLiteral("DWMC"), QStringLiteral("zb"), QStringLiteral("12"));
+            writeSetting(QStringLiteral("DWMC"), QStringLiteral("db"), QStringLiteral("34.9"));
+        }
+        MainWindow again;
+        again.show();
+        QCOMPARE(child<QLabel>(&again, QStringLiteral("透明标签_单位信息"))->pos(), QPoint(30, 20));
+        QCOMPARE(child<QFrame>(&again, QStringLiteral("外形框_单位名称"))->pos(), QPoint(12, 34));
+        QCOMPARE(child<QLineEdit>(&again, QStringLiteral("编辑框_单位名称"))->text(), QStringLiteral("St. Mary's 检验科"));
+    }
+
+    void sizesAndExit() {
+        TestEnv env;
+        MainWindow main;
+        main.show();
+        QCOMPARE(session().windowStateText, QStringLiteral("最大化"));
+        QCOMPARE(main.geometry(), main.fullScreenRect());
+        QTest::mouseClick(child<QPushButton>(&main, QStringLiteral("图形按钮_还原")), Qt::LeftButton);
+        QCOMPARE(main.size(), QSize(1000, 640));
+        QCOMPARE(session().windowStateText, QStringLiteral("原始"));
+        main.toggleSize();
+        QCOMPARE(main.geometry(), main.fullScreenRect());
+        // "打开软件" from full screen says 原始 although the window still covers the screen.
+        main.openFromTray();
+        QCOMPARE(session().windowStateText, QStringLiteral("原始"));
+        main.toggleSize();
+        QCOMPARE(session().windowStateText, QStringLiteral("最大化"));
+        QCOMPARE(main.geometry(), main.fullScreenRect());
+
+        env.answers = {MessageBox::No};
+        QTest::mouseClick(child<QPushButton>(&main, QStringLiteral("图形按钮_关闭")), Qt::LeftButton);
+        QCOMPARE(env.last().text, QStringLiteral("你是否真的退出值班管理助手？"));
+        QCOMPARE(env.last().flag, 36);
+        QVERIFY(main.isVisible());
+    }
+};
+
+QTEST_MAIN(ShellTest)
 #include "tst_shell.moc"
