@@ -39,8 +39,10 @@ int main(int argc, char* argv[]) {
     dir = Paths::chooseRunDir(dir.isEmpty() ? QApplication::applicationDirPath() : dir, &fellBack);
     Paths::setRunDir(dir);
     if (fellBack)
-        MessageBox::show(QStringLiteral("朔岚软件友情提示："),
-                         QStringLiteral("程序所在的文件夹不能写入，数据将保存在：\n%1").arg(QDir::toNativeSeparators(dir)), 64);
+        MessageBox::show(
+            QStringLiteral("朔岚软件友情提示："),
+            QStringLiteral("程序所在的文件夹不能写入，数据将保存在：\n%1").arg(QDir::toNativeSeparators(dir)),
+            64);
 
     const bool firstRun = !QFile::exists(Paths::databaseFile());
     QString error;
@@ -51,7 +53,8 @@ int main(int argc, char* argv[]) {
     // A new data folder gets the default background; after that the user's own choice (or none) stays.
     if (firstRun && !QFile::exists(Paths::backgroundFile()) &&
         QFile::copy(QStringLiteral(":/bj.jpg"), Paths::backgroundFile()))
-        QFile::setPermissions(Paths::backgroundFile(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+        QFile::setPermissions(Paths::backgroundFile(),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
 
     LoginWindow login;
     login.show();

@@ -59,7 +59,8 @@ private slots:
         QCOMPARE(NumberText::ofDouble(76.5), QStringLiteral("76.5"));
         QCOMPARE(NumberText::ofDouble(200), QStringLiteral("200"));
         QCOMPARE(NumberText::ofFloat(12345.67f), QStringLiteral("12345.7"));
-        QCOMPARE(NumberText::ofFloat(static_cast<float>(roundHalfAway(9200 / 4.5, 2))), QStringLiteral("2044.44"));
+        QCOMPARE(NumberText::ofFloat(static_cast<float>(roundHalfAway(9200 / 4.5, 2))),
+                 QStringLiteral("2044.44"));
         QCOMPARE(NumberText::numberOf(QStringLiteral("１２.５元")), 12.5);
         QCOMPARE(NumberText::numberOf(QString()), 0.0);
         QCOMPARE(NumberText::numberOf(QStringLiteral("abc")), 0.0);
@@ -73,7 +74,8 @@ private slots:
     void textLists() {
         QCOMPARE(TextLists::joinPostIds({2, 5}), QStringLiteral("25"));
         QCOMPARE(TextLists::parsePostIds(QStringLiteral("137")), (QList<int>{1, 3, 7}));
-        QCOMPARE(TextLists::joinArrow({QStringLiteral("张三"), QStringLiteral("李四")}), QStringLiteral("张三→李四"));
+        QCOMPARE(TextLists::joinArrow({QStringLiteral("张三"), QStringLiteral("李四")}),
+                 QStringLiteral("张三→李四"));
         QCOMPARE(TextLists::splitArrow(QStringLiteral("4→7→2")).size(), 3);
         QVERIFY(TextLists::splitArrow(QString()).isEmpty());
     }
@@ -82,13 +84,20 @@ private slots:
         QTest::addColumn<QString>("names");
         QTest::addColumn<QString>("previous");
         QTest::addColumn<int>("proposed");
-        QTest::newRow("one-person rotation") << "甲" << "甲" << 0;
-        QTest::newRow("next in line") << "甲→乙→丙" << "甲" << 1;
-        QTest::newRow("last wraps to first") << "甲→乙→丙" << "丙" << 0;
-        QTest::newRow("previous person gone") << "甲→乙→丙" << "丁" << 0;
-        QTest::newRow("no previous record") << "甲→乙→丙" << "" << 0;
-        QTest::newRow("whole names: 王伟 before 王伟华") << "王伟→王伟华→李" << "王伟华" << 2;
-        QTest::newRow("whole names: 王伟华 before 王伟") << "王伟华→王伟→李" << "王伟" << 2;
+        QTest::newRow("one-person rotation") << "甲"
+                                             << "甲" << 0;
+        QTest::newRow("next in line") << "甲→乙→丙"
+                                      << "甲" << 1;
+        QTest::newRow("last wraps to first") << "甲→乙→丙"
+                                             << "丙" << 0;
+        QTest::newRow("previous person gone") << "甲→乙→丙"
+                                              << "丁" << 0;
+        QTest::newRow("no previous record") << "甲→乙→丙"
+                                            << "" << 0;
+        QTest::newRow("whole names: 王伟 before 王伟华") << "王伟→王伟华→李"
+                                                         << "王伟华" << 2;
+        QTest::newRow("whole names: 王伟华 before 王伟") << "王伟华→王伟→李"
+                                                         << "王伟" << 2;
     }
     void proposal() {
         QFETCH(QString, names);
@@ -208,7 +217,8 @@ private slots:
     }
     void layoutMinimised() {
         const MainLayout l = computeMainLayout(0, 0);
-        for (const QRect& r : {l.leftFrame, l.workArea, l.tabs, l.topMiddle, l.dutyGrid, l.picture, l.dragLabel})
+        for (const QRect& r :
+             {l.leftFrame, l.workArea, l.tabs, l.topMiddle, l.dutyGrid, l.picture, l.dragLabel})
             QVERIFY(r.width() >= 0 && r.height() >= 0);
     }
     void dateLineText() {
@@ -222,12 +232,19 @@ private slots:
         QTest::addColumn<QDate>("from");
         QTest::addColumn<QDate>("to");
         QTest::addColumn<QString>("text");
-        QTest::newRow("this month") << int(FeePeriod::ThisMonth) << QDate(2026, 3, 15) << QDate(2026, 3, 1) << QDate(2026, 3, 31) << "〖2026年3月〗";
-        QTest::newRow("last month") << int(FeePeriod::LastMonth) << QDate(2026, 3, 15) << QDate(2026, 2, 1) << QDate(2026, 2, 28) << "〖2026年2月〗";
-        QTest::newRow("last month in January") << int(FeePeriod::LastMonth) << QDate(2026, 1, 5) << QDate(2025, 12, 1) << QDate(2025, 12, 31) << "〖2025年12月〗";
-        QTest::newRow("this year") << int(FeePeriod::ThisYear) << QDate(2026, 3, 15) << QDate(2026, 1, 1) << QDate(2026, 12, 31) << "今年〖2026年〗";
-        QTest::newRow("last year") << int(FeePeriod::LastYear) << QDate(2026, 3, 15) << QDate(2025, 1, 1) << QDate(2025, 12, 31) << "去年〖2025年〗";
-        QTest::newRow("custom") << int(FeePeriod::Custom) << QDate(2026, 3, 15) << QDate(2026, 3, 5) << QDate(2026, 4, 4) << "〖2026-3-5→2026-4-4〗";
+        QTest::newRow("this month") << int(FeePeriod::ThisMonth) << QDate(2026, 3, 15) << QDate(2026, 3, 1)
+                                    << QDate(2026, 3, 31) << "〖2026年3月〗";
+        QTest::newRow("last month") << int(FeePeriod::LastMonth) << QDate(2026, 3, 15) << QDate(2026, 2, 1)
+                                    << QDate(2026, 2, 28) << "〖2026年2月〗";
+        QTest::newRow("last month in January")
+            << int(FeePeriod::LastMonth) << QDate(2026, 1, 5) << QDate(2025, 12, 1) << QDate(2025, 12, 31)
+            << "〖2025年12月〗";
+        QTest::newRow("this year") << int(FeePeriod::ThisYear) << QDate(2026, 3, 15) << QDate(2026, 1, 1)
+                                   << QDate(2026, 12, 31) << "今年〖2026年〗";
+        QTest::newRow("last year") << int(FeePeriod::LastYear) << QDate(2026, 3, 15) << QDate(2025, 1, 1)
+                                   << QDate(2025, 12, 31) << "去年〖2025年〗";
+        QTest::newRow("custom") << int(FeePeriod::Custom) << QDate(2026, 3, 15) << QDate(2026, 3, 5)
+                                << QDate(2026, 4, 4) << "〖2026-3-5→2026-4-4〗";
     }
     void periods() {
         QFETCH(int, period);

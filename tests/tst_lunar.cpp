@@ -14,7 +14,8 @@ private slots:
         int compared = 0;
         for (QDate day(1900, 2, 1); day <= QDate(2100, 12, 31); day = day.addDays(1)) {
             GError* error = nullptr;
-            lunar_date_set_solar_date(d, GDateYear(day.year()), GDateMonth(day.month()), GDateDay(day.day()), 0, &error);
+            lunar_date_set_solar_date(d, GDateYear(day.year()), GDateMonth(day.month()), GDateDay(day.day()),
+                                      0, &error);
             if (error) {
                 g_error_free(error);
                 continue;
@@ -25,13 +26,15 @@ private slots:
             const LunarDay mine = toLunar(day);
             const bool leap = parts[1].startsWith(QLatin1Char('*'));
             const int month = QString(parts[1]).remove(QLatin1Char('*')).toInt();
-            if (mine.year != parts[0].toInt() || mine.month != month || mine.day != parts[2].toInt() || mine.leap != leap)
-                QFAIL(qPrintable(QStringLiteral("%1: table %2-%3-%4%5, library %6")
-                                     .arg(day.toString(Qt::ISODate))
-                                     .arg(mine.year)
-                                     .arg(mine.month)
-                                     .arg(mine.day)
-                                     .arg(mine.leap ? QStringLiteral(" leap") : QString(), parts.join(QLatin1Char(' ')))));
+            if (mine.year != parts[0].toInt() || mine.month != month || mine.day != parts[2].toInt() ||
+                mine.leap != leap)
+                QFAIL(qPrintable(
+                    QStringLiteral("%1: table %2-%3-%4%5, library %6")
+                        .arg(day.toString(Qt::ISODate))
+                        .arg(mine.year)
+                        .arg(mine.month)
+                        .arg(mine.day)
+                        .arg(mine.leap ? QStringLiteral(" leap") : QString(), parts.join(QLatin1Char(' ')))));
             ++compared;
         }
         lunar_date_free(d);
@@ -42,14 +45,22 @@ private slots:
         QTest::addColumn<QDate>("date");
         QTest::addColumn<QString>("pattern");
         QTest::addColumn<QString>("text");
-        QTest::newRow("New Year 2027") << QDate(2027, 2, 6) << "%Y年(%S)%M%D" << "丁未年(羊)正月初一";
-        QTest::newRow("eve before it") << QDate(2027, 2, 5) << "%Y年(%S)%M%D" << "丙午年(马)腊月廿九";
-        QTest::newRow("New Year 2030") << QDate(2030, 2, 3) << "%Y年(%S)%M%D" << "庚戌年(狗)正月初一";
-        QTest::newRow("leap month") << QDate(2023, 3, 25) << "%M%D" << "闰二月初四";
-        QTest::newRow("winter month") << QDate(2026, 12, 12) << "%M%D" << "冬月初四";
-        QTest::newRow("gregorian parts") << QDate(2011, 5, 1) << "%y-%m-%d" << "2011-5-1";
-        QTest::newRow("before the table") << QDate(1900, 1, 30) << "%y" << "";
-        QTest::newRow("after the table") << QDate(2101, 1, 1) << "%y" << "";
+        QTest::newRow("New Year 2027") << QDate(2027, 2, 6) << "%Y年(%S)%M%D"
+                                       << "丁未年(羊)正月初一";
+        QTest::newRow("eve before it") << QDate(2027, 2, 5) << "%Y年(%S)%M%D"
+                                       << "丙午年(马)腊月廿九";
+        QTest::newRow("New Year 2030") << QDate(2030, 2, 3) << "%Y年(%S)%M%D"
+                                       << "庚戌年(狗)正月初一";
+        QTest::newRow("leap month") << QDate(2023, 3, 25) << "%M%D"
+                                    << "闰二月初四";
+        QTest::newRow("winter month") << QDate(2026, 12, 12) << "%M%D"
+                                      << "冬月初四";
+        QTest::newRow("gregorian parts") << QDate(2011, 5, 1) << "%y-%m-%d"
+                                         << "2011-5-1";
+        QTest::newRow("before the table") << QDate(1900, 1, 30) << "%y"
+                                          << "";
+        QTest::newRow("after the table") << QDate(2101, 1, 1) << "%y"
+                                         << "";
     }
     void text() {
         QFETCH(QDate, date);

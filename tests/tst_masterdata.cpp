@@ -23,13 +23,16 @@ class MasterDataTest : public QObject {
         e->clear();
         e->insert(text);
     }
-    static void click(QWidget* w, const QString& name) { QTest::mouseClick(child<QPushButton>(w, name), Qt::LeftButton); }
+    static void click(QWidget* w, const QString& name) {
+        QTest::mouseClick(child<QPushButton>(w, name), Qt::LeftButton);
+    }
     static void tickPosts(QWidget* w, const QList<int>& rows) {
         auto* list = child<QListWidget>(w, QStringLiteral("选择列表框1"));
         for (int i = 0; i < list->count(); ++i)
             list->item(i)->setCheckState(rows.contains(i) ? Qt::Checked : Qt::Unchecked);
     }
-    static void addPerson(StaffWindow& w, const QString& name, const QList<int>& posts, const QString& coefficient = QStringLiteral("1")) {
+    static void addPerson(StaffWindow& w, const QString& name, const QList<int>& posts,
+                          const QString& coefficient = QStringLiteral("1")) {
         type(&w, QStringLiteral("编辑框_姓名"), name);
         type(&w, QStringLiteral("编辑框_系数"), coefficient);
         type(&w, QStringLiteral("编辑框_固定补贴"), QStringLiteral("100"));
@@ -50,7 +53,8 @@ private slots:
 
         addPerson(w, QStringLiteral("O'Brien"), {1, 4});
         QCOMPARE(env.last().text, QStringLiteral("科室人员相关信息添加记录成功"));
-        QVERIFY(child<QCheckBox>(&w, QStringLiteral("选择框2"))->isChecked()); // ticking a post ticks the duty box
+        QVERIFY(child<QCheckBox>(&w, QStringLiteral("选择框2"))
+                    ->isChecked()); // ticking a post ticks the duty box
         addPerson(w, QStringLiteral("王伟"), {1});
         addPerson(w, QStringLiteral("王伟"), {1});
         QCOMPARE(grid->rowCount(), 4);
@@ -109,7 +113,8 @@ private slots:
         QCOMPARE(env.last().title, QStringLiteral("朔岚软件友情提示;"));
         QCOMPARE(grid->rowCount(), 3);
 
-        QTest::mouseClick(child<QWidget>(&w, QStringLiteral("单选框_仅显示停用人员")), Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::mouseClick(child<QWidget>(&w, QStringLiteral("单选框_仅显示停用人员")), Qt::LeftButton, {},
+                          QPoint(5, 5));
         QCOMPARE(grid->rowCount(), 1);
     }
 
@@ -120,7 +125,8 @@ private slots:
         {
             DutySettingsWindow w;
             QCOMPARE(w.windowTitle(), QStringLiteral("值班顺序设置"));
-            QCOMPARE(child<QLabel>(&w, QStringLiteral("标签_主标题"))->text(), QStringLiteral("值班顺序设置"));
+            QCOMPARE(child<QLabel>(&w, QStringLiteral("标签_主标题"))->text(),
+                     QStringLiteral("值班顺序设置"));
             QCOMPARE(child<QTabWidget>(&w, QStringLiteral("高级选择夹2"))->currentIndex(), 1);
             auto* years = child<QComboBox>(&w, QStringLiteral("组合框_年度"));
             QCOMPARE(years->count(), 10);
@@ -136,7 +142,8 @@ private slots:
         type(&w, QStringLiteral("编辑框_值班岗位"), QStringLiteral("夜班 'A'"));
         type(&w, QStringLiteral("编辑框_值班费用"), QStringLiteral("25.5"));
         child<QCheckBox>(&w, QStringLiteral("选择框_启用否"))->setChecked(false);
-        child<QPlainTextEdit>(&w, QStringLiteral("编辑框_注意事项"))->setPlainText(QStringLiteral("第一行\n第二行"));
+        child<QPlainTextEdit>(&w, QStringLiteral("编辑框_注意事项"))
+            ->setPlainText(QStringLiteral("第一行\n第二行"));
         click(&w, QStringLiteral("超级按钮_修改记录"));
         QCOMPARE(env.last().text, QStringLiteral("值班岗位及值班费用信息修改成功!"));
         QCOMPARE(grid->text(3, 1), QStringLiteral("夜班 'A'"));
@@ -147,10 +154,12 @@ private slots:
         QCOMPARE(env.last().text, QStringLiteral("值班岗位及值班费用信息修改失败!"));
         grid->setCursor(1, 1);
         grid->setCursor(3, 1);
-        QCOMPARE(child<QPlainTextEdit>(&w, QStringLiteral("编辑框_注意事项"))->toPlainText(), QStringLiteral("第一行\n第二行"));
+        QCOMPARE(child<QPlainTextEdit>(&w, QStringLiteral("编辑框_注意事项"))->toPlainText(),
+                 QStringLiteral("第一行\n第二行"));
         QCOMPARE(child<QLineEdit>(&w, QStringLiteral("编辑框_值班费用"))->text(), QStringLiteral("25.5"));
 
-        QTest::mouseClick(child<QCheckBox>(&w, QStringLiteral("选择框_显示控制")), Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::mouseClick(child<QCheckBox>(&w, QStringLiteral("选择框_显示控制")), Qt::LeftButton, {},
+                          QPoint(5, 5));
         QCOMPARE(readSetting(QStringLiteral("启用控制"), QStringLiteral("数值")), QStringLiteral("1"));
         QCOMPARE(grid->rowCount(), 6); // the delivered database enables six posts; one was just disabled
     }
@@ -168,7 +177,8 @@ private slots:
         w.show();
         auto* grid = child<CellGrid>(w.rotationPage(), QStringLiteral("高级表格1"));
         auto* text = child<QPlainTextEdit>(w.rotationPage(), QStringLiteral("编辑框_值班顺序"));
-        QCOMPARE(text->toPlainText(), QStringLiteral("【检验夜班】还没设置排班顺序,请在排班列表中设置后选择〖保存值班人员顺序〗"));
+        QCOMPARE(text->toPlainText(),
+                 QStringLiteral("【检验夜班】还没设置排班顺序,请在排班列表中设置后选择〖保存值班人员顺序〗"));
         QCOMPARE(grid->rowCount(), 4);
         click(w.rotationPage(), QStringLiteral("按钮2")); // two different 王伟 can stand in one order
         QCOMPARE(env.last().text, QStringLiteral("你所设置值班人员排班顺序已成功保存!"));

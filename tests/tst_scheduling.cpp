@@ -37,7 +37,9 @@ class SchedulingTest : public QObject {
         box->setCurrentIndex(box->findText(text));
         emit box->activated(box->currentIndex());
     }
-    static void click(QWidget* w, const QString& name) { QTest::mouseClick(child<QPushButton>(w, name), Qt::LeftButton); }
+    static void click(QWidget* w, const QString& name) {
+        QTest::mouseClick(child<QPushButton>(w, name), Qt::LeftButton);
+    }
 
 private slots:
     void init() { Clock::setToday(QDate(2026, 5, 10)); }
@@ -95,7 +97,8 @@ private slots:
         db.open(Paths::databaseFile());
         DutyStore store(db);
         QCOMPARE(store.recordCount(1, 2026, 5), 31);
-        QCOMPARE(db.value(QStringLiteral("SELECT 人员信息ID FROM 值班表 WHERE 日期='2026-05-02'")).toInt(), 1);
+        QCOMPARE(db.value(QStringLiteral("SELECT 人员信息ID FROM 值班表 WHERE 日期='2026-05-02'")).toInt(),
+                 1);
         click(page, QStringLiteral("按钮_保存排班记录"));
         QVERIFY(env.last().text.contains(QStringLiteral("已有值班记录")));
         QCOMPARE(store.recordCount(1, 2026, 5), 31);
@@ -103,7 +106,9 @@ private slots:
         // June continues after the 31st of May.
         choose(month, QStringLiteral("6"));
         choose(post, QStringLiteral("检验夜班"));
-        QCOMPARE(env.last().text, QStringLiteral("检验夜班【2026-5-31】值班人员〖乙〗\r\n\r\n电脑推算【2026-6-1】值班人员〖丙〗"));
+        QCOMPARE(
+            env.last().text,
+            QStringLiteral("检验夜班【2026-5-31】值班人员〖乙〗\r\n\r\n电脑推算【2026-6-1】值班人员〖丙〗"));
         QCOMPARE(person->currentText(), QStringLiteral("丙"));
     }
 
@@ -140,7 +145,8 @@ private slots:
         QCOMPARE(grid->text(3, 6), QStringLiteral("甲"));
         QCOMPARE(grid->text(12, 0), QStringLiteral("30"));
         QCOMPARE(grid->text(12, 1), QStringLiteral("31"));
-        QCOMPARE(child<QLabel>(&main, QStringLiteral("标签_值班标签"))->text(), QStringLiteral("2026年8月检验夜班值班安排表"));
+        QCOMPARE(child<QLabel>(&main, QStringLiteral("标签_值班标签"))->text(),
+                 QStringLiteral("2026年8月检验夜班值班安排表"));
         QCOMPARE(session().displayedPostId, QStringLiteral("1"));
 
         // Day details: cursor move and click.
@@ -161,7 +167,8 @@ private slots:
             if (auto* a = qobject_cast<DutyAdjustWindow*>(w); a && a->isVisible())
                 adjust = a;
         QVERIFY(adjust);
-        QCOMPARE(child<QLabel>(adjust, QStringLiteral("标签_正在调整的值班岗位"))->text(), QStringLiteral("正在修改〖检验夜班→2026年8月2日〗值班记录"));
+        QCOMPARE(child<QLabel>(adjust, QStringLiteral("标签_正在调整的值班岗位"))->text(),
+                 QStringLiteral("正在修改〖检验夜班→2026年8月2日〗值班记录"));
         QCOMPARE(child<QLabel>(adjust, QStringLiteral("标签_原值班人员"))->text(), QStringLiteral("乙"));
         adjust->personList()->setCurrentIndex(2);
         adjust->personList()->hidePopup();
@@ -170,7 +177,10 @@ private slots:
         QCOMPARE(grid->text(4, 0), QStringLiteral("2"));
         Database db(QStringLiteral("check"));
         db.open(Paths::databaseFile());
-        QCOMPARE(db.value(QStringLiteral("SELECT 人员信息ID FROM 值班表 WHERE 日期='2026-08-02' AND 值班岗位ID=1")).toInt(), 3);
+        QCOMPARE(
+            db.value(QStringLiteral("SELECT 人员信息ID FROM 值班表 WHERE 日期='2026-08-02' AND 值班岗位ID=1"))
+                .toInt(),
+            3);
 
         // A printed month: the PDF is written.
         const QString pdf = env.dir.filePath(QStringLiteral("month.pdf"));
@@ -180,7 +190,8 @@ private slots:
         // Delete the month: Cancel keeps it, OK removes it and its node.
         env.answers = {MessageBox::Cancel};
         main.recordsPage()->deleteMonth();
-        QCOMPARE(env.last().text, QStringLiteral("你确认要删除2026年8月〖检验夜班〗的值班记录吗，删除后将不能恢复?"));
+        QCOMPARE(env.last().text,
+                 QStringLiteral("你确认要删除2026年8月〖检验夜班〗的值班记录吗，删除后将不能恢复?"));
         QCOMPARE(monthNode->childCount(), 2);
         main.recordsPage()->deleteMonth();
         QCOMPARE(env.last().text, QStringLiteral("2026年8月〖检验夜班〗的值班记录删除成功!"));

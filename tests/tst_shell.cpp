@@ -8,9 +8,9 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -21,7 +21,8 @@ class ShellTest : public QObject {
 
     static void clickItem(QWidget* main, const QString& group, int row) {
         auto* list = child<QListWidget>(main, QStringLiteral("菜单组_") + group);
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualItemRect(list->item(row)).center());
     }
 
 private slots:
@@ -116,8 +117,8 @@ private slots:
 
             // Drag the label 30 px right and 20 px down; the drop is saved.
             QTest::mousePress(label, Qt::LeftButton, {}, QPoint(5, 5));
-            QMouseEvent move(QEvent::MouseMove, QPointF(35, 25), label->mapToGlobal(QPointF(35, 25)), Qt::NoButton,
-                             Qt::LeftButton, Qt::NoModifier);
+            QMouseEvent move(QEvent::MouseMove, QPointF(35, 25), label->mapToGlobal(QPointF(35, 25)),
+                             Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
             QApplication::sendEvent(label, &move);
             QTest::mouseRelease(label, Qt::LeftButton, {}, QPoint(35, 25));
             QCOMPARE(readSetting(QStringLiteral("BQWZ"), QStringLiteral("zb")), QString::number(label->x()));
@@ -130,7 +131,8 @@ private slots:
         again.show();
         QCOMPARE(child<QLabel>(&again, QStringLiteral("透明标签_单位信息"))->pos(), QPoint(30, 20));
         QCOMPARE(child<QFrame>(&again, QStringLiteral("外形框_单位名称"))->pos(), QPoint(12, 34));
-        QCOMPARE(child<QLineEdit>(&again, QStringLiteral("编辑框_单位名称"))->text(), QStringLiteral("St. Mary's 检验科"));
+        QCOMPARE(child<QLineEdit>(&again, QStringLiteral("编辑框_单位名称"))->text(),
+                 QStringLiteral("St. Mary's 检验科"));
     }
 
     void sizesAndExit() {

@@ -6,8 +6,8 @@
 
 #include <QDir>
 #include <QFile>
-#include <unistd.h>
 #include <QSqlQuery>
+#include <unistd.h>
 
 class StorageTest : public QObject {
     Q_OBJECT
@@ -23,7 +23,9 @@ private slots:
         QVERIFY(accounts.verify(id, QStringLiteral("8137")).has_value());
         QVERIFY(!accounts.verify(id, QStringLiteral("8137 ")).has_value());
         QVERIFY(!accounts.verify(id + 1, QString()).has_value()); // a user without a row is refused
-        QVERIFY(!db.value(QStringLiteral("SELECT 密码 FROM 用户名称及权限")).toString().contains(QStringLiteral("8137")));
+        QVERIFY(!db.value(QStringLiteral("SELECT 密码 FROM 用户名称及权限"))
+                     .toString()
+                     .contains(QStringLiteral("8137")));
         QCOMPARE(db.value(QStringLiteral("SELECT count(*) FROM 值班岗位")).toInt(), 9);
         QCOMPARE(db.value(QStringLiteral("PRAGMA user_version")).toInt(), Schema::currentVersion);
         // Post IDs are single digits: the post list of a person cannot hold any other.
@@ -141,13 +143,15 @@ private slots:
         QVERIFY(db.open(Paths::databaseFile()));
         DutyStore duty(db);
         bool already = false;
-        QVERIFY(db.exec(QStringLiteral("INSERT INTO 值班表 (日期,值班岗位ID,人员信息ID) VALUES ('2026-05-31',1,1)")));
+        QVERIFY(db.exec(
+            QStringLiteral("INSERT INTO 值班表 (日期,值班岗位ID,人员信息ID) VALUES ('2026-05-31',1,1)")));
         QVERIFY(!duty.saveMonth(1, 2026, 5, QList<int>(31, 1), &already));
         QVERIFY(already);
         QCOMPARE(duty.recordCount(1, 2026, 5), 1);
         // A failing day in the middle leaves nothing of the month behind.
-        QVERIFY(db.exec(QStringLiteral("CREATE TRIGGER stop BEFORE INSERT ON 值班表 WHEN NEW.日期='2026-06-15' "
-                                       "BEGIN SELECT RAISE(ABORT,'disk full'); END")));
+        QVERIFY(
+            db.exec(QStringLiteral("CREATE TRIGGER stop BEFORE INSERT ON 值班表 WHEN NEW.日期='2026-06-15' "
+                                   "BEGIN SELECT RAISE(ABORT,'disk full'); END")));
         QVERIFY(!duty.saveMonth(2, 2026, 6, QList<int>(30, 1), &already));
         QVERIFY(!already);
         QCOMPARE(duty.recordCount(2, 2026, 6), 0);

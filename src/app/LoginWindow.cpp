@@ -35,26 +35,34 @@ LoginWindow::LoginWindow(QWidget* parent) : QWidget(parent, Qt::FramelessWindowH
 
     auto* title = Widgets::label(this, QStringLiteral("标签_软件名称"), kCaption, QRect(24, 48, 400, 40));
     title->setStyleSheet(QStringLiteral("color:white;font-size:26px;font-weight:bold;"));
-    auto* version = Widgets::label(this, QStringLiteral("标签_版本"), QStringLiteral("1.0版"), QRect(26, 86, 150, 20));
+    auto* version =
+        Widgets::label(this, QStringLiteral("标签_版本"), QStringLiteral("1.0版"), QRect(26, 86, 150, 20));
     version->setStyleSheet(QStringLiteral("color:#e4eef8;"));
 
-    auto* userLabel = Widgets::label(this, QStringLiteral("标签_用户名称"), QStringLiteral("用户名称："), QRect(208, 115, 78, 20));
-    auto* pwLabel = Widgets::label(this, QStringLiteral("标签_登陆密码"), QStringLiteral("登陆密码："), QRect(208, 150, 78, 20));
+    auto* userLabel = Widgets::label(this, QStringLiteral("标签_用户名称"), QStringLiteral("用户名称："),
+                                     QRect(208, 115, 78, 20));
+    auto* pwLabel = Widgets::label(this, QStringLiteral("标签_登陆密码"), QStringLiteral("登陆密码："),
+                                   QRect(208, 150, 78, 20));
     for (QLabel* l : {userLabel, pwLabel})
         l->setStyleSheet(QStringLiteral("color:#1d3550;"));
 
-    m_users = Widgets::combo(this, QStringLiteral("组合框_用户名称"), QStringLiteral("用户名称"), QRect(288, 115, 88, 20));
-    m_password = Widgets::edit(this, QStringLiteral("编辑框_登陆密码"), QStringLiteral("登陆密码"), QRect(288, 148, 88, 24));
+    m_users = Widgets::combo(this, QStringLiteral("组合框_用户名称"), QStringLiteral("用户名称"),
+                             QRect(288, 115, 88, 20));
+    m_password = Widgets::edit(this, QStringLiteral("编辑框_登陆密码"), QStringLiteral("登陆密码"),
+                               QRect(288, 148, 88, 24));
     m_password->setEchoMode(QLineEdit::Password);
     m_password->installEventFilter(this);
     userLabel->setBuddy(m_users);
     pwLabel->setBuddy(m_password);
 
-    auto* login = Widgets::button(this, QStringLiteral("图形按钮_登陆软件"), QStringLiteral("登 录"), QRect(303, 184, 80, 30));
+    auto* login = Widgets::button(this, QStringLiteral("图形按钮_登陆软件"), QStringLiteral("登 录"),
+                                  QRect(303, 184, 80, 30));
     login->setStyleSheet(pictureButtonStyle(QStringLiteral(":/btn_blue.png")));
-    auto* quit = Widgets::button(this, QStringLiteral("图形按钮_退出登陆"), QStringLiteral("退 出"), QRect(200, 184, 80, 30));
+    auto* quit = Widgets::button(this, QStringLiteral("图形按钮_退出登陆"), QStringLiteral("退 出"),
+                                 QRect(200, 184, 80, 30));
     quit->setStyleSheet(pictureButtonStyle(QStringLiteral(":/btn_grey.png")));
-    auto* hint = Widgets::label(this, QStringLiteral("透明标签_显示登陆密码"), kHint, QRect(207, 216, 176, 32));
+    auto* hint =
+        Widgets::label(this, QStringLiteral("透明标签_显示登陆密码"), kHint, QRect(207, 216, 176, 32));
     hint->setStyleSheet(QStringLiteral("color:#7a4b00;"));
     auto* drag = new DragStrip(this);
     drag->setObjectName(QStringLiteral("透明标签1"));
@@ -87,7 +95,8 @@ bool LoginWindow::eventFilter(QObject* watched, QEvent* event) {
 void LoginWindow::loginCheck() {
     AccountStore accounts(m_db);
     const std::optional<QString> user =
-        m_users->currentIndex() < 0 ? std::nullopt : accounts.verify(m_users->currentData().toInt(), m_password->text());
+        m_users->currentIndex() < 0 ? std::nullopt
+                                    : accounts.verify(m_users->currentData().toInt(), m_password->text());
     if (!user) {
         MessageBox::show(kTitle, kWrongPassword, 64);
         m_password->clear();

@@ -21,18 +21,21 @@ const QString kTitleAscii = QStringLiteral("朔岚软件友情提示:");
 const QString kTitleWide = QStringLiteral("朔岚软件友情提示：");
 const QString kPostSaved = QStringLiteral("值班岗位及值班费用信息修改成功!");
 const QString kPostFailed = QStringLiteral("值班岗位及值班费用信息修改失败!");
-const QString kNoOrder = QStringLiteral("【%1】还没设置排班顺序,请在排班列表中设置后选择〖保存值班人员顺序〗");
+const QString kNoOrder =
+    QStringLiteral("【%1】还没设置排班顺序,请在排班列表中设置后选择〖保存值班人员顺序〗");
 const QString kDuplicate = QStringLiteral("检测到重复的值班人员信息，请检查！");
 const QString kOrderSaved = QStringLiteral("你所设置值班人员排班顺序已成功保存!");
 const QString kOrderFailed = QStringLiteral("你所设置值班人员排班顺序保存失败!");
-const QString kOrderHint = QStringLiteral(
-    "操作提示：\r\n\r\n    1、选择需设置的值班岗位\r\n\r\n    2、双击值班人员列表，调整值班人员顺序，调\r\n\r\n整完毕后选择"
-    "“保存值班人员顺序”。\r\n\r\n    3、请注意值班人员列表人员不能重复。");
+const QString kOrderHint =
+    QStringLiteral("操作提示：\r\n\r\n    1、选择需设置的值班岗位\r\n\r\n    "
+                   "2、双击值班人员列表，调整值班人员顺序，调\r\n\r\n整完毕后选择"
+                   "“保存值班人员顺序”。\r\n\r\n    3、请注意值班人员列表人员不能重复。");
 const QString kEnabledSection = QStringLiteral("启用控制");
 const QString kEnabledKey = QStringLiteral("数值");
 } // namespace
 
-DutySettingsWindow::DutySettingsWindow(QWidget* parent) : QWidget(parent, Qt::Window | Qt::WindowCloseButtonHint) {
+DutySettingsWindow::DutySettingsWindow(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::WindowCloseButtonHint) {
     setObjectName(QStringLiteral("DutySettingsWindow"));
     setWindowIcon(Widgets::appIcon());
     setFixedSize(606, 391);
@@ -66,7 +69,8 @@ PostsPage::PostsPage(Database& db, QWidget* parent) : QWidget(parent), m_store(d
     m_grid->setGeometry(4, 4, 375, 198);
     m_grid->setFixedRows(1);
     m_grid->setFixedColumns(1);
-    m_enabledOnly = Widgets::check(this, QStringLiteral("选择框_显示控制"), QStringLiteral("只显示已启用的岗位"), QRect(392, 6, 190, 22));
+    m_enabledOnly = Widgets::check(this, QStringLiteral("选择框_显示控制"),
+                                   QStringLiteral("只显示已启用的岗位"), QRect(392, 6, 190, 22));
     m_enabledOnly->setChecked(readSetting(kEnabledSection, kEnabledKey) == QStringLiteral("1"));
 
     const char* const names[3] = {"编辑框_值班岗位", "编辑框_值班费用", "编辑框_奖金分配"};
@@ -74,16 +78,21 @@ PostsPage::PostsPage(Database& db, QWidget* parent) : QWidget(parent), m_store(d
     QLineEdit** edits[3] = {&m_name, &m_fee, &m_bonus};
     for (int i = 0; i < 3; ++i) {
         const QString text = QString::fromUtf8(labels[i]);
-        auto* l = Widgets::label(this, QStringLiteral("标签_%1").arg(text), text, QRect(392, 36 + i * 30, 110, 24));
+        auto* l =
+            Widgets::label(this, QStringLiteral("标签_%1").arg(text), text, QRect(392, 36 + i * 30, 110, 24));
         *edits[i] = Widgets::edit(this, QString::fromUtf8(names[i]), text, QRect(500, 36 + i * 30, 88, 24));
         l->setBuddy(*edits[i]);
     }
     Widgets::allowNumberCharacters(m_fee);
     Widgets::allowNumberCharacters(m_bonus);
-    m_enabled = Widgets::check(this, QStringLiteral("选择框_启用否"), QStringLiteral("启用本值班岗位"), QRect(392, 128, 190, 22));
-    auto* modify = Widgets::button(this, QStringLiteral("超级按钮_修改记录"), QStringLiteral("修改记录"), QRect(392, 162, 90, 30));
-    auto* quit = Widgets::button(this, QStringLiteral("超级按钮_退出编辑"), QStringLiteral("退出编辑"), QRect(494, 162, 90, 30));
-    auto* vertical = Widgets::label(this, QStringLiteral("标签_值班注意事项"), QStringLiteral("值\n班\n注\n意\n事\n项"), QRect(4, 208, 20, 86));
+    m_enabled = Widgets::check(this, QStringLiteral("选择框_启用否"), QStringLiteral("启用本值班岗位"),
+                               QRect(392, 128, 190, 22));
+    auto* modify = Widgets::button(this, QStringLiteral("超级按钮_修改记录"), QStringLiteral("修改记录"),
+                                   QRect(392, 162, 90, 30));
+    auto* quit = Widgets::button(this, QStringLiteral("超级按钮_退出编辑"), QStringLiteral("退出编辑"),
+                                 QRect(494, 162, 90, 30));
+    auto* vertical = Widgets::label(this, QStringLiteral("标签_值班注意事项"),
+                                    QStringLiteral("值\n班\n注\n意\n事\n项"), QRect(4, 208, 20, 86));
     vertical->setAlignment(Qt::AlignCenter);
     m_notes = new QPlainTextEdit(this);
     m_notes->setObjectName(QStringLiteral("编辑框_注意事项"));
@@ -151,8 +160,8 @@ void PostsPage::modify() {
     p.name = m_name->text();
     p.enabled = m_enabled->isChecked();
     p.notes = m_notes->toPlainText();
-    if (NumberText::parseStrict(m_fee->text(), &p.fee) && NumberText::parseStrict(m_bonus->text(), &p.bonus) &&
-        m_store.updatePost(p)) {
+    if (NumberText::parseStrict(m_fee->text(), &p.fee) &&
+        NumberText::parseStrict(m_bonus->text(), &p.bonus) && m_store.updatePost(p)) {
         MessageBox::show(kTitleAscii, kPostSaved, 64);
         fillGrid();
     } else {
@@ -161,8 +170,10 @@ void PostsPage::modify() {
 }
 
 RotationPage::RotationPage(Database& db, QWidget* parent) : QWidget(parent), m_store(db) {
-    auto* postLabel = Widgets::label(this, QStringLiteral("标签_值班岗位"), QStringLiteral("值班岗位"), QRect(6, 8, 60, 24));
-    m_post = Widgets::combo(this, QStringLiteral("组合框1"), QStringLiteral("值班岗位"), QRect(70, 8, 172, 24));
+    auto* postLabel = Widgets::label(this, QStringLiteral("标签_值班岗位"), QStringLiteral("值班岗位"),
+                                     QRect(6, 8, 60, 24));
+    m_post =
+        Widgets::combo(this, QStringLiteral("组合框1"), QStringLiteral("值班岗位"), QRect(70, 8, 172, 24));
     postLabel->setBuddy(m_post);
     m_grid = new CellGrid(this);
     m_grid->setObjectName(QStringLiteral("高级表格1"));
@@ -170,7 +181,8 @@ RotationPage::RotationPage(Database& db, QWidget* parent) : QWidget(parent), m_s
     m_grid->setGeometry(4, 38, 238, 256);
     m_grid->setFixedRows(1);
     m_grid->setFixedColumns(1);
-    auto* orderLabel = Widgets::label(this, QStringLiteral("标签_值班顺序"), QStringLiteral("值班顺序"), QRect(252, 8, 80, 24));
+    auto* orderLabel = Widgets::label(this, QStringLiteral("标签_值班顺序"), QStringLiteral("值班顺序"),
+                                      QRect(252, 8, 80, 24));
     m_order = new QPlainTextEdit(this);
     m_order->setObjectName(QStringLiteral("编辑框_值班顺序"));
     m_order->setAccessibleName(QStringLiteral("值班顺序"));
@@ -178,7 +190,8 @@ RotationPage::RotationPage(Database& db, QWidget* parent) : QWidget(parent), m_s
     orderLabel->setBuddy(m_order);
     auto* hint = Widgets::label(this, QStringLiteral("标签_操作提示"), kOrderHint, QRect(252, 124, 336, 134));
     hint->setStyleSheet(QStringLiteral("color:#5b6f86;"));
-    auto* save = Widgets::button(this, QStringLiteral("按钮2"), QStringLiteral("保存值班人员排序"), QRect(420, 262, 168, 30));
+    auto* save = Widgets::button(this, QStringLiteral("按钮2"), QStringLiteral("保存值班人员排序"),
+                                 QRect(420, 262, 168, 30));
     connect(m_post, &QComboBox::activated, this, &RotationPage::showOrder);
     connect(m_grid, &CellGrid::listItemSelected, this, &RotationPage::nameChosen);
     connect(save, &QPushButton::clicked, this, &RotationPage::save);
@@ -253,7 +266,8 @@ void RotationPage::save() {
         return;
     }
     if (m_post->currentIndex() >= 0 &&
-        m_store.saveRotation(m_post->currentData().toInt(), TextLists::joinArrow(names), TextLists::joinArrow(ids))) {
+        m_store.saveRotation(m_post->currentData().toInt(), TextLists::joinArrow(names),
+                             TextLists::joinArrow(ids))) {
         MessageBox::show(kTitleAscii, kOrderSaved, 64);
         m_order->setPlainText(TextLists::joinArrow(names));
     } else {

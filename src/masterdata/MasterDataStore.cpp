@@ -1,7 +1,8 @@
 #include "MasterDataStore.h"
 
 namespace {
-const char* const kStaffColumns = "SELECT ID,姓名,职务,职称,系数,固定补贴,奖金分配,是否值班,值班岗位,停用 FROM 人员信息";
+const char* const kStaffColumns =
+    "SELECT ID,姓名,职务,职称,系数,固定补贴,奖金分配,是否值班,值班岗位,停用 FROM 人员信息";
 
 StaffRecord readStaff(const QSqlQuery& q) {
     StaffRecord s;
@@ -22,10 +23,17 @@ StaffRecord readStaff(const QSqlQuery& q) {
 QList<StaffRecord> MasterDataStore::staff(StaffFilter filter) {
     QString where;
     switch (filter) {
-    case StaffFilter::All: break;
-    case StaffFilter::Disabled: where = QStringLiteral(" WHERE 停用=1"); break;
-    case StaffFilter::Active: where = QStringLiteral(" WHERE 停用=0"); break;
-    case StaffFilter::OnDuty: where = QStringLiteral(" WHERE 是否值班=1"); break;
+    case StaffFilter::All:
+        break;
+    case StaffFilter::Disabled:
+        where = QStringLiteral(" WHERE 停用=1");
+        break;
+    case StaffFilter::Active:
+        where = QStringLiteral(" WHERE 停用=0");
+        break;
+    case StaffFilter::OnDuty:
+        where = QStringLiteral(" WHERE 是否值班=1");
+        break;
     }
     QList<StaffRecord> out;
     QSqlQuery q = m_db.select(QString::fromUtf8(kStaffColumns) + where + QStringLiteral(" ORDER BY ID"));
@@ -39,10 +47,11 @@ QString MasterDataStore::postIdsOf(int staffId) {
 }
 
 bool MasterDataStore::addStaff(const StaffRecord& s) {
-    return m_db.exec(QStringLiteral("INSERT INTO 人员信息 (姓名,职称,职务,系数,固定补贴,奖金分配,是否值班,值班岗位,停用) "
-                                    "VALUES (?,?,?,?,?,?,?,?,?)"),
-                     {s.name, s.title, s.duty, s.coefficient, s.allowance, int(s.bonus), int(s.onDuty), s.postIds,
-                      int(s.disabled)});
+    return m_db.exec(
+        QStringLiteral("INSERT INTO 人员信息 (姓名,职称,职务,系数,固定补贴,奖金分配,是否值班,值班岗位,停用) "
+                       "VALUES (?,?,?,?,?,?,?,?,?)"),
+        {s.name, s.title, s.duty, s.coefficient, s.allowance, int(s.bonus), int(s.onDuty), s.postIds,
+         int(s.disabled)});
 }
 
 bool MasterDataStore::modifyStaff(const StaffRecord& s, const QString& oldPostIds) {
@@ -54,8 +63,8 @@ bool MasterDataStore::modifyStaff(const StaffRecord& s, const QString& oldPostId
                     return false;
         if (!m_db.exec(QStringLiteral("UPDATE 人员信息 SET 姓名=?,职务=?,职称=?,系数=?,固定补贴=?,奖金分配=?,"
                                       "是否值班=?,值班岗位=?,停用=? WHERE ID=?"),
-                       {s.name, s.duty, s.title, s.coefficient, s.allowance, int(s.bonus), int(s.onDuty), s.postIds,
-                        int(s.disabled), s.id}))
+                       {s.name, s.duty, s.title, s.coefficient, s.allowance, int(s.bonus), int(s.onDuty),
+                        s.postIds, int(s.disabled), s.id}))
             return false;
         return m_db.value(QStringLiteral("SELECT changes()")).toInt() == 1;
     });
@@ -68,8 +77,9 @@ bool MasterDataStore::deleteStaff(int staffId) {
 
 QList<PostRecord> MasterDataStore::posts(bool enabledOnly) {
     QList<PostRecord> out;
-    QSqlQuery q = m_db.select(QStringLiteral("SELECT ID,值班岗位,值班费用,奖金提取,启用否,注意事项 FROM 值班岗位") +
-                              (enabledOnly ? QStringLiteral(" WHERE 启用否=1") : QString()) + QStringLiteral(" ORDER BY ID"));
+    QSqlQuery q = m_db.select(
+        QStringLiteral("SELECT ID,值班岗位,值班费用,奖金提取,启用否,注意事项 FROM 值班岗位") +
+        (enabledOnly ? QStringLiteral(" WHERE 启用否=1") : QString()) + QStringLiteral(" ORDER BY ID"));
     while (q.next())
         out.append({q.value(0).toInt(), q.value(1).toString(), q.value(2).toDouble(), q.value(3).toDouble(),
                     q.value(4).toInt() == 1, q.value(5).toString()});
@@ -81,13 +91,16 @@ QString MasterDataStore::postNotes(int postId) {
 }
 
 bool MasterDataStore::updatePost(const PostRecord& p) {
-    return m_db.exec(QStringLiteral("UPDATE 值班岗位 SET 值班岗位=?,值班费用=?,奖金提取=?,启用否=?,注意事项=? WHERE ID=?"),
-                     {p.name, p.fee, p.bonus, int(p.enabled), p.notes, p.id}) &&
+    return m_db.exec(
+               QStringLiteral(
+                   "UPDATE 值班岗位 SET 值班岗位=?,值班费用=?,奖金提取=?,启用否=?,注意事项=? WHERE ID=?"),
+               {p.name, p.fee, p.bonus, int(p.enabled), p.notes, p.id}) &&
            m_db.value(QStringLiteral("SELECT changes()")).toInt() == 1;
 }
 
 RotationRecord MasterDataStore::rotation(int postId) {
-    QSqlQuery q = m_db.select(QStringLiteral("SELECT 值班顺序,ID顺序 FROM 值班顺序 WHERE 值班岗位=?"), {postId});
+    QSqlQuery q =
+        m_db.select(QStringLiteral("SELECT 值班顺序,ID顺序 FROM 值班顺序 WHERE 值班岗位=?"), {postId});
     if (!q.next())
         return {};
     return {q.value(0).toString(), q.value(1).toString()};
@@ -95,15 +108,18 @@ RotationRecord MasterDataStore::rotation(int postId) {
 
 QList<QPair<int, QString>> MasterDataStore::staffOfPost(int postId) {
     QList<QPair<int, QString>> out;
-    QSqlQuery q = m_db.select(QStringLiteral("SELECT ID,姓名 FROM 人员信息 WHERE instr(值班岗位,?)>0 ORDER BY ID"),
-                              {QString::number(postId)});
+    QSqlQuery q =
+        m_db.select(QStringLiteral("SELECT ID,姓名 FROM 人员信息 WHERE instr(值班岗位,?)>0 ORDER BY ID"),
+                    {QString::number(postId)});
     while (q.next())
         out.append({q.value(0).toInt(), q.value(1).toString()});
     return out;
 }
 
 bool MasterDataStore::saveRotation(int postId, const QString& names, const QString& ids) {
-    return m_db.exec(QStringLiteral("INSERT INTO 值班顺序 (值班岗位,值班顺序,ID顺序) VALUES (?,?,?) "
-                                    "ON CONFLICT(值班岗位) DO UPDATE SET 值班顺序=excluded.值班顺序,ID顺序=excluded.ID顺序"),
-                     {postId, names, ids});
+    return m_db.exec(
+        QStringLiteral(
+            "INSERT INTO 值班顺序 (值班岗位,值班顺序,ID顺序) VALUES (?,?,?) "
+            "ON CONFLICT(值班岗位) DO UPDATE SET 值班顺序=excluded.值班顺序,ID顺序=excluded.ID顺序"),
+        {postId, names, ids});
 }

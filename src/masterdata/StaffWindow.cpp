@@ -25,8 +25,9 @@ const QString kPostsChanged =
 const QString kAskDelete = QStringLiteral("你是否真的要删除〖%1〗的相关信息?");
 const QString kDeleted = QStringLiteral("〖%1〗的相关信息删除成功!");
 const QString kDeleteFailed = QStringLiteral("〖%1〗的相关信息删除失败!");
-const char* const kHeaders[11] = {"序号", "姓名", "职务", "职称", "奖金系数", "职务补贴",
-                                  "奖金分配", "是否值班", "是否停用", "所参与的值班岗位", "ID"};
+const char* const kHeaders[11] = {"序号",     "姓名",     "职务",     "职称",     "奖金系数",
+                                  "职务补贴", "奖金分配", "是否值班", "是否停用", "所参与的值班岗位",
+                                  "ID"};
 const int kWidths[11] = {50, 60, 80, 100, 60, 60, 60, 60, 60, 200, 30};
 } // namespace
 
@@ -44,7 +45,8 @@ StaffWindow::StaffWindow(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Win
     m_grid->setFixedRows(1);
     m_grid->setEditable(false);
 
-    auto* area = Widgets::label(this, QStringLiteral("标签_编辑区域"), QStringLiteral("科室人员基础信息编辑区域"), QRect(8, 266, 300, 20));
+    auto* area = Widgets::label(this, QStringLiteral("标签_编辑区域"),
+                                QStringLiteral("科室人员基础信息编辑区域"), QRect(8, 266, 300, 20));
     area->setStyleSheet(QStringLiteral("font-weight:bold;color:#1f5a94;"));
     auto* bar = new QFrame(this);
     bar->setGeometry(8, 287, 835, 2);
@@ -62,19 +64,25 @@ StaffWindow::StaffWindow(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Win
                              {"编辑框_固定补贴", "固定补贴:", &m_allowance}};
     for (int i = 0; i < 5; ++i) {
         const QString label = QString::fromUtf8(fields[i].label);
-        auto* l = Widgets::label(this, QStringLiteral("标签_%1").arg(label.chopped(1)), label, QRect(10, 296 + i * 28, 66, 24));
+        auto* l = Widgets::label(this, QStringLiteral("标签_%1").arg(label.chopped(1)), label,
+                                 QRect(10, 296 + i * 28, 66, 24));
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        *fields[i].edit = Widgets::edit(this, QString::fromUtf8(fields[i].name), label.chopped(1), QRect(80, 296 + i * 28, 130, 24));
+        *fields[i].edit = Widgets::edit(this, QString::fromUtf8(fields[i].name), label.chopped(1),
+                                        QRect(80, 296 + i * 28, 130, 24));
         l->setBuddy(*fields[i].edit);
     }
     Widgets::allowNumberCharacters(m_coefficient);
     Widgets::allowNumberCharacters(m_allowance);
 
-    m_bonus = Widgets::check(this, QStringLiteral("选择框1"), QStringLiteral("是否参与奖金分配"), QRect(222, 300, 140, 24));
-    m_onDuty = Widgets::check(this, QStringLiteral("选择框2"), QStringLiteral("是否参与科室值班"), QRect(222, 332, 140, 24));
-    m_disabled = Widgets::check(this, QStringLiteral("选择框_停用"), QStringLiteral("停止使用本人信息"), QRect(222, 364, 140, 24));
+    m_bonus = Widgets::check(this, QStringLiteral("选择框1"), QStringLiteral("是否参与奖金分配"),
+                             QRect(222, 300, 140, 24));
+    m_onDuty = Widgets::check(this, QStringLiteral("选择框2"), QStringLiteral("是否参与科室值班"),
+                              QRect(222, 332, 140, 24));
+    m_disabled = Widgets::check(this, QStringLiteral("选择框_停用"), QStringLiteral("停止使用本人信息"),
+                                QRect(222, 364, 140, 24));
 
-    auto* vertical = Widgets::label(this, QStringLiteral("标签_请选择值班岗位"), QStringLiteral("请\n选\n择\n值\n班\n岗\n位"), QRect(372, 296, 20, 136));
+    auto* vertical = Widgets::label(this, QStringLiteral("标签_请选择值班岗位"),
+                                    QStringLiteral("请\n选\n择\n值\n班\n岗\n位"), QRect(372, 296, 20, 136));
     vertical->setAlignment(Qt::AlignCenter);
     m_posts = new QListWidget(this);
     m_posts->setObjectName(QStringLiteral("选择列表框1"));
@@ -84,10 +92,12 @@ StaffWindow::StaffWindow(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Win
     auto* show = new QGroupBox(QStringLiteral("显示控制"), this);
     show->setObjectName(QStringLiteral("分组框_显示控制"));
     show->setGeometry(544, 292, 140, 142);
-    const char* const filterNames[4] = {"单选框_显示所有人员", "单选框_仅显示停用人员", "单选框_仅显示未停用人员", "单选框_显示值班人员"};
+    const char* const filterNames[4] = {"单选框_显示所有人员", "单选框_仅显示停用人员",
+                                        "单选框_仅显示未停用人员", "单选框_显示值班人员"};
     const char* const filterTexts[4] = {"显示所有人员", "显示停用人员", "显示未停用人员", "显示值班人员"};
     for (int i = 0; i < 4; ++i) {
-        m_filters[i] = Widgets::radio(show, QString::fromUtf8(filterNames[i]), QString::fromUtf8(filterTexts[i]), QRect(12, 24 + i * 28, 120, 24));
+        m_filters[i] = Widgets::radio(show, QString::fromUtf8(filterNames[i]),
+                                      QString::fromUtf8(filterTexts[i]), QRect(12, 24 + i * 28, 120, 24));
         connect(m_filters[i], &QRadioButton::clicked, this, &StaffWindow::refreshGrid);
     }
     m_filters[0]->setChecked(true);
@@ -95,10 +105,14 @@ StaffWindow::StaffWindow(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Win
     auto* edit = new QGroupBox(QStringLiteral("编辑操作"), this);
     edit->setObjectName(QStringLiteral("分组框_编辑操作"));
     edit->setGeometry(694, 292, 150, 142);
-    auto* add = Widgets::button(edit, QStringLiteral("超级按钮_添加记录"), QStringLiteral("添加记录"), QRect(20, 22, 110, 26));
-    auto* modify = Widgets::button(edit, QStringLiteral("超级按钮_修改记录"), QStringLiteral("修改记录"), QRect(20, 52, 110, 26));
-    auto* remove = Widgets::button(edit, QStringLiteral("超级按钮_删除记录"), QStringLiteral("删除记录"), QRect(20, 82, 110, 26));
-    auto* quit = Widgets::button(edit, QStringLiteral("超级按钮_退出编辑"), QStringLiteral("退出编辑"), QRect(20, 112, 110, 26));
+    auto* add = Widgets::button(edit, QStringLiteral("超级按钮_添加记录"), QStringLiteral("添加记录"),
+                                QRect(20, 22, 110, 26));
+    auto* modify = Widgets::button(edit, QStringLiteral("超级按钮_修改记录"), QStringLiteral("修改记录"),
+                                   QRect(20, 52, 110, 26));
+    auto* remove = Widgets::button(edit, QStringLiteral("超级按钮_删除记录"), QStringLiteral("删除记录"),
+                                   QRect(20, 82, 110, 26));
+    auto* quit = Widgets::button(edit, QStringLiteral("超级按钮_退出编辑"), QStringLiteral("退出编辑"),
+                                 QRect(20, 112, 110, 26));
     Widgets::creditBar(this, 454, 851);
 
     connect(add, &QPushButton::clicked, this, &StaffWindow::addRecord);
@@ -123,7 +137,8 @@ StaffWindow::StaffWindow(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Win
 }
 
 StaffFilter StaffWindow::filter() const {
-    const StaffFilter order[4] = {StaffFilter::All, StaffFilter::Disabled, StaffFilter::Active, StaffFilter::OnDuty};
+    const StaffFilter order[4] = {StaffFilter::All, StaffFilter::Disabled, StaffFilter::Active,
+                                  StaffFilter::OnDuty};
     for (int i = 0; i < 4; ++i)
         if (m_filters[i]->isChecked())
             return order[i];
@@ -182,7 +197,8 @@ void StaffWindow::loadEditor() {
     const bool blocked = m_posts->blockSignals(true);
     for (int i = 0; i < m_posts->count(); ++i) {
         QListWidgetItem* item = m_posts->item(i);
-        item->setCheckState(stored.contains(QString::number(item->data(Qt::UserRole).toInt())) ? Qt::Checked : Qt::Unchecked);
+        item->setCheckState(
+            stored.contains(QString::number(item->data(Qt::UserRole).toInt())) ? Qt::Checked : Qt::Unchecked);
     }
     m_posts->blockSignals(blocked);
 }

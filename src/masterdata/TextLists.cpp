@@ -17,7 +17,11 @@ QList<int> parsePostIds(const QString& text) {
     return out;
 }
 
-QString joinArrow(const QStringList& items) { return items.join(QChar(0x2192)); }
+QString joinArrow(const QStringList& items) {
+    return items.join(QChar(0x2192));
+}
 
-QStringList splitArrow(const QString& text) { return text.isEmpty() ? QStringList() : text.split(QChar(0x2192)); }
+QStringList splitArrow(const QString& text) {
+    return text.isEmpty() ? QStringList() : text.split(QChar(0x2192));
+}
 } // namespace TextLists

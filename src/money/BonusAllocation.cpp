@@ -4,9 +4,13 @@
 #include "storage/NumberText.h"
 
 namespace {
-double number(const QVariant& v) { return v.isNull() ? 0.0 : NumberText::numberOf(v.toString()); }
+double number(const QVariant& v) {
+    return v.isNull() ? 0.0 : NumberText::numberOf(v.toString());
+}
 // What a cell holding v reads back as: the grid shows at most 13 significant digits.
-double shown(double v) { return NumberText::numberOf(NumberText::ofDouble(v)); }
+double shown(double v) {
+    return NumberText::numberOf(NumberText::ofDouble(v));
+}
 } // namespace
 
 BonusResult allocateBonus(const QList<BonusStaff>& staff, double amount, int months) {

@@ -16,9 +16,12 @@
 namespace {
 const QString kTitle = QStringLiteral("朔岚软件友情提示:");
 const QString kNoAmount = QStringLiteral("请在分配金额编辑框中输入分本金额!");
-const QString kDone = QStringLiteral("已为你分配完〖%1〗奖金，如果还有其它补贴，请在其它补贴栏中手工输入，软件将会重新分配和汇总！");
-const QString kNoCoefficients = QStringLiteral("人员的分配系数合计为0（或还没有人员），无法按系数分配奖金。请先选择“设置分配系数”设置人员的分配系数。");
-const QString kBadMonths = QStringLiteral("“分配前扣除职务补贴月数”只能从列表中选择（不扣除、1个月……12个月）。");
+const QString kDone = QStringLiteral(
+    "已为你分配完〖%1〗奖金，如果还有其它补贴，请在其它补贴栏中手工输入，软件将会重新分配和汇总！");
+const QString kNoCoefficients = QStringLiteral(
+    "人员的分配系数合计为0（或还没有人员），无法按系数分配奖金。请先选择“设置分配系数”设置人员的分配系数。");
+const QString kBadMonths =
+    QStringLiteral("“分配前扣除职务补贴月数”只能从列表中选择（不扣除、1个月……12个月）。");
 const QString kSection = QStringLiteral("分配表格");
 const QString kKey = QStringLiteral("列宽");
 const QString kSubtotal = QStringLiteral("金  额  小  计:");
@@ -26,14 +29,20 @@ const QString kTotal = QStringLiteral("金 额 总 计:");
 } // namespace
 
 BonusPage::BonusPage(Database& db, QWidget* parent) : QWidget(parent), m_store(db) {
-    auto* amountLabel = Widgets::label(this, QStringLiteral("标签1"), QStringLiteral("分配金额"), QRect(8, 8, 60, 24));
-    m_amount = Widgets::edit(this, QStringLiteral("编辑框_分配金额总计"), QStringLiteral("分配金额"), QRect(70, 8, 120, 24));
+    auto* amountLabel =
+        Widgets::label(this, QStringLiteral("标签1"), QStringLiteral("分配金额"), QRect(8, 8, 60, 24));
+    m_amount = Widgets::edit(this, QStringLiteral("编辑框_分配金额总计"), QStringLiteral("分配金额"),
+                             QRect(70, 8, 120, 24));
     amountLabel->setBuddy(m_amount);
     m_amount->installEventFilter(this);
-    m_capitals = Widgets::label(this, QStringLiteral("标签_金额"), QStringLiteral("请在左边分配金额编辑框中输入本次分配金额"), QRect(198, 8, 420, 24));
+    m_capitals =
+        Widgets::label(this, QStringLiteral("标签_金额"),
+                       QStringLiteral("请在左边分配金额编辑框中输入本次分配金额"), QRect(198, 8, 420, 24));
     m_capitals->setStyleSheet(QStringLiteral("color:#b03000;font-weight:bold;"));
-    auto* monthsLabel = Widgets::label(this, QStringLiteral("标签4"), QStringLiteral("分配前扣除职务补贴月数"), QRect(8, 38, 160, 24));
-    m_months = Widgets::combo(this, QStringLiteral("组合框1"), QStringLiteral("分配前扣除职务补贴月数"), QRect(170, 38, 90, 24));
+    auto* monthsLabel = Widgets::label(this, QStringLiteral("标签4"),
+                                       QStringLiteral("分配前扣除职务补贴月数"), QRect(8, 38, 160, 24));
+    m_months = Widgets::combo(this, QStringLiteral("组合框1"), QStringLiteral("分配前扣除职务补贴月数"),
+                              QRect(170, 38, 90, 24));
     m_months->setEditable(true);
     m_months->setInsertPolicy(QComboBox::NoInsert);
     monthsLabel->setBuddy(m_months);
@@ -41,12 +50,17 @@ BonusPage::BonusPage(Database& db, QWidget* parent) : QWidget(parent), m_store(d
     for (int m = 1; m <= 12; ++m)
         m_months->addItem(QStringLiteral("%1个月").arg(m), m);
     m_months->setCurrentIndex(0);
-    m_redistribute = Widgets::radio(this, QStringLiteral("单选框_其它补贴控制"), QStringLiteral("输入其它补贴后重新分配资金"), QRect(270, 38, 190, 24));
-    m_keep = Widgets::radio(this, QStringLiteral("单选框_其它补贴控制1"), QStringLiteral("输入其它补贴后不重新分配"), QRect(462, 38, 180, 24));
+    m_redistribute = Widgets::radio(this, QStringLiteral("单选框_其它补贴控制"),
+                                    QStringLiteral("输入其它补贴后重新分配资金"), QRect(270, 38, 190, 24));
+    m_keep = Widgets::radio(this, QStringLiteral("单选框_其它补贴控制1"),
+                            QStringLiteral("输入其它补贴后不重新分配"), QRect(462, 38, 180, 24));
     m_redistribute->setChecked(true);
-    auto* run = Widgets::button(this, QStringLiteral("按钮_一键分配"), QStringLiteral("一键分配奖金"), QRect(640, 6, 100, 28));
-    auto* coefficients = Widgets::button(this, QStringLiteral("按钮_设置分配系数"), QStringLiteral("设置分配系数"), QRect(640, 36, 100, 28));
-    auto* exportButton = Widgets::button(this, QStringLiteral("按钮_导出奖金分配"), QStringLiteral("导出Excel/CSV"), QRect(746, 6, 110, 28));
+    auto* run = Widgets::button(this, QStringLiteral("按钮_一键分配"), QStringLiteral("一键分配奖金"),
+                                QRect(640, 6, 100, 28));
+    auto* coefficients = Widgets::button(this, QStringLiteral("按钮_设置分配系数"),
+                                         QStringLiteral("设置分配系数"), QRect(640, 36, 100, 28));
+    auto* exportButton = Widgets::button(this, QStringLiteral("按钮_导出奖金分配"),
+                                         QStringLiteral("导出Excel/CSV"), QRect(746, 6, 110, 28));
     m_grid = new CellGrid(this);
     m_grid->setObjectName(QStringLiteral("高级表格_奖金分配"));
     m_grid->setAccessibleName(QStringLiteral("奖金分配表"));
@@ -58,10 +72,13 @@ BonusPage::BonusPage(Database& db, QWidget* parent) : QWidget(parent), m_store(d
     });
     connect(run, &QPushButton::clicked, this, &BonusPage::allocate);
     connect(coefficients, &QPushButton::clicked, this, [] { Launcher::openStaff(); });
-    connect(exportButton, &QPushButton::clicked, this, [this] { GridExport::saveWithDialog(*m_grid, this, QStringLiteral("奖金分配表")); });
-    connect(m_grid, &CellGrid::doubleClickedCell, this, [this] { m_grid->setEditable(m_grid->cursorColumn() == 10); });
+    connect(exportButton, &QPushButton::clicked, this,
+            [this] { GridExport::saveWithDialog(*m_grid, this, QStringLiteral("奖金分配表")); });
+    connect(m_grid, &CellGrid::doubleClickedCell, this,
+            [this] { m_grid->setEditable(m_grid->cursorColumn() == 10); });
     connect(m_grid, &CellGrid::editingEnded, this, &BonusPage::editingEnded);
-    connect(m_grid, &CellGrid::columnWidthChanged, this, [this] { writeSetting(kSection, kKey, m_grid->storedColumnWidths()); });
+    connect(m_grid, &CellGrid::columnWidthChanged, this,
+            [this] { writeSetting(kSection, kKey, m_grid->storedColumnWidths()); });
 }
 
 bool BonusPage::eventFilter(QObject* watched, QEvent* event) {
@@ -75,11 +92,15 @@ bool BonusPage::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-void BonusPage::placeControls(int width, int height) { m_grid->setGeometry(1, 70, width, std::max(0, height - 71)); }
+void BonusPage::placeControls(int width, int height) {
+    m_grid->setGeometry(1, 70, width, std::max(0, height - 71));
+}
 
 void BonusPage::prepareGrid() {
-    static const char* const top[13] = {"序号", "姓名", "职务", "职称", "职务补贴", "", "", "系数奖金", "", "", "其它补贴", "合计计", "ID"};
-    static const char* const second[13] = {"", "", "", "", "每月标准", "月数", "小计", "每系金额", "系数", "小计", "", "", ""};
+    static const char* const top[13] = {"序号",     "姓名", "职务", "职称",     "职务补贴", "",  "",
+                                        "系数奖金", "",     "",     "其它补贴", "合计计",   "ID"};
+    static const char* const second[13] = {"",         "",     "",     "", "每月标准", "月数", "小计",
+                                           "每系金额", "系数", "小计", "", "",         ""};
     m_grid->clearSpans();
     m_grid->setRows(2);
     m_grid->setColumns(13);
@@ -119,11 +140,13 @@ void BonusPage::allocate() {
         m_grid->setText(r, 1, b.name);
         m_grid->setText(r, 2, b.duty);
         m_grid->setText(r, 3, b.title);
-        m_grid->setCell(r, 4, CellGrid::TextCell, b.allowance.isNull() ? QVariant(0.0) : QVariant(b.allowance.toDouble()));
+        m_grid->setCell(r, 4, CellGrid::TextCell,
+                        b.allowance.isNull() ? QVariant(0.0) : QVariant(b.allowance.toDouble()));
         m_grid->setCell(r, 5, CellGrid::TextCell, b.months);
         m_grid->setNumber(r, 6, b.allowancePaid);
         m_grid->setNumber(r, 7, b.perCoefficient);
-        m_grid->setCell(r, 8, CellGrid::TextCell, b.coefficient.isNull() ? QVariant(0.0) : QVariant(b.coefficient.toDouble()));
+        m_grid->setCell(r, 8, CellGrid::TextCell,
+                        b.coefficient.isNull() ? QVariant(0.0) : QVariant(b.coefficient.toDouble()));
         m_grid->setNumber(r, 9, b.bonus);
         m_grid->setNumber(r, 11, b.total);
         m_grid->setCell(r, 12, CellGrid::TextCell, b.id);

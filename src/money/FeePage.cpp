@@ -23,12 +23,15 @@ const char* const kHeaders[7] = {"序号", "姓名", "值班岗位", "天数", "
 FeePage::FeePage(Database& db, QWidget* parent) : QWidget(parent), m_store(db) {
     m_box = new QFrame(this);
     m_box->setObjectName(QStringLiteral("外形框_值班费"));
-    m_box->setStyleSheet(QStringLiteral("#外形框_值班费{background:#eef4fa;border-bottom:1px solid #9fc3e6;}"));
-    const char* const periodNames[5] = {"单选框_本月", "单选框_上月", "单选框_今年", "单选框_去年", "单选框_自定义"};
+    m_box->setStyleSheet(
+        QStringLiteral("#外形框_值班费{background:#eef4fa;border-bottom:1px solid #9fc3e6;}"));
+    const char* const periodNames[5] = {"单选框_本月", "单选框_上月", "单选框_今年", "单选框_去年",
+                                        "单选框_自定义"};
     const char* const periodTexts[5] = {"本月数据", "上月数据", "今年数据", "去年数据", "自定义"};
     auto* periods = new QButtonGroup(this);
     for (int i = 0; i < 5; ++i) {
-        m_periods[i] = Widgets::radio(m_box, QString::fromUtf8(periodNames[i]), QString::fromUtf8(periodTexts[i]), QRect(10 + i * 84, 8, 82, 24));
+        m_periods[i] = Widgets::radio(m_box, QString::fromUtf8(periodNames[i]),
+                                      QString::fromUtf8(periodTexts[i]), QRect(10 + i * 84, 8, 82, 24));
         periods->addButton(m_periods[i]);
     }
     m_periods[0]->setChecked(true);
@@ -53,12 +56,16 @@ FeePage::FeePage(Database& db, QWidget* parent) : QWidget(parent), m_store(db) {
     const char* const modeNames[3] = {"单选框_统计值班费", "单选框_统计奖金补助", "单选框_二者合并统计"};
     const char* const modeTexts[3] = {"统计值班费", "统计奖金补助", "二者合并统计"};
     for (int i = 0; i < 3; ++i)
-        m_modes[i] = Widgets::radio(modeBox, QString::fromUtf8(modeNames[i]), QString::fromUtf8(modeTexts[i]), QRect(4, 2 + i * 20, 114, 20));
+        m_modes[i] = Widgets::radio(modeBox, QString::fromUtf8(modeNames[i]), QString::fromUtf8(modeTexts[i]),
+                                    QRect(4, 2 + i * 20, 114, 20));
     m_modes[0]->setChecked(true);
 
-    auto* run = Widgets::button(m_box, QStringLiteral("按钮_计算值班劳务费"), QStringLiteral("一键生成数据"), QRect(566, 8, 110, 26));
-    auto* settings = Widgets::button(m_box, QStringLiteral("按钮_设置值班费"), QStringLiteral("设置值班费用"), QRect(566, 38, 110, 26));
-    auto* exportButton = Widgets::button(m_box, QStringLiteral("按钮_导出劳务费"), QStringLiteral("导出Excel/CSV"), QRect(686, 8, 110, 26));
+    auto* run = Widgets::button(m_box, QStringLiteral("按钮_计算值班劳务费"), QStringLiteral("一键生成数据"),
+                                QRect(566, 8, 110, 26));
+    auto* settings = Widgets::button(m_box, QStringLiteral("按钮_设置值班费"), QStringLiteral("设置值班费用"),
+                                     QRect(566, 38, 110, 26));
+    auto* exportButton = Widgets::button(m_box, QStringLiteral("按钮_导出劳务费"),
+                                         QStringLiteral("导出Excel/CSV"), QRect(686, 8, 110, 26));
     m_label = Widgets::label(this, QStringLiteral("标签_提示"), QStringLiteral("本次分配金额"), QRect());
     m_label->setStyleSheet(QStringLiteral("font-size:15px;font-weight:bold;color:#1f5a94;"));
     m_grid = new CellGrid(this);
@@ -71,9 +78,12 @@ FeePage::FeePage(Database& db, QWidget* parent) : QWidget(parent), m_store(db) {
         m_grid->setText(0, c, QString::fromUtf8(kHeaders[c]));
 
     connect(run, &QPushButton::clicked, this, &FeePage::compute);
-    connect(settings, &QPushButton::clicked, this, [] { Launcher::openDutySettings(QStringLiteral("值班岗位设置"), 0); });
-    connect(exportButton, &QPushButton::clicked, this, [this] { GridExport::saveWithDialog(*m_grid, this, QStringLiteral("值班劳务费统计")); });
-    connect(m_grid, &CellGrid::columnWidthChanged, this, [this] { writeSetting(kSection, kKey, m_grid->storedColumnWidths()); });
+    connect(settings, &QPushButton::clicked, this,
+            [] { Launcher::openDutySettings(QStringLiteral("值班岗位设置"), 0); });
+    connect(exportButton, &QPushButton::clicked, this,
+            [this] { GridExport::saveWithDialog(*m_grid, this, QStringLiteral("值班劳务费统计")); });
+    connect(m_grid, &CellGrid::columnWidthChanged, this,
+            [this] { writeSetting(kSection, kKey, m_grid->storedColumnWidths()); });
 }
 
 void FeePage::placeControls(int width, int height) {
@@ -88,14 +98,18 @@ void FeePage::startDateToMonthStart() {
 }
 
 void FeePage::compute() {
-    const FeePeriod order[5] = {FeePeriod::ThisMonth, FeePeriod::LastMonth, FeePeriod::ThisYear, FeePeriod::LastYear, FeePeriod::Custom};
+    const FeePeriod order[5] = {FeePeriod::ThisMonth, FeePeriod::LastMonth, FeePeriod::ThisYear,
+                                FeePeriod::LastYear, FeePeriod::Custom};
     FeePeriod period = FeePeriod::ThisMonth;
     for (int i = 0; i < 5; ++i)
         if (m_periods[i]->isChecked())
             period = order[i];
-    const FeeMode mode = m_modes[1]->isChecked() ? FeeMode::Bonus : m_modes[2]->isChecked() ? FeeMode::Both : FeeMode::Fee;
+    const FeeMode mode = m_modes[1]->isChecked()   ? FeeMode::Bonus
+                         : m_modes[2]->isChecked() ? FeeMode::Both
+                                                   : FeeMode::Fee;
     const PeriodRange range = periodRange(period, Clock::today(), m_from->date(), m_to->date());
-    const FeeTable table = assembleFees(m_store.dutyCounts(range.from, range.to), m_store.staffNames(), m_store.postAmounts(), mode);
+    const FeeTable table = assembleFees(m_store.dutyCounts(range.from, range.to), m_store.staffNames(),
+                                        m_store.postAmounts(), mode);
 
     m_grid->setUpdatesEnabled(false);
     m_grid->clearSpans();
@@ -119,7 +133,8 @@ void FeePage::compute() {
             const FeeLine& line = p.lines[j];
             m_grid->setText(first + j, 2, line.postName);
             m_grid->setCell(first + j, 3, CellGrid::TextCell, line.days);
-            m_grid->setCell(first + j, 4, CellGrid::TextCell, line.perDay.isNull() ? QVariant(QString()) : QVariant(line.perDay.toDouble()));
+            m_grid->setCell(first + j, 4, CellGrid::TextCell,
+                            line.perDay.isNull() ? QVariant(QString()) : QVariant(line.perDay.toDouble()));
             m_grid->setNumber(first + j, 5, line.amount);
         }
         m_grid->setNumber(first, 6, p.total);

@@ -2,23 +2,30 @@
 
 #include "storage/NumberText.h"
 
-PeriodRange periodRange(FeePeriod period, const QDate& today, const QDate& customFrom, const QDate& customTo) {
+PeriodRange periodRange(FeePeriod period, const QDate& today, const QDate& customFrom,
+                        const QDate& customTo) {
     const int y = today.year();
     const int m = today.month();
     switch (period) {
-    case FeePeriod::ThisYear: return {QDate(y, 1, 1), QDate(y, 12, 31), QStringLiteral("今年〖%1年〗").arg(y)};
-    case FeePeriod::LastYear: return {QDate(y - 1, 1, 1), QDate(y - 1, 12, 31), QStringLiteral("去年〖%1年〗").arg(y - 1)};
+    case FeePeriod::ThisYear:
+        return {QDate(y, 1, 1), QDate(y, 12, 31), QStringLiteral("今年〖%1年〗").arg(y)};
+    case FeePeriod::LastYear:
+        return {QDate(y - 1, 1, 1), QDate(y - 1, 12, 31), QStringLiteral("去年〖%1年〗").arg(y - 1)};
     case FeePeriod::ThisMonth: {
         const QDate first(y, m, 1);
         return {first, first.addMonths(1).addDays(-1), QStringLiteral("〖%1年%2月〗").arg(y).arg(m)};
     }
     case FeePeriod::LastMonth: {
         const QDate first = QDate(y, m, 1).addMonths(-1);
-        return {first, first.addMonths(1).addDays(-1), QStringLiteral("〖%1年%2月〗").arg(first.year()).arg(first.month())};
+        return {first, first.addMonths(1).addDays(-1),
+                QStringLiteral("〖%1年%2月〗").arg(first.year()).arg(first.month())};
     }
-    case FeePeriod::Custom: break;
+    case FeePeriod::Custom:
+        break;
     }
-    auto text = [](const QDate& d) { return QStringLiteral("%1-%2-%3").arg(d.year()).arg(d.month()).arg(d.day()); };
+    auto text = [](const QDate& d) {
+        return QStringLiteral("%1-%2-%3").arg(d.year()).arg(d.month()).arg(d.day());
+    };
     return {customFrom, customTo, QStringLiteral("〖%1→%2〗").arg(text(customFrom), text(customTo))};
 }
 
@@ -40,8 +47,12 @@ FeeTable assembleFees(const QList<DutyCount>& counts, const QHash<int, QString>&
         if (post != posts.end()) {
             line.postName = post->name;
             switch (mode) {
-            case FeeMode::Fee: line.perDay = post->fee; break;
-            case FeeMode::Bonus: line.perDay = post->bonus; break;
+            case FeeMode::Fee:
+                line.perDay = post->fee;
+                break;
+            case FeeMode::Bonus:
+                line.perDay = post->bonus;
+                break;
             case FeeMode::Both:
                 if (!post->fee.isNull() && !post->bonus.isNull())
                     line.perDay = post->fee.toDouble() + post->bonus.toDouble();

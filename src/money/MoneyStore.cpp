@@ -2,9 +2,10 @@
 
 QList<DutyCount> MoneyStore::dutyCounts(const QDate& from, const QDate& to) {
     QList<DutyCount> out;
-    QSqlQuery q = m_db.select(QStringLiteral("SELECT 人员信息ID,值班岗位ID,count(*) FROM 值班表 WHERE 日期 BETWEEN ? AND ? "
-                                             "GROUP BY 人员信息ID,值班岗位ID ORDER BY 人员信息ID,值班岗位ID"),
-                              {from.toString(QStringLiteral("yyyy-MM-dd")), to.toString(QStringLiteral("yyyy-MM-dd"))});
+    QSqlQuery q = m_db.select(
+        QStringLiteral("SELECT 人员信息ID,值班岗位ID,count(*) FROM 值班表 WHERE 日期 BETWEEN ? AND ? "
+                       "GROUP BY 人员信息ID,值班岗位ID ORDER BY 人员信息ID,值班岗位ID"),
+        {from.toString(QStringLiteral("yyyy-MM-dd")), to.toString(QStringLiteral("yyyy-MM-dd"))});
     while (q.next())
         out.append({q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt()});
     return out;
@@ -28,9 +29,10 @@ QHash<int, PostAmounts> MoneyStore::postAmounts() {
 
 QList<BonusStaff> MoneyStore::bonusStaff() {
     QList<BonusStaff> out;
-    QSqlQuery q = m_db.select(QStringLiteral("SELECT ID,姓名,职务,职称,系数,固定补贴 FROM 人员信息 ORDER BY ID"));
+    QSqlQuery q =
+        m_db.select(QStringLiteral("SELECT ID,姓名,职务,职称,系数,固定补贴 FROM 人员信息 ORDER BY ID"));
     while (q.next())
-        out.append({q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(), q.value(4),
-                    q.value(5)});
+        out.append({q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
+                    q.value(4), q.value(5)});
     return out;
 }

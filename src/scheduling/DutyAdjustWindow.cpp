@@ -16,7 +16,9 @@ const QString kChoose = QStringLiteral("请选择调整后的值班人员！");
 const QString kDone = QStringLiteral("你成功调整了〖%1→%2〗值班记录！");
 const QString kFailed = QStringLiteral("〖%1→%2〗调整失败！");
 
-QString dateText(const QDate& d) { return QStringLiteral("%1年%2月%3日").arg(d.year()).arg(d.month()).arg(d.day()); }
+QString dateText(const QDate& d) {
+    return QStringLiteral("%1年%2月%3日").arg(d.year()).arg(d.month()).arg(d.day());
+}
 
 // A list that says when its popup closes, chosen or not.
 class PopupCombo : public QComboBox {
@@ -40,13 +42,18 @@ DutyAdjustWindow::DutyAdjustWindow(const QString& postName, const QString& curre
     Widgets::titleBar(this, QStringLiteral("值班人员值班调整"), 400);
     const QDate day = session().selectedDutyDate;
     auto* what = Widgets::label(this, QStringLiteral("标签_正在调整的值班岗位"),
-                                QStringLiteral("正在修改〖%1→%2〗值班记录").arg(postName, dateText(day)), QRect(20, 46, 360, 28));
+                                QStringLiteral("正在修改〖%1→%2〗值班记录").arg(postName, dateText(day)),
+                                QRect(20, 46, 360, 28));
     what->setStyleSheet(QStringLiteral("font-weight:bold;color:#1f5a94;"));
-    Widgets::label(this, QStringLiteral("标签_原值班人员提示"), QStringLiteral("原 值 班 人 员："), QRect(40, 90, 120, 28));
-    auto* old = Widgets::label(this, QStringLiteral("标签_原值班人员"), currentPerson, QRect(160, 90, 200, 28));
+    Widgets::label(this, QStringLiteral("标签_原值班人员提示"), QStringLiteral("原 值 班 人 员："),
+                   QRect(40, 90, 120, 28));
+    auto* old =
+        Widgets::label(this, QStringLiteral("标签_原值班人员"), currentPerson, QRect(160, 90, 200, 28));
     old->setStyleSheet(QStringLiteral("font-size:16px;"));
-    Widgets::label(this, QStringLiteral("标签_调整后值班人员提示"), QStringLiteral("调整后值班人员："), QRect(40, 132, 120, 28));
-    m_newPerson = Widgets::label(this, QStringLiteral("标签_调整后值班人员"), QString(), QRect(160, 132, 200, 28));
+    Widgets::label(this, QStringLiteral("标签_调整后值班人员提示"), QStringLiteral("调整后值班人员："),
+                   QRect(40, 132, 120, 28));
+    m_newPerson =
+        Widgets::label(this, QStringLiteral("标签_调整后值班人员"), QString(), QRect(160, 132, 200, 28));
     m_newPerson->setStyleSheet(QStringLiteral("font-size:16px;background:#ffffff;border:1px solid #9fc3e6;"));
     m_newPerson->setToolTip(QStringLiteral("双击这里修改值班人员"));
     m_newPerson->installEventFilter(this);

@@ -1,8 +1,12 @@
 #include "DutyStore.h"
 
 namespace {
-QString iso(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
-QString monthFirst(int year, int month) { return iso(QDate(year, month, 1)); }
+QString iso(const QDate& d) {
+    return d.toString(QStringLiteral("yyyy-MM-dd"));
+}
+QString monthFirst(int year, int month) {
+    return iso(QDate(year, month, 1));
+}
 QString monthLast(int year, int month) {
     const QDate first(year, month, 1);
     return iso(first.addDays(first.daysInMonth() - 1));
@@ -11,9 +15,10 @@ QString monthLast(int year, int month) {
 
 QString DutyStore::personOnDay(int postId, const QDate& date) {
     return m_db
-        .value(QStringLiteral("SELECT 人员信息.姓名 FROM 值班表 JOIN 人员信息 ON 值班表.人员信息ID=人员信息.ID "
-                              "WHERE 值班表.日期=? AND 值班表.值班岗位ID=?"),
-               {iso(date), postId})
+        .value(
+            QStringLiteral("SELECT 人员信息.姓名 FROM 值班表 JOIN 人员信息 ON 值班表.人员信息ID=人员信息.ID "
+                           "WHERE 值班表.日期=? AND 值班表.值班岗位ID=?"),
+            {iso(date), postId})
         .toString();
 }
 
@@ -42,7 +47,8 @@ bool DutyStore::saveMonth(int postId, int year, int month, const QList<int>& sta
 QList<RecordsTreeYear> DutyStore::recordsTree() {
     QList<RecordsTreeYear> out;
     QSqlQuery q = m_db.select(QStringLiteral(
-        "SELECT t.ym, t.值班岗位ID, 值班岗位.值班岗位 FROM (SELECT DISTINCT substr(日期,1,7) AS ym, 值班岗位ID "
+        "SELECT t.ym, t.值班岗位ID, 值班岗位.值班岗位 FROM (SELECT DISTINCT substr(日期,1,7) AS ym, "
+        "值班岗位ID "
         "FROM 值班表) AS t LEFT JOIN 值班岗位 ON 值班岗位.ID=t.值班岗位ID ORDER BY t.ym, t.值班岗位ID"));
     while (q.next()) {
         const QString ym = q.value(0).toString();
@@ -54,7 +60,8 @@ QList<RecordsTreeYear> DutyStore::recordsTree() {
         if (months.isEmpty() || months.last().month != month)
             months.append(RecordsTreeMonth{month, {}});
         const int postId = q.value(1).toInt();
-        const QString name = q.value(2).isNull() ? QStringLiteral("岗位%1").arg(postId) : q.value(2).toString();
+        const QString name =
+            q.value(2).isNull() ? QStringLiteral("岗位%1").arg(postId) : q.value(2).toString();
         months.last().posts.append({postId, name});
     }
     return out;
@@ -62,11 +69,12 @@ QList<RecordsTreeYear> DutyStore::recordsTree() {
 
 QList<MonthCalendar::DayEntry> DutyStore::monthEntries(int postId, int year, int month) {
     QList<MonthCalendar::DayEntry> out;
-    QSqlQuery q = m_db.select(QStringLiteral("SELECT CAST(substr(值班表.日期,9,2) AS INTEGER), 人员信息.姓名 FROM 值班表 "
-                                             "JOIN 人员信息 ON 值班表.人员信息ID=人员信息.ID "
-                                             "WHERE 值班表.值班岗位ID=? AND 值班表.日期 BETWEEN ? AND ? "
-                                             "ORDER BY 值班表.日期"),
-                              {postId, monthFirst(year, month), monthLast(year, month)});
+    QSqlQuery q = m_db.select(
+        QStringLiteral("SELECT CAST(substr(值班表.日期,9,2) AS INTEGER), 人员信息.姓名 FROM 值班表 "
+                       "JOIN 人员信息 ON 值班表.人员信息ID=人员信息.ID "
+                       "WHERE 值班表.值班岗位ID=? AND 值班表.日期 BETWEEN ? AND ? "
+                       "ORDER BY 值班表.日期"),
+        {postId, monthFirst(year, month), monthLast(year, month)});
     while (q.next())
         out.append({q.value(0).toInt(), q.value(1).toString()});
     return out;
@@ -74,11 +82,12 @@ QList<MonthCalendar::DayEntry> DutyStore::monthEntries(int postId, int year, int
 
 QList<QPair<QString, QString>> DutyStore::dayDuties(const QDate& date, bool orderByPost) {
     QList<QPair<QString, QString>> out;
-    QSqlQuery q = m_db.select(QStringLiteral("SELECT 值班岗位.值班岗位, 人员信息.姓名 FROM 值班表 "
-                                             "JOIN 值班岗位 ON 值班岗位.ID=值班表.值班岗位ID "
-                                             "JOIN 人员信息 ON 人员信息.ID=值班表.人员信息ID WHERE 值班表.日期=?") +
-                                  (orderByPost ? QStringLiteral(" ORDER BY 值班表.值班岗位ID") : QString()),
-                              {iso(date)});
+    QSqlQuery q =
+        m_db.select(QStringLiteral("SELECT 值班岗位.值班岗位, 人员信息.姓名 FROM 值班表 "
+                                   "JOIN 值班岗位 ON 值班岗位.ID=值班表.值班岗位ID "
+                                   "JOIN 人员信息 ON 人员信息.ID=值班表.人员信息ID WHERE 值班表.日期=?") +
+                        (orderByPost ? QStringLiteral(" ORDER BY 值班表.值班岗位ID") : QString()),
+                    {iso(date)});
     while (q.next())
         out.append({q.value(0).toString(), q.value(1).toString()});
     return out;

@@ -29,7 +29,9 @@ int nameRowHeight(int gridHeight, int rowCount) {
     return rowCount > 1 ? static_cast<int>((gridHeight - 40) / double(rowCount - 1) * 1.4 - 1) : 0;
 }
 
-int columnWidth(int gridWidth) { return static_cast<int>(gridWidth / 7.0 - 0.5); }
+int columnWidth(int gridWidth) {
+    return static_cast<int>(gridWidth / 7.0 - 0.5);
+}
 
 int dayOfCell(const QString& dayNumberText, const QString& nameText) {
     if (dayNumberText.isEmpty() || nameText.isEmpty())

@@ -19,8 +19,10 @@
 
 namespace {
 const QString kChoosePost = QStringLiteral("请在左边树形框中选择相应的值班岗位");
-const QString kTreeTip = QStringLiteral("操作提示:\r\n\r\n1、右键单击值班岗位删除本月值班记录！\r\n\r\n2、双击值班人员可以修改当日值班人员！");
-const QString kGridHint = QStringLiteral("双击姓名进入值班调整窗口,然后双击『调整后值班人员』右边即可修改值班人员.");
+const QString kTreeTip = QStringLiteral(
+    "操作提示:\r\n\r\n1、右键单击值班岗位删除本月值班记录！\r\n\r\n2、双击值班人员可以修改当日值班人员！");
+const QString kGridHint =
+    QStringLiteral("双击姓名进入值班调整窗口,然后双击『调整后值班人员』右边即可修改值班人员.");
 const QString kAskDelete = QStringLiteral("你确认要删除%1%2〖%3〗的值班记录吗，删除后将不能恢复?");
 const QString kDeleted = QStringLiteral("%1%2〖%3〗的值班记录删除成功!");
 const QString kDeleteFailed = QStringLiteral("%1%2〖%3〗的值班记录删除失败!");
@@ -44,13 +46,17 @@ QTreeWidgetItem* addNode(QTreeWidgetItem* parent, const QString& text, int value
     return node;
 }
 
-int value(const QTreeWidgetItem* node) { return node ? node->data(0, Qt::UserRole).toInt() : 0; }
+int value(const QTreeWidgetItem* node) {
+    return node ? node->data(0, Qt::UserRole).toInt() : 0;
+}
 } // namespace
 
-RecordsPage::RecordsPage(Database& db, QTreeWidget* tree, QWidget* parent) : QWidget(parent), m_store(db), m_tree(tree) {
+RecordsPage::RecordsPage(Database& db, QTreeWidget* tree, QWidget* parent)
+    : QWidget(parent), m_store(db), m_tree(tree) {
     m_title = Widgets::label(this, QStringLiteral("标签_值班标签"), kChoosePost, QRect());
     m_title->setAlignment(Qt::AlignCenter);
-    m_title->setStyleSheet(QStringLiteral("font-size:18px;font-weight:bold;color:#1f5a94;background:#dbe8f5;"));
+    m_title->setStyleSheet(
+        QStringLiteral("font-size:18px;font-weight:bold;color:#1f5a94;background:#dbe8f5;"));
     m_grid = new CellGrid(this);
     m_grid->setObjectName(QStringLiteral("高级表格_值班表格"));
     m_grid->setAccessibleName(QStringLiteral("值班日历"));
@@ -63,8 +69,10 @@ RecordsPage::RecordsPage(Database& db, QTreeWidget* tree, QWidget* parent) : QWi
     m_strip->resize(600, 40);
     m_hint = Widgets::label(m_strip, QStringLiteral("标签_操作提示标签"), QString(), QRect(8, 8, 600, 24));
     m_hint->setStyleSheet(QStringLiteral("color:#5b6f86;"));
-    auto* print = Widgets::button(m_strip, QStringLiteral("按钮_打印值班表"), QStringLiteral("打印本月值班表"), QRect());
-    auto* pdf = Widgets::button(m_strip, QStringLiteral("按钮_保存PDF"), QStringLiteral("保存为PDF"), QRect());
+    auto* print = Widgets::button(m_strip, QStringLiteral("按钮_打印值班表"),
+                                  QStringLiteral("打印本月值班表"), QRect());
+    auto* pdf =
+        Widgets::button(m_strip, QStringLiteral("按钮_保存PDF"), QStringLiteral("保存为PDF"), QRect());
     print->setObjectName(QStringLiteral("按钮_打印值班表"));
     connect(print, &QPushButton::clicked, this, &RecordsPage::printMonth);
     connect(pdf, &QPushButton::clicked, this, &RecordsPage::savePdf);
@@ -73,7 +81,8 @@ RecordsPage::RecordsPage(Database& db, QTreeWidget* tree, QWidget* parent) : QWi
     m_menu->setObjectName(QStringLiteral("删除记录"));
     m_menu->addAction(QStringLiteral("删除本岗位值班记录"), this, &RecordsPage::deleteMonth);
     m_tree->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_tree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* node) { nodeChanged(node); });
+    connect(m_tree, &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem* node) { nodeChanged(node); });
     connect(m_tree, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         QTreeWidgetItem* node = m_tree->itemAt(pos);
         if (!node)
@@ -139,7 +148,8 @@ void RecordsPage::showMonth(QTreeWidgetItem* node) {
     const int postId = value(node);
     session().displayedPostId = QString::number(postId);
     session().displayedMonthStart = QDate(year, month, 1);
-    const MonthCalendar::Layout layout = MonthCalendar::place(QDate(year, month, 1), m_store.monthEntries(postId, year, month));
+    const MonthCalendar::Layout layout =
+        MonthCalendar::place(QDate(year, month, 1), m_store.monthEntries(postId, year, month));
 
     const bool blocked = m_grid->blockSignals(true);
     m_grid->clearSpans();
@@ -161,7 +171,8 @@ void RecordsPage::showMonth(QTreeWidgetItem* node) {
     m_grid->setLineColour(kLines);
     applyFormats();
     m_grid->blockSignals(blocked);
-    m_title->setText(node->parent()->parent()->text(0) + node->parent()->text(0) + node->text(0) + QStringLiteral("值班安排表"));
+    m_title->setText(node->parent()->parent()->text(0) + node->parent()->text(0) + node->text(0) +
+                     QStringLiteral("值班安排表"));
     m_tree->setToolTip(kTreeTip);
     m_hint->setText(kGridHint);
 }
@@ -169,7 +180,8 @@ void RecordsPage::showMonth(QTreeWidgetItem* node) {
 void RecordsPage::applyFormats() {
     const int rows = m_grid->rowCount();
     const int h = m_grid->height();
-    m_grid->horizontalHeader()->setDefaultSectionSize(std::max(1, MonthCalendar::columnWidth(m_grid->width())));
+    m_grid->horizontalHeader()->setDefaultSectionSize(
+        std::max(1, MonthCalendar::columnWidth(m_grid->width())));
     for (int c = 0; c < 7 && c < m_grid->columnCount(); ++c)
         m_grid->setColumnWidthPx(c, std::max(1, MonthCalendar::columnWidth(m_grid->width())));
     if (rows > 0)
@@ -181,7 +193,8 @@ void RecordsPage::applyFormats() {
     m_grid->setBackColour(0, 0, 1, 6, kLightBlue);
     for (int i = 2; i < rows; ++i) {
         const bool dayRow = i % 2 == 0;
-        m_grid->setRowHeight(i, std::max(1, dayRow ? MonthCalendar::dayRowHeight(h, rows) : MonthCalendar::nameRowHeight(h, rows)));
+        m_grid->setRowHeight(i, std::max(1, dayRow ? MonthCalendar::dayRowHeight(h, rows)
+                                                   : MonthCalendar::nameRowHeight(h, rows)));
         m_grid->setFontSize(i, 0, i, 6, dayRow ? 15 : 17);
         m_grid->setFontStyle(i, 0, i, 6, 1);
         if (dayRow && i <= 10)
@@ -208,12 +221,15 @@ void RecordsPage::showDayDetails(bool fromClick) {
     const QDate start = session().displayedMonthStart;
     const QDate date(start.year(), start.month(), day);
     const QString dateText = QStringLiteral("%1-%2-%3").arg(date.year()).arg(date.month()).arg(day);
-    m_grid->setText(0, 0, QStringLiteral("%1   农历：%2  值班：%3").arg(dateText, lunarDateText(date, QStringLiteral("%Y年(%S)%M%D")), person));
+    m_grid->setText(0, 0,
+                    QStringLiteral("%1   农历：%2  值班：%3")
+                        .arg(dateText, lunarDateText(date, QStringLiteral("%Y年(%S)%M%D")), person));
     QString list;
     const auto duties = m_store.dayDuties(date, fromClick);
     for (int i = 0; i < duties.size(); ++i)
-        list += fromClick ? QStringLiteral("\r\n  %1、%2:%3\r\n").arg(i + 1).arg(duties[i].first, duties[i].second)
-                          : QStringLiteral("\r\n%1:%2\r\n").arg(duties[i].first, duties[i].second);
+        list += fromClick
+                    ? QStringLiteral("\r\n  %1、%2:%3\r\n").arg(i + 1).arg(duties[i].first, duties[i].second)
+                    : QStringLiteral("\r\n%1:%2\r\n").arg(duties[i].first, duties[i].second);
     const QString head = fromClick ? session().unitName : QStringLiteral("检验科");
     m_grid->setToolTip(QStringLiteral("%1〖%2〗值班情况\r\n%3").arg(head, dateText, list));
 }
@@ -228,10 +244,12 @@ void RecordsPage::adjustDay() {
     const int r = m_grid->cursorRow();
     const int c = m_grid->cursorColumn();
     const int nameRow = r % 2 == 1 ? r : r + 1;
-    auto* w = new DutyAdjustWindow(m_tree->currentItem() ? m_tree->currentItem()->text(0) : QString(), person);
+    auto* w =
+        new DutyAdjustWindow(m_tree->currentItem() ? m_tree->currentItem()->text(0) : QString(), person);
     w->setAttribute(Qt::WA_DeleteOnClose);
     w->setWindowModality(Qt::ApplicationModal);
-    connect(w, &DutyAdjustWindow::adjusted, this, [this, nameRow, c](const QString& name) { m_grid->setText(nameRow, c, name); });
+    connect(w, &DutyAdjustWindow::adjusted, this,
+            [this, nameRow, c](const QString& name) { m_grid->setText(nameRow, c, name); });
     w->show();
 }
 
@@ -255,12 +273,14 @@ void RecordsPage::deleteMonth() {
 }
 
 QString RecordsPage::calendarHtml() const {
-    QString html = QStringLiteral("<h2 align=center>%1</h2><table border=1 cellspacing=0 cellpadding=6 width=100% "
-                                  "style='border-color:#0088ff'><tr>")
-                       .arg(m_title->text().toHtmlEscaped());
+    QString html =
+        QStringLiteral("<h2 align=center>%1</h2><table border=1 cellspacing=0 cellpadding=6 width=100% "
+                       "style='border-color:#0088ff'><tr>")
+            .arg(m_title->text().toHtmlEscaped());
     for (int c = 0; c < 7; ++c)
         html += QStringLiteral("<th bgcolor=#aad7ff style='color:%1'>%2</th>")
-                    .arg(c == 0 || c == 6 ? QStringLiteral("#ff0000") : QStringLiteral("#000000"), QString::fromUtf8(kWeekdays[c]));
+                    .arg(c == 0 || c == 6 ? QStringLiteral("#ff0000") : QStringLiteral("#000000"),
+                         QString::fromUtf8(kWeekdays[c]));
     html += QStringLiteral("</tr>");
     const QDate start = session().displayedMonthStart;
     for (int r = 2; r + 1 < m_grid->rowCount(); r += 2) {
@@ -310,12 +330,15 @@ void RecordsPage::printMonth() {
 void RecordsPage::savePdf() {
     if (session().displayedPostId.isEmpty() || m_grid->rowCount() < 3)
         return void(MessageBox::show(QStringLiteral("朔岚软件友情提示："), kChoosePost, 64));
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("保存为PDF"), m_title->text() + QStringLiteral(".pdf"),
+    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("保存为PDF"),
+                                                      m_title->text() + QStringLiteral(".pdf"),
                                                       QStringLiteral("PDF 文件 (*.pdf)"));
     if (path.isEmpty())
         return;
     if (writePdf(path))
-        MessageBox::show(QStringLiteral("朔岚软件友情提示："), QStringLiteral("值班表已保存为PDF文件：%1").arg(path), 64);
+        MessageBox::show(QStringLiteral("朔岚软件友情提示："),
+                         QStringLiteral("值班表已保存为PDF文件：%1").arg(path), 64);
     else
-        MessageBox::show(QStringLiteral("朔岚软件友情提示："), QStringLiteral("PDF文件保存失败，请检查保存位置：%1").arg(path), 16);
+        MessageBox::show(QStringLiteral("朔岚软件友情提示："),
+                         QStringLiteral("PDF文件保存失败，请检查保存位置：%1").arg(path), 16);
 }

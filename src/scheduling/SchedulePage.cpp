@@ -10,19 +10,26 @@
 namespace {
 const QString kWide = QStringLiteral("朔岚软件友情提示：");
 const QString kAscii = QStringLiteral("朔岚软件友情提示:");
-const QString kNoOrder = QStringLiteral("〖%1〗的人员值班顺序还未设置，请到〖值班顺序设置〗窗口设置后才能进行软件自动排班！");
+const QString kNoOrder =
+    QStringLiteral("〖%1〗的人员值班顺序还未设置，请到〖值班顺序设置〗窗口设置后才能进行软件自动排班！");
 const QString kProposal = QStringLiteral("%1【%2】值班人员〖%3〗\r\n\r\n电脑推算【%4-%5-1】值班人员〖%6〗");
 const QString kNoPost = QStringLiteral("请选择需要排班的值班岗位!");
 const QString kNoYear = QStringLiteral("请选择你要排班的年份!");
 const QString kNoMonth = QStringLiteral("请选择你要排班的月份!");
 const QString kNoPerson = QStringLiteral("请选择%1年%2月1日%3的值班人员!!");
-const QString kEmptyId = QStringLiteral("值班顺序中的〖%1〗没有对应的人员信息（可能已改名或删除），请到〖值班顺序设置〗窗口重新设置值班顺序后再排班！");
+const QString kEmptyId = QStringLiteral(
+    "值班顺序中的〖%"
+    "1〗没有对应的人员信息（可能已改名或删除），请到〖值班顺序设置〗窗口重新设置值班顺序后再排班！");
 const QString kSaved = QStringLiteral("%1年%2月%3值班记录保存成功！");
 const QString kSaveFailed = QStringLiteral("%1年%2月%3值班记录保存失败，没有保存任何记录：%4");
-const QString kAlreadySaved = QStringLiteral("%1年%2月%3已有值班记录，本次没有保存。如需重新排班，请先在〖值班记录〗中右键单击该岗位，删除本月值班记录后再保存。");
-const QString kNotBuilt = QStringLiteral("请先选择排班岗位、年份和月份，并选择“软件自动排班”生成本月排班后再保存！");
+const QString kAlreadySaved = QStringLiteral("%1年%2月%"
+                                             "3已有值班记录，本次没有保存。如需重新排班，请先在〖值班记录〗中"
+                                             "右键单击该岗位，删除本月值班记录后再保存。");
+const QString kNotBuilt =
+    QStringLiteral("请先选择排班岗位、年份和月份，并选择“软件自动排班”生成本月排班后再保存！");
 const QString kHint = QStringLiteral(
-    "操作提示：  \r\n\r\n     1、先在值班顺序设置中设置好人员的值班顺序。\r\n    \r\n     2、选择排班岗位后选择排班月份1号的值班人员后，"
+    "操作提示：  \r\n\r\n     1、先在值班顺序设置中设置好人员的值班顺序。\r\n    \r\n     "
+    "2、选择排班岗位后选择排班月份1号的值班人员后，"
     "选择“软件自动排班”。\r\n\r\n     3、双击值班人员列，可以修改值班人员顺序，修改后选择“保存排班记录”。");
 } // namespace
 
@@ -38,14 +45,18 @@ SchedulePage::SchedulePage(Database& db, QWidget* parent) : QWidget(parent), m_m
                                {"组合框_值班人员", "一号值班人员", &m_person}};
     for (int i = 0; i < 4; ++i) {
         const QString text = QString::fromUtf8(choices[i].label);
-        auto* l = Widgets::label(this, QStringLiteral("标签_%1").arg(text), text, QRect(250, 8 + i * 30, 100, 24));
-        *choices[i].box = Widgets::combo(this, QString::fromUtf8(choices[i].name), text, QRect(352, 8 + i * 30, 130, 24));
+        auto* l =
+            Widgets::label(this, QStringLiteral("标签_%1").arg(text), text, QRect(250, 8 + i * 30, 100, 24));
+        *choices[i].box =
+            Widgets::combo(this, QString::fromUtf8(choices[i].name), text, QRect(352, 8 + i * 30, 130, 24));
         l->setBuddy(*choices[i].box);
     }
     for (int m = 1; m <= 12; ++m)
         m_month->addItem(QString::number(m), m);
-    auto* buildButton = Widgets::button(this, QStringLiteral("按钮_软件自动排班"), QStringLiteral("软件自动排班"), QRect(490, 8, 100, 40));
-    auto* saveButton = Widgets::button(this, QStringLiteral("按钮_保存排班记录"), QStringLiteral("保存排班记录"), QRect(490, 68, 100, 40));
+    auto* buildButton = Widgets::button(this, QStringLiteral("按钮_软件自动排班"),
+                                        QStringLiteral("软件自动排班"), QRect(490, 8, 100, 40));
+    auto* saveButton = Widgets::button(this, QStringLiteral("按钮_保存排班记录"),
+                                       QStringLiteral("保存排班记录"), QRect(490, 68, 100, 40));
     auto* hint = Widgets::label(this, QStringLiteral("透明标签_操作提示"), kHint, QRect(250, 128, 340, 160));
     hint->setWordWrap(true);
     hint->setStyleSheet(QStringLiteral("color:#5b6f86;"));
@@ -77,7 +88,9 @@ void SchedulePage::fillChoices(const QList<PostRecord>& enabledPosts) {
     m_month->setCurrentIndex(today.month() - 1);
 }
 
-QString SchedulePage::postText() const { return m_post->currentIndex() >= 0 ? m_post->currentText() : QString(); }
+QString SchedulePage::postText() const {
+    return m_post->currentIndex() >= 0 ? m_post->currentText() : QString();
+}
 
 void SchedulePage::postChosen() {
     m_person->clear();
@@ -99,8 +112,9 @@ void SchedulePage::postChosen() {
     const int proposed = Rotation::proposeFirst(rotation, prevPerson);
     m_person->setCurrentIndex(proposed);
     if (!prevPerson.isEmpty())
-        MessageBox::show(kWide, kProposal.arg(postText(), prevDate, prevPerson, m_year->currentText(), m_month->currentText(),
-                                              m_person->currentText()),
+        MessageBox::show(kWide,
+                         kProposal.arg(postText(), prevDate, prevPerson, m_year->currentText(),
+                                       m_month->currentText(), m_person->currentText()),
                          64);
 }
 
@@ -112,7 +126,8 @@ void SchedulePage::build() {
     if (m_month->currentIndex() < 0)
         return void(MessageBox::show(kAscii, kNoMonth, 64));
     if (m_person->currentIndex() < 0)
-        return void(MessageBox::show(kAscii, kNoPerson.arg(m_year->currentText(), m_month->currentText(), postText()), 64));
+        return void(MessageBox::show(
+            kAscii, kNoPerson.arg(m_year->currentText(), m_month->currentText(), postText()), 64));
     QList<RotationEntry> rotation;
     for (int i = 0; i < m_person->count(); ++i) {
         rotation.append({m_person->itemText(i), m_person->itemData(i).toInt()});
@@ -121,13 +136,16 @@ void SchedulePage::build() {
     }
     const int year = m_year->currentData().toInt();
     const int month = m_month->currentData().toInt();
-    const QList<RotationEntry> days = Rotation::buildMonth(rotation, m_person->currentIndex(), QDate(year, month, 1).daysInMonth());
+    const QList<RotationEntry> days =
+        Rotation::buildMonth(rotation, m_person->currentIndex(), QDate(year, month, 1).daysInMonth());
 
     m_grid->clearSpans();
     m_grid->setRows(2);
     m_grid->setColumns(3);
     m_grid->mergeCells(0, 0, 0, 2);
-    m_grid->setText(0, 0, QStringLiteral("%1年%2月%3值班情况表").arg(m_year->currentText(), m_month->currentText(), postText()));
+    m_grid->setText(0, 0,
+                    QStringLiteral("%1年%2月%3值班情况表")
+                        .arg(m_year->currentText(), m_month->currentText(), postText()));
     m_grid->setText(1, 0, QStringLiteral("日期"));
     m_grid->setText(1, 1, QStringLiteral("%1值班人员").arg(postText()));
     m_grid->setText(1, 2, QStringLiteral("ID"));

@@ -17,7 +17,7 @@ std::optional<QString> AccountStore::verify(int userId, const QString& password)
     const QByteArray hash = q.value(0).toString().toLatin1();
     const QByteArray pw = password.toUtf8();
     if (hash.isEmpty() || crypto_pwhash_str_verify(hash.constData(), pw.constData(),
-                                                    static_cast<unsigned long long>(pw.size())) != 0)
+                                                   static_cast<unsigned long long>(pw.size())) != 0)
         return std::nullopt;
     return q.value(1).toString();
 }
@@ -30,5 +30,6 @@ bool AccountStore::setUnitName(const QString& name) {
     if (!m_db.exec(QStringLiteral("UPDATE 单位名称 SET 单位名称=? WHERE ID=1"), {name}))
         return false;
     // The row is delivered with the database; an update that touched nothing did not save the name.
-    return m_db.value(QStringLiteral("SELECT count(*) FROM 单位名称 WHERE ID=1 AND 单位名称=?"), {name}).toInt() == 1;
+    return m_db.value(QStringLiteral("SELECT count(*) FROM 单位名称 WHERE ID=1 AND 单位名称=?"), {name})
+               .toInt() == 1;
 }

@@ -5,6 +5,10 @@ QDate g_fixed;
 }
 
 namespace Clock {
-QDate today() { return g_fixed.isValid() ? g_fixed : QDate::currentDate(); }
-void setToday(const QDate& date) { g_fixed = date; }
+QDate today() {
+    return g_fixed.isValid() ? g_fixed : QDate::currentDate();
+}
+void setToday(const QDate& date) {
+    g_fixed = date;
+}
 } // namespace Clock

@@ -93,7 +93,9 @@ bool IniFile::write(const QString& section, const QString& key, const QString& v
     return f.commit();
 }
 
-QString readSetting(const QString& section, const QString& key) { return IniFile(Paths::iniFile()).read(section, key); }
+QString readSetting(const QString& section, const QString& key) {
+    return IniFile(Paths::iniFile()).read(section, key);
+}
 
 bool writeSetting(const QString& section, const QString& key, const QString& value) {
     return IniFile(Paths::iniFile()).write(section, key, value);

@@ -31,7 +31,8 @@ double numberOf(const QString& text) {
             c = QLatin1Char('+');
         ascii.append(c);
     }
-    static const QRegularExpression lead(QStringLiteral("^\\s*([+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?)"));
+    static const QRegularExpression lead(
+        QStringLiteral("^\\s*([+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?)"));
     const auto m = lead.match(ascii);
     return m.hasMatch() ? m.captured(1).toDouble() : 0.0;
 }

@@ -17,11 +17,21 @@ bool canWriteInto(const QString& dir) {
 } // namespace
 
 namespace Paths {
-void setRunDir(const QString& dir) { g_runDir = QDir::cleanPath(QDir(dir).absolutePath()); }
-QString runDir() { return g_runDir.isEmpty() ? QDir::currentPath() : g_runDir; }
-QString databaseFile() { return QDir(runDir()).filePath(QStringLiteral("date/pbgl.mdb")); }
-QString iniFile() { return QDir(runDir()).filePath(QStringLiteral("ljpz.ini")); }
-QString backgroundFile() { return QDir(runDir()).filePath(QStringLiteral("bj.jpg")); }
+void setRunDir(const QString& dir) {
+    g_runDir = QDir::cleanPath(QDir(dir).absolutePath());
+}
+QString runDir() {
+    return g_runDir.isEmpty() ? QDir::currentPath() : g_runDir;
+}
+QString databaseFile() {
+    return QDir(runDir()).filePath(QStringLiteral("date/pbgl.mdb"));
+}
+QString iniFile() {
+    return QDir(runDir()).filePath(QStringLiteral("ljpz.ini"));
+}
+QString backgroundFile() {
+    return QDir(runDir()).filePath(QStringLiteral("bj.jpg"));
+}
 
 QString chooseRunDir(const QString& preferred, bool* fellBack) {
     if (fellBack)

@@ -34,7 +34,8 @@ const char* const kVersion1[] = {
     "固定补贴 REAL NOT NULL DEFAULT 0, 奖金分配 INTEGER NOT NULL DEFAULT 0 CHECK (奖金分配 IN (0,1)), "
     "是否值班 INTEGER NOT NULL DEFAULT 0 CHECK (是否值班 IN (0,1)), 值班岗位 TEXT NOT NULL DEFAULT '' "
     "CHECK (值班岗位 NOT GLOB '*[^1-9]*'), 停用 INTEGER NOT NULL DEFAULT 0 CHECK (停用 IN (0,1)))",
-    "CREATE TABLE 值班岗位 (ID INTEGER PRIMARY KEY CHECK (ID BETWEEN 1 AND 9), 值班岗位 TEXT NOT NULL DEFAULT '', "
+    "CREATE TABLE 值班岗位 (ID INTEGER PRIMARY KEY CHECK (ID BETWEEN 1 AND 9), 值班岗位 TEXT NOT NULL "
+    "DEFAULT '', "
     "值班费用 REAL NOT NULL DEFAULT 0, 奖金提取 REAL NOT NULL DEFAULT 0, "
     "启用否 INTEGER NOT NULL DEFAULT 1 CHECK (启用否 IN (0,1)), 注意事项 TEXT NOT NULL DEFAULT '')",
     "CREATE TABLE 值班顺序 (ID INTEGER PRIMARY KEY AUTOINCREMENT, 值班岗位 INTEGER NOT NULL UNIQUE "
@@ -57,8 +58,9 @@ bool createVersion1(Database& db, QString* error) {
     for (const char* sql : kVersion1)
         if (!run(db, sql, error))
             return false;
-    if (!db.exec(QStringLiteral("INSERT INTO 用户名称及权限 (ID,用户,密码,权限) VALUES (1,?,?,'管理员')"),
-                 {QString::fromUtf8(kInitialUser), Schema::hashPassword(QString::fromUtf8(kInitialPassword))}) ||
+    if (!db.exec(
+            QStringLiteral("INSERT INTO 用户名称及权限 (ID,用户,密码,权限) VALUES (1,?,?,'管理员')"),
+            {QString::fromUtf8(kInitialUser), Schema::hashPassword(QString::fromUtf8(kInitialPassword))}) ||
         !db.exec(QStringLiteral("INSERT INTO 单位名称 (ID,单位名称) VALUES (1,'检验科')"))) {
         *error = db.lastError();
         return false;
@@ -128,7 +130,8 @@ bool prepare(const QString& path, QString* error) {
     }
     const int v = version.toInt();
     if (v > currentVersion) {
-        *error = describe(path, QStringLiteral("由更新版本的程序创建（版本 %1），请使用新版本程序打开。").arg(v));
+        *error =
+            describe(path, QStringLiteral("由更新版本的程序创建（版本 %1），请使用新版本程序打开。").arg(v));
         return false;
     }
     if (v == currentVersion)
@@ -146,7 +149,8 @@ bool prepare(const QString& path, QString* error) {
         return db.exec(QStringLiteral("PRAGMA user_version = %1").arg(currentVersion));
     });
     if (!ok) {
-        *error = describe(path, QStringLiteral("无法创建或升级：%1").arg(stepError.isEmpty() ? db.lastError() : stepError));
+        *error = describe(
+            path, QStringLiteral("无法创建或升级：%1").arg(stepError.isEmpty() ? db.lastError() : stepError));
         return false;
     }
     return true;

@@ -19,18 +19,21 @@ AboutWindow::AboutWindow(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Fra
     drag->setText(QStringLiteral("  关于朔岚值班管理助手"));
     drag->setStyleSheet(QStringLiteral("color:white;font-weight:bold;"));
 
-    auto* body = Widgets::label(this, QStringLiteral("标签_关于"),
-                                QStringLiteral("朔岚值班管理助手  1.0版\n\n科室值班排班、值班费统计与奖金分配\n%1")
-                                    .arg(Widgets::contactLine().section(QStringLiteral("  "), 2)),
-                                QRect(14, 40, 250, 84));
+    auto* body =
+        Widgets::label(this, QStringLiteral("标签_关于"),
+                       QStringLiteral("朔岚值班管理助手  1.0版\n\n科室值班排班、值班费统计与奖金分配\n%1")
+                           .arg(Widgets::contactLine().section(QStringLiteral("  "), 2)),
+                       QRect(14, 40, 250, 84));
     body->setStyleSheet(QStringLiteral("color:#1d3550;"));
     body->setWordWrap(true);
 
-    auto* cross = Widgets::label(this, QStringLiteral("透明标签3"), QStringLiteral("×"), QRect(230, 2, 32, 16));
+    auto* cross =
+        Widgets::label(this, QStringLiteral("透明标签3"), QStringLiteral("×"), QRect(230, 2, 32, 16));
     cross->setAlignment(Qt::AlignCenter);
     cross->setStyleSheet(QStringLiteral("color:white;font-weight:bold;"));
     cross->setToolTip(QStringLiteral("关闭"));
-    auto* ok = Widgets::label(this, QStringLiteral("透明标签1"), QStringLiteral("确  定"), QRect(184, 128, 72, 24));
+    auto* ok =
+        Widgets::label(this, QStringLiteral("透明标签1"), QStringLiteral("确  定"), QRect(184, 128, 72, 24));
     ok->setAlignment(Qt::AlignCenter);
     ok->setStyleSheet(QStringLiteral("background:#2a6cad;color:white;border-radius:4px;"));
     for (QLabel* l : {cross, ok}) {
@@ -40,7 +43,8 @@ AboutWindow::AboutWindow(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Fra
 }
 
 bool AboutWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+    if (event->type() == QEvent::MouseButtonPress &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         close();
         return true;
     }

@@ -103,7 +103,9 @@ void CellGrid::setColumns(int columns) {
     --m_programmatic;
 }
 
-void CellGrid::addRow() { setRows(rowCount() + 1); }
+void CellGrid::addRow() {
+    setRows(rowCount() + 1);
+}
 
 QTableWidgetItem* CellGrid::cellItem(int row, int col) {
     if (row < 0 || col < 0 || row >= rowCount() || col >= columnCount())
@@ -149,10 +151,18 @@ void CellGrid::setCell(int row, int col, int type, const QVariant& value) {
     } else {
         QString text;
         switch (value.typeId()) {
-        case QMetaType::Double: text = NumberText::ofDouble(value.toDouble()); break;
-        case QMetaType::Float: text = NumberText::ofFloat(value.toFloat()); break;
-        case QMetaType::Bool: text = value.toBool() ? QStringLiteral("1") : QStringLiteral("0"); break;
-        default: text = value.toString(); break;
+        case QMetaType::Double:
+            text = NumberText::ofDouble(value.toDouble());
+            break;
+        case QMetaType::Float:
+            text = NumberText::ofFloat(value.toFloat());
+            break;
+        case QMetaType::Bool:
+            text = value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+            break;
+        default:
+            text = value.toString();
+            break;
         }
         it->setData(Qt::CheckStateRole, QVariant());
         it->setText(text);
@@ -179,7 +189,9 @@ bool CellGrid::checked(int row, int col) const {
     return it && it->data(Qt::CheckStateRole).isValid() && it->checkState() == Qt::Checked;
 }
 
-void CellGrid::setCursor(int row, int col) { setCurrentCell(row, col); }
+void CellGrid::setCursor(int row, int col) {
+    setCurrentCell(row, col);
+}
 
 void CellGrid::setColumnWidthPx(int col, int px) {
     if (col < 0 || col >= columnCount())
@@ -271,7 +283,8 @@ void CellGrid::setAlignment(int r1, int c1, int r2, int c2, int align) {
     const Qt::Alignment h = align == AlignCentre      ? Qt::AlignHCenter
                             : align == AlignRightText ? Qt::AlignRight
                                                       : Qt::AlignLeft;
-    forRange(r1, c1, r2, c2, [&](QTableWidgetItem* it, int, int) { it->setTextAlignment(h | Qt::AlignVCenter); });
+    forRange(r1, c1, r2, c2,
+             [&](QTableWidgetItem* it, int, int) { it->setTextAlignment(h | Qt::AlignVCenter); });
 }
 
 void CellGrid::setTextColour(int r1, int c1, int r2, int c2, const QColor& colour) {
@@ -300,8 +313,14 @@ void CellGrid::setEditable(bool on) {
     refreshAllFlags();
 }
 
-void CellGrid::setColumnType(int col, int type) { m_columnTypes[col] = type; }
+void CellGrid::setColumnType(int col, int type) {
+    m_columnTypes[col] = type;
+}
 
-void CellGrid::clearListItems() { m_listItems.clear(); }
+void CellGrid::clearListItems() {
+    m_listItems.clear();
+}
 
-void CellGrid::addListItem(const QString& text, const QVariant& data) { m_listItems.append({text, data}); }
+void CellGrid::addListItem(const QString& text, const QVariant& data) {
+    m_listItems.append({text, data});
+}

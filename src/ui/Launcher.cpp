@@ -20,6 +20,10 @@ QWidget* openDutySettings(const QString& title, int pageIndex) {
     session().settingsPageIndex = pageIndex;
     return showModal(new DutySettingsWindow);
 }
-QWidget* openStaff() { return showModal(new StaffWindow); }
-QWidget* openAbout() { return showModal(new AboutWindow); }
+QWidget* openStaff() {
+    return showModal(new StaffWindow);
+}
+QWidget* openAbout() {
+    return showModal(new AboutWindow);
+}
 } // namespace Launcher

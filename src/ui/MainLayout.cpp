@@ -44,7 +44,9 @@ MainLayout computeMainLayout(int cw, int ch, int printStripHeight) {
     return l;
 }
 
-QRect recordsTreeRect(int bodyHeight) { return rect(2, 1, 167, bodyHeight - 2); }
+QRect recordsTreeRect(int bodyHeight) {
+    return rect(2, 1, 167, bodyHeight - 2);
+}
 
 QString weekdayName(const QDate& date) {
     static const char* const names[] = {"星期一", "星期二", "星期三", "星期四", "星期五", "星期六", "星期日"};
@@ -52,5 +54,9 @@ QString weekdayName(const QDate& date) {
 }
 
 QString dateLine(const QDate& date) {
-    return QStringLiteral("%1年%2月%3日  %4  ").arg(date.year()).arg(date.month()).arg(date.day()).arg(weekdayName(date));
+    return QStringLiteral("%1年%2月%3日  %4  ")
+        .arg(date.year())
+        .arg(date.month())
+        .arg(date.day())
+        .arg(weekdayName(date));
 }

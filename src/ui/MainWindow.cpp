@@ -103,7 +103,9 @@ void MainWindow::buildFrame() {
     m_work->setObjectName(QStringLiteral("外形框_界面"));
     m_work->setStyleSheet(QStringLiteral("#外形框_界面{background:#f4f8fc;}"));
     for (int i = 0; i < 8; ++i) {
-        QWidget* owner = i < 3 ? static_cast<QWidget*>(m_top) : i < 5 ? static_cast<QWidget*>(this) : m_bottom;
+        QWidget* owner = i < 3   ? static_cast<QWidget*>(m_top)
+                         : i < 5 ? static_cast<QWidget*>(this)
+                                 : m_bottom;
         m_frame[i] = Widgets::label(owner, QString::fromUtf8(kFrameNames[i]), QString(), QRect());
         m_frame[i]->setScaledContents(true);
     }
@@ -133,7 +135,8 @@ void MainWindow::buildFrame() {
     const QString onFrame = QStringLiteral("color:white;");
     m_version = Widgets::label(m_bottom, QStringLiteral("透明标签_版本提示信息"),
                                QStringLiteral("　　当前版本：1.0版"), QRect(0, 0, 200, 30));
-    m_contact = Widgets::label(m_bottom, QStringLiteral("透明标签_底部提示信息"), Widgets::contactLine(), QRect());
+    m_contact =
+        Widgets::label(m_bottom, QStringLiteral("透明标签_底部提示信息"), Widgets::contactLine(), QRect());
     m_contact->setAlignment(Qt::AlignCenter);
     m_date = Widgets::label(m_bottom, QStringLiteral("透明标签_时间提示"), QString(), QRect());
     m_date->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -154,7 +157,8 @@ void MainWindow::buildMenu() {
           {"单位人员信息", QStyle::SP_DirHomeIcon},
           {"值班顺序设置", QStyle::SP_ArrowDown},
           {"软件自动排班", QStyle::SP_BrowserReload}}},
-        {"值班费统计", {{"劳务费统计", QStyle::SP_FileDialogContentsView}, {"奖金分配助手", QStyle::SP_DialogApplyButton}}},
+        {"值班费统计",
+         {{"劳务费统计", QStyle::SP_FileDialogContentsView}, {"奖金分配助手", QStyle::SP_DialogApplyButton}}},
         {"软件设置",
          {{"软件使用帮助", QStyle::SP_DialogHelpButton},
           {"关于朔岚软件", QStyle::SP_MessageBoxInformation},
@@ -194,7 +198,8 @@ void MainWindow::buildPages() {
     auto* mainPage = new QWidget;
     buildMainPage(mainPage);
     auto* help = new QWidget;
-    m_helpTitle = Widgets::label(help, QStringLiteral("标签_使用帮助"), QStringLiteral("〖朔岚值班管理助手〗使用帮助"), QRect());
+    m_helpTitle = Widgets::label(help, QStringLiteral("标签_使用帮助"),
+                                 QStringLiteral("〖朔岚值班管理助手〗使用帮助"), QRect());
     auto* helpEdit = new QPlainTextEdit(help);
     helpEdit->setObjectName(QStringLiteral("编辑框_帮助"));
     helpEdit->setAccessibleName(QStringLiteral("使用帮助"));
@@ -203,7 +208,8 @@ void MainWindow::buildPages() {
     m_helpEdit = helpEdit;
     auto* about = new QWidget;
     auto* web = new QWidget;
-    m_webTitle = Widgets::label(web, QStringLiteral("标签_使用帮助1"), QStringLiteral("欢迎光临朔岚医学软件站"), QRect());
+    m_webTitle = Widgets::label(web, QStringLiteral("标签_使用帮助1"),
+                                QStringLiteral("欢迎光临朔岚医学软件站"), QRect());
     auto* browser = new QTextBrowser(web);
     browser->setObjectName(QStringLiteral("超文本浏览框2"));
     browser->setOpenExternalLinks(true);
@@ -213,9 +219,12 @@ void MainWindow::buildPages() {
         l->setAlignment(Qt::AlignCenter);
         l->setStyleSheet(QStringLiteral("font-size:16px;font-weight:bold;color:#1f5a94;background:#dbe8f5;"));
     }
-    const QList<QPair<QWidget*, const char*>> pages = {{m_records, "值班记录"}, {m_fee, "软件设置"},
-                                                       {m_bonus, "今日值班表"}, {mainPage, "主界面"},
-                                                       {help, "软件帮助"},      {about, "关于"},
+    const QList<QPair<QWidget*, const char*>> pages = {{m_records, "值班记录"},
+                                                       {m_fee, "软件设置"},
+                                                       {m_bonus, "今日值班表"},
+                                                       {mainPage, "主界面"},
+                                                       {help, "软件帮助"},
+                                                       {about, "关于"},
                                                        {web, "官网"}};
     for (const auto& [page, caption] : pages)
         m_tabs->addTab(page, QString::fromUtf8(caption));
@@ -225,7 +234,8 @@ void MainWindow::buildPages() {
 void MainWindow::buildMainPage(QWidget* page) {
     m_picture = Widgets::label(page, QStringLiteral("图片框1"), QString(), QRect());
     m_picture->setScaledContents(true);
-    m_unitLabel = Widgets::label(m_picture, QStringLiteral("透明标签_单位信息"), kUnitPrefix, QRect(94, 138, 560, 64));
+    m_unitLabel =
+        Widgets::label(m_picture, QStringLiteral("透明标签_单位信息"), kUnitPrefix, QRect(94, 138, 560, 64));
     m_unitLabel->setStyleSheet(QStringLiteral("font-size:30px;font-weight:bold;color:#1f4f80;"));
     m_unitLabel->setCursor(Qt::SizeAllCursor);
     m_unitLabel->setToolTip(QStringLiteral("按住鼠标左键可以拖动"));
@@ -238,12 +248,16 @@ void MainWindow::buildMainPage(QWidget* page) {
     m_unitPanel = new QFrame(m_picture);
     m_unitPanel->setObjectName(QStringLiteral("外形框_单位名称"));
     m_unitPanel->setGeometry(174, 218, 384, 40);
-    m_unitPanel->setStyleSheet(QStringLiteral("#外形框_单位名称{background:#ffffffe0;border:1px solid #9fc3e6;border-radius:4px;}"));
+    m_unitPanel->setStyleSheet(
+        QStringLiteral("#外形框_单位名称{background:#ffffffe0;border:1px solid #9fc3e6;border-radius:4px;}"));
     m_unitPanel->setCursor(Qt::SizeAllCursor);
-    auto* prompt = Widgets::label(m_unitPanel, QStringLiteral("标签2"), QStringLiteral("请输入单位名称"), QRect(5, 8, 107, 24));
-    m_unitEdit = Widgets::edit(m_unitPanel, QStringLiteral("编辑框_单位名称"), QStringLiteral("请输入单位名称"), QRect(112, 8, 208, 24));
+    auto* prompt = Widgets::label(m_unitPanel, QStringLiteral("标签2"), QStringLiteral("请输入单位名称"),
+                                  QRect(5, 8, 107, 24));
+    m_unitEdit = Widgets::edit(m_unitPanel, QStringLiteral("编辑框_单位名称"),
+                               QStringLiteral("请输入单位名称"), QRect(112, 8, 208, 24));
     prompt->setBuddy(m_unitEdit);
-    auto* save = Widgets::button(m_unitPanel, QStringLiteral("按钮_保存单位名称"), QStringLiteral("保存设置"), QRect(324, 8, 56, 24));
+    auto* save = Widgets::button(m_unitPanel, QStringLiteral("按钮_保存单位名称"), QStringLiteral("保存设置"),
+                                 QRect(324, 8, 56, 24));
     connect(save, &QPushButton::clicked, this, &MainWindow::saveUnitName);
     m_unitPanel->hide();
     auto* panelMover = new MovableFilter(m_unitPanel);
@@ -278,7 +292,7 @@ void MainWindow::applyLayout() {
     }
     m_tree->setGeometry(recordsTreeRect(m_recordsBody->height()));
     m_frame[4]->setGeometry(l.rightFrame);
-    const QRect frameRects[8] = {l.topLeft, l.topMiddle, l.topRight, l.leftFrame,
+    const QRect frameRects[8] = {l.topLeft,    l.topMiddle,  l.topRight,     l.leftFrame,
                                  l.rightFrame, l.bottomLeft, l.bottomMiddle, l.bottomRight};
     for (int i = 0; i < 8; ++i) {
         m_frame[i]->setGeometry(frameRects[i]);
@@ -309,8 +323,12 @@ void MainWindow::placeCurrentPage() {
     const int h = m_layout.pageHeight;
     const int labelWidth = m_layout.dutyTitle.width();
     switch (m_tabs->currentIndex()) {
-    case 1: m_fee->placeControls(w, h); break;
-    case 2: m_bonus->placeControls(w, h); break;
+    case 1:
+        m_fee->placeControls(w, h);
+        break;
+    case 2:
+        m_bonus->placeControls(w, h);
+        break;
     case 4:
         m_helpTitle->setGeometry(0, 0, labelWidth, 30);
         m_helpEdit->setGeometry(0, 30, labelWidth, std::max(0, h - 30));
@@ -319,7 +337,8 @@ void MainWindow::placeCurrentPage() {
         m_webTitle->setGeometry(0, 0, labelWidth, 30);
         m_web->setGeometry(0, 30, labelWidth, std::max(0, h - 40));
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -330,23 +349,47 @@ void MainWindow::showPage(int index) {
 
 void MainWindow::menuItemClicked(int group, int item) {
     switch (group * 10 + item) {
-    case 0: m_unitPanel->show(); m_unitPanel->raise(); break;
-    case 1: Launcher::openDutySettings(QStringLiteral("值班岗位设置"), 0); break;
-    case 2: Launcher::openStaff(); break;
-    case 3: Launcher::openDutySettings(QStringLiteral("值班顺序设置"), 1); break;
-    case 4: Launcher::openDutySettings(QStringLiteral("软件自动排班"), 2); break;
-    case 20: showPage(1); break;
-    case 21: showPage(2); break;
-    case 30: showPage(4); break;
-    case 31: Launcher::openAbout(); break;
-    case 32: showPage(6); break;
-    default: break;
+    case 0:
+        m_unitPanel->show();
+        m_unitPanel->raise();
+        break;
+    case 1:
+        Launcher::openDutySettings(QStringLiteral("值班岗位设置"), 0);
+        break;
+    case 2:
+        Launcher::openStaff();
+        break;
+    case 3:
+        Launcher::openDutySettings(QStringLiteral("值班顺序设置"), 1);
+        break;
+    case 4:
+        Launcher::openDutySettings(QStringLiteral("软件自动排班"), 2);
+        break;
+    case 20:
+        showPage(1);
+        break;
+    case 21:
+        showPage(2);
+        break;
+    case 30:
+        showPage(4);
+        break;
+    case 31:
+        Launcher::openAbout();
+        break;
+    case 32:
+        showPage(6);
+        break;
+    default:
+        break;
     }
 }
 
 void MainWindow::groupChanged(int group) {
     switch (group) {
-    case 0: showPage(3); break;
+    case 0:
+        showPage(3);
+        break;
     case 1:
         showPage(0);
         m_tree->setGeometry(recordsTreeRect(m_recordsBody->height()));
@@ -356,7 +399,8 @@ void MainWindow::groupChanged(int group) {
         showPage(1);
         m_fee->startDateToMonthStart();
         break;
-    default: break;
+    default:
+        break;
     }
 }
 

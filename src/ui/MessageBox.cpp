@@ -12,11 +12,21 @@ int showReal(const QString& title, const QString& text, int flag) {
     box.setWindowTitle(title.isEmpty() ? MessageBox::defaultTitle() : title);
     box.setText(text);
     switch (flag & 0xF0) {
-    case 16: box.setIcon(QMessageBox::Critical); break;
-    case 32: box.setIcon(QMessageBox::Question); break;
-    case 48: box.setIcon(QMessageBox::Warning); break;
-    case 64: box.setIcon(QMessageBox::Information); break;
-    default: box.setIcon(QMessageBox::NoIcon); break;
+    case 16:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case 32:
+        box.setIcon(QMessageBox::Question);
+        break;
+    case 48:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case 64:
+        box.setIcon(QMessageBox::Information);
+        break;
+    default:
+        box.setIcon(QMessageBox::NoIcon);
+        break;
     }
     const int buttons = flag & 0x0F;
     QPushButton* first = nullptr;
@@ -46,6 +56,10 @@ int show(const QString& title, const QString& text, int flag) {
         return g_handler(title.isEmpty() ? defaultTitle() : title, text, flag);
     return showReal(title, text, flag);
 }
-void setHandler(Handler handler) { g_handler = std::move(handler); }
-QString defaultTitle() { return QStringLiteral("信息："); }
+void setHandler(Handler handler) {
+    g_handler = std::move(handler);
+}
+QString defaultTitle() {
+    return QStringLiteral("信息：");
+}
 } // namespace MessageBox

@@ -2,6 +2,10 @@
 
 #include <QtGlobal>
 
-static void initAssets() { Q_INIT_RESOURCE(assets); }
+static void initAssets() {
+    Q_INIT_RESOURCE(assets);
+}
 
-void initResources() { initAssets(); }
+void initResources() {
+    initAssets();
+}

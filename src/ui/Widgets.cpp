@@ -56,10 +56,13 @@ QComboBox* combo(QWidget* parent, const QString& name, const QString& accessible
 }
 
 void allowNumberCharacters(QLineEdit* edit) {
-    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.\\-]*")), edit));
+    edit->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.\\-]*")), edit));
 }
 
-QString contactLine() { return QStringLiteral("朔岚软件工作室  版权所有  联系方式：请咨询本院信息科"); }
+QString contactLine() {
+    return QStringLiteral("朔岚软件工作室  版权所有  联系方式：请咨询本院信息科");
+}
 
 QIcon appIcon() {
     QIcon icon;
@@ -70,7 +73,8 @@ QIcon appIcon() {
 
 QLabel* titleBar(QWidget* window, const QString& text, int width) {
     auto* l = label(window, QStringLiteral("标签_主标题"), text, QRect(0, 0, width, 34));
-    l->setStyleSheet(QStringLiteral("background:#2a6cad;color:white;font-size:16px;font-weight:bold;padding-left:12px;"));
+    l->setStyleSheet(
+        QStringLiteral("background:#2a6cad;color:white;font-size:16px;font-weight:bold;padding-left:12px;"));
     return l;
 }
 
@@ -94,7 +98,9 @@ void DragStrip::mouseDoubleClickEvent(QMouseEvent* event) {
     QLabel::mouseDoubleClickEvent(event);
 }
 
-MovableFilter::MovableFilter(QWidget* target) : QObject(target), m_target(target) { target->installEventFilter(this); }
+MovableFilter::MovableFilter(QWidget* target) : QObject(target), m_target(target) {
+    target->installEventFilter(this);
+}
 
 bool MovableFilter::eventFilter(QObject* watched, QEvent* event) {
     if (watched != m_target)
@@ -126,7 +132,8 @@ bool MovableFilter::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
         break;
-    default: break;
+    default:
+        break;
     }
     return false;
 }
