@@ -37,7 +37,7 @@ BonusPage::BonusPage(Database& db, QWidget* parent) : QWidget(parent), m_store(d
     m_amount->installEventFilter(this);
     m_capitals =
         Widgets::label(this, QStringLiteral("标签_金额"),
-                       QStringLiteral("请在左边分配金额编辑框中输入本次分配金额"), QRect(198, 8, 420, 24));
+                       QStringLiteral("请在左边分配金额编辑框中输入本次分配金额"), QRect(198, 8, 395, 24));
     m_capitals->setStyleSheet(QStringLiteral("color:#b03000;font-weight:bold;"));
     auto* monthsLabel = Widgets::label(this, QStringLiteral("标签4"),
                                        QStringLiteral("分配前扣除职务补贴月数"), QRect(8, 38, 160, 24));
@@ -56,11 +56,11 @@ BonusPage::BonusPage(Database& db, QWidget* parent) : QWidget(parent), m_store(d
                             QStringLiteral("输入其它补贴后不重新分配"), QRect(462, 38, 180, 24));
     m_redistribute->setChecked(true);
     auto* run = Widgets::button(this, QStringLiteral("按钮_一键分配"), QStringLiteral("一键分配奖金"),
-                                QRect(640, 6, 100, 28));
+                                QRect(600, 6, 100, 28));
     auto* coefficients = Widgets::button(this, QStringLiteral("按钮_设置分配系数"),
-                                         QStringLiteral("设置分配系数"), QRect(640, 36, 100, 28));
+                                         QStringLiteral("设置分配系数"), QRect(600, 36, 100, 28));
     auto* exportButton = Widgets::button(this, QStringLiteral("按钮_导出奖金分配"),
-                                         QStringLiteral("导出Excel/CSV"), QRect(746, 6, 110, 28));
+                                         QStringLiteral("导出Excel/CSV"), QRect(704, 6, 100, 28));
     m_grid = new CellGrid(this);
     m_grid->setObjectName(QStringLiteral("高级表格_奖金分配"));
     m_grid->setAccessibleName(QStringLiteral("奖金分配表"));
