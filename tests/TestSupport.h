@@ -1,10 +1,12 @@
 #pragma once
 #include "storage/Paths.h"
 #include "storage/Schema.h"
+#include "ui/CellGrid.h"
 #include "ui/MessageBox.h"
 #include "ui/Resources.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QList>
 #include <QTemporaryDir>
 #include <QTest>
@@ -60,4 +62,16 @@ template <typename T> T* topLevel() {
         if (auto* t = qobject_cast<T*>(w); t && t->isVisible())
             return t;
     return nullptr;
+}
+
+// Opens the drop-down of a list cell as a double-click would and picks an entry.
+inline bool chooseFromList(CellGrid* grid, int row, int col, int index) {
+    grid->setCursor(row, col);
+    grid->editItem(grid->item(row, col));
+    auto* combo = grid->findChild<QComboBox*>(QStringLiteral("下拉列表"));
+    if (!combo)
+        return false;
+    combo->setCurrentIndex(index);
+    emit combo->activated(index);
+    return true;
 }

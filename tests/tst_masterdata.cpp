@@ -189,12 +189,7 @@ private slots:
         QCOMPARE(store.rotation(1).ids, QStringLiteral("1→2→3"));
 
         // Choosing the same person twice is refused and changes nothing.
-        grid->setCursor(3, 1);
-        grid->editItem(grid->item(3, 1));
-        auto* combo = grid->findChild<QComboBox*>(QStringLiteral("下拉列表"));
-        QVERIFY(combo);
-        combo->setCurrentIndex(0);
-        emit combo->activated(0);
+        QVERIFY(chooseFromList(grid, 3, 1, 0));
         QCOMPARE(grid->text(3, 1), QStringLiteral("王伟"));
         QCOMPARE(grid->text(3, 2), QStringLiteral("1"));
         click(w.rotationPage(), QStringLiteral("按钮2"));

@@ -78,12 +78,7 @@ private slots:
         QCOMPARE(grid->rowCount(), 33); // a rebuild replaces the rows
 
         // Another person for day 2 through the drop-down.
-        grid->setCursor(3, 1);
-        grid->editItem(grid->item(3, 1));
-        auto* combo = grid->findChild<QComboBox*>(QStringLiteral("下拉列表"));
-        QVERIFY(combo);
-        combo->setCurrentIndex(0);
-        emit combo->activated(0);
+        QVERIFY(chooseFromList(grid, 3, 1, 0));
         QCOMPARE(grid->text(3, 2), QStringLiteral("1"));
 
         // Choosing a month clears the post: the old grid cannot be saved into another month.
