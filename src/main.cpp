@@ -10,6 +10,7 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QScreen>
+#include <QTimer>
 #include <QTranslator>
 
 namespace {
@@ -60,5 +61,8 @@ int main(int argc, char* argv[]) {
     login.show();
     if (const QScreen* screen = login.screen())
         login.move(screen->geometry().center() - login.rect().center());
+    // Lets the speed script time a start-up up to the shown login window.
+    if (QApplication::arguments().contains(QStringLiteral("--quit-when-shown")))
+        QTimer::singleShot(0, &app, &QCoreApplication::quit);
     return app.exec();
 }

@@ -1,6 +1,8 @@
 #include "TestSupport.h"
+#include "app/DemoData.h"
 #include "masterdata/MasterDataStore.h"
 #include "scheduling/DutyStore.h"
+#include "scheduling/Rotation.h"
 #include "storage/AccountStore.h"
 #include "storage/IniFile.h"
 
@@ -172,6 +174,52 @@ private slots:
         QVERIFY(!store.addStaff(s));
         QVERIFY(!AccountStore(db).setUnitName(QStringLiteral("x")));
         QVERIFY(!store.saveRotation(1, QStringLiteral("甲"), QStringLiteral("1")));
+    }
+
+    // The demo department is scheduled along its rotations, month after month, without a break.
+    void demoData() {
+        QTemporaryDir dir;
+        DemoOptions options;
+        options.staff = 24;
+        options.years = 1;
+        options.lastMonth = QDate(2025, 12, 1);
+        DemoSummary summary;
+        QString error;
+        QVERIFY2(fillDemoData(dir.path(), options, &summary, &error), qPrintable(error));
+        QCOMPARE(summary.staff, 24);
+        QCOMPARE(summary.posts, 7);
+        QCOMPARE(summary.records, 7 * 365);
+        QVERIFY(!fillDemoData(dir.path(), options, &summary, &error)); // never mixed into existing data
+        Database db(QStringLiteral("t"));
+        QVERIFY(db.open(dir.filePath(QStringLiteral("date/pbgl.mdb"))));
+        MasterDataStore store(db);
+        QVERIFY(store.staff(StaffFilter::Disabled).size() >= 2);
+        int multiPost = 0;
+        for (const StaffRecord& s : store.staff(StaffFilter::All))
+            multiPost += s.postIds.size() > 1;
+        QVERIFY(multiPost >= 5);
+        QCOMPARE(db.value(QStringLiteral("SELECT min(日期) FROM 值班表")).toString(),
+                 QStringLiteral("2025-01-01"));
+        QCOMPARE(db.value(QStringLiteral("SELECT max(日期) FROM 值班表")).toString(),
+                 QStringLiteral("2025-12-31"));
+        for (const PostRecord& post : store.posts(true)) {
+            const QList<RotationEntry> rotation =
+                Rotation::fromStored(store.rotation(post.id).names, store.rotation(post.id).ids);
+            QVERIFY(!rotation.isEmpty());
+            QList<int> ids;
+            for (const RotationEntry& e : rotation)
+                ids << e.staffId;
+            auto q = db.select(
+                QStringLiteral("SELECT 人员信息ID FROM 值班表 WHERE 值班岗位ID=? ORDER BY 日期"), {post.id});
+            int expected = -1;
+            while (q.next()) {
+                const int at = ids.indexOf(q.value(0).toInt());
+                QVERIFY(at >= 0);
+                if (expected >= 0)
+                    QCOMPARE(at, expected);
+                expected = (at + 1) % ids.size();
+            }
+        }
     }
 };
 

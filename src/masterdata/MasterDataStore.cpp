@@ -4,7 +4,7 @@ namespace {
 const char* const kStaffColumns =
     "SELECT ID,姓名,职务,职称,系数,固定补贴,奖金分配,是否值班,值班岗位,停用 FROM 人员信息";
 
-StaffRecord readStaff(const QSqlQuery& q) {
+StaffRecord readStaff(const Database::Rows& q) {
     StaffRecord s;
     s.id = q.value(0).toInt();
     s.name = q.value(1).toString();
@@ -36,7 +36,7 @@ QList<StaffRecord> MasterDataStore::staff(StaffFilter filter) {
         break;
     }
     QList<StaffRecord> out;
-    QSqlQuery q = m_db.select(QString::fromUtf8(kStaffColumns) + where + QStringLiteral(" ORDER BY ID"));
+    Database::Rows q = m_db.select(QString::fromUtf8(kStaffColumns) + where + QStringLiteral(" ORDER BY ID"));
     while (q.next())
         out.append(readStaff(q));
     return out;
@@ -77,7 +77,7 @@ bool MasterDataStore::deleteStaff(int staffId) {
 
 QList<PostRecord> MasterDataStore::posts(bool enabledOnly) {
     QList<PostRecord> out;
-    QSqlQuery q = m_db.select(
+    Database::Rows q = m_db.select(
         QStringLiteral("SELECT ID,值班岗位,值班费用,奖金提取,启用否,注意事项 FROM 值班岗位") +
         (enabledOnly ? QStringLiteral(" WHERE 启用否=1") : QString()) + QStringLiteral(" ORDER BY ID"));
     while (q.next())
@@ -99,7 +99,7 @@ bool MasterDataStore::updatePost(const PostRecord& p) {
 }
 
 RotationRecord MasterDataStore::rotation(int postId) {
-    QSqlQuery q =
+    Database::Rows q =
         m_db.select(QStringLiteral("SELECT 值班顺序,ID顺序 FROM 值班顺序 WHERE 值班岗位=?"), {postId});
     if (!q.next())
         return {};
@@ -108,7 +108,7 @@ RotationRecord MasterDataStore::rotation(int postId) {
 
 QList<QPair<int, QString>> MasterDataStore::staffOfPost(int postId) {
     QList<QPair<int, QString>> out;
-    QSqlQuery q =
+    Database::Rows q =
         m_db.select(QStringLiteral("SELECT ID,姓名 FROM 人员信息 WHERE instr(值班岗位,?)>0 ORDER BY ID"),
                     {QString::number(postId)});
     while (q.next())

@@ -5,11 +5,13 @@
 
 namespace {
 double number(const QVariant& v) {
-    return v.isNull() ? 0.0 : NumberText::numberOf(v.toString());
-}
-// What a cell holding v reads back as: the grid shows at most 13 significant digits.
-double shown(double v) {
-    return NumberText::numberOf(NumberText::ofDouble(v));
+    if (v.isNull())
+        return 0.0;
+    const int type = v.typeId();
+    if (type == QMetaType::Double || type == QMetaType::Int || type == QMetaType::LongLong ||
+        type == QMetaType::Float)
+        return v.toDouble();
+    return NumberText::numberOf(v.toString());
 }
 } // namespace
 
@@ -24,21 +26,14 @@ BonusResult allocateBonus(const QList<BonusStaff>& staff, double amount, int mon
     if (coefficientSum == 0)
         return out;
     const double perCoefficient = roundHalfAway((amount - allowanceSum * months) / coefficientSum, 3);
-    int n = 0;
+    out.rows.reserve(staff.size());
     for (const BonusStaff& s : staff) {
         BonusRow r;
-        r.number = ++n;
-        r.id = s.id;
-        r.name = s.name;
-        r.duty = s.duty;
-        r.title = s.title;
-        r.allowance = s.allowance;
         r.months = months;
-        r.allowancePaid = shown(number(s.allowance) * months);
+        r.allowancePaid = number(s.allowance) * months;
         r.perCoefficient = perCoefficient;
-        r.coefficient = s.coefficient;
-        r.bonus = shown(roundHalfAway(perCoefficient * number(s.coefficient), 1));
-        r.total = shown(r.allowancePaid + r.bonus);
+        r.bonus = roundHalfAway(perCoefficient * number(s.coefficient), 1);
+        r.total = r.allowancePaid + r.bonus;
         out.allowanceSubtotal = static_cast<float>(out.allowanceSubtotal + r.allowancePaid);
         out.bonusSubtotal += r.bonus;
         out.rows.append(r);
@@ -60,11 +55,13 @@ Reallocation reallocateBonus(const QList<BonusGridRow>& rows, double amount, dou
     if (coefficientSum == 0)
         return out;
     const double base = allowanceSubtotalShown + out.otherSum;
+    out.bonus.reserve(rows.size());
+    out.totals.reserve(rows.size());
     out.perCoefficient = static_cast<float>(roundHalfAway((amount - base) / coefficientSum, 2));
     for (const BonusGridRow& r : rows) {
-        const double bonus = shown(roundHalfAway(static_cast<double>(out.perCoefficient) * r.coefficient, 1));
+        const double bonus = roundHalfAway(static_cast<double>(out.perCoefficient) * r.coefficient, 1);
         out.bonus << bonus;
-        out.totals << shown(r.allowancePaid + bonus + r.other);
+        out.totals << r.allowancePaid + bonus + r.other;
         out.bonusSum += bonus;
     }
     out.total = out.bonusSum + static_cast<double>(allowanceSum) + out.otherSum;
@@ -80,7 +77,7 @@ Reallocation resumBonus(const QList<BonusGridRow>& rows, const QList<double>& bo
         out.otherSum += rows[i].other;
         allowanceSum = static_cast<float>(allowanceSum + rows[i].allowancePaid);
         out.bonus << bonus;
-        out.totals << shown(rows[i].allowancePaid + bonus + rows[i].other);
+        out.totals << rows[i].allowancePaid + bonus + rows[i].other;
         out.bonusSum += bonus;
     }
     out.total = out.bonusSum + static_cast<double>(allowanceSum) + out.otherSum;

@@ -9,17 +9,14 @@ struct BonusStaff {
     QVariant coefficient, allowance; // as read; an empty value counts as 0
 };
 
+// The computed columns of one person; rows[i] belongs to staff[i] of the allocation's input, which keeps
+// the texts and the values as read (columns 1-4, 8 and 12).
 struct BonusRow {
-    int number = 0;
-    int id = 0;
-    QString name, duty, title;
-    QVariant allowance; // column 4, as read
     int months = 0;
     double allowancePaid = 0; // column 6
     double perCoefficient = 0;
-    QVariant coefficient; // column 8, as read
-    double bonus = 0;     // column 9
-    double total = 0;     // column 11
+    double bonus = 0; // column 9
+    double total = 0; // column 11
 };
 
 struct BonusResult {

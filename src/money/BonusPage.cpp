@@ -126,7 +126,8 @@ void BonusPage::allocate() {
         return void(MessageBox::show(kTitle, kBadMonths, 48));
     const int months = m_months->itemData(monthIndex).toInt();
     const double amount = NumberText::numberOf(m_amount->text());
-    const BonusResult result = allocateBonus(m_store.bonusStaff(), amount, months);
+    const QList<BonusStaff> staff = m_store.bonusStaff();
+    const BonusResult result = allocateBonus(staff, amount, months);
     if (!result.ok)
         return void(MessageBox::show(kTitle, kNoCoefficients, 48));
 
@@ -135,21 +136,22 @@ void BonusPage::allocate() {
     m_grid->setRows(2 + result.rows.size() + 2);
     for (int i = 0; i < result.rows.size(); ++i) {
         const BonusRow& b = result.rows[i];
+        const BonusStaff& p = staff[i];
         const int r = 2 + i;
-        m_grid->setCell(r, 0, CellGrid::TextCell, b.number);
-        m_grid->setText(r, 1, b.name);
-        m_grid->setText(r, 2, b.duty);
-        m_grid->setText(r, 3, b.title);
+        m_grid->setCell(r, 0, CellGrid::TextCell, i + 1);
+        m_grid->setText(r, 1, p.name);
+        m_grid->setText(r, 2, p.duty);
+        m_grid->setText(r, 3, p.title);
         m_grid->setCell(r, 4, CellGrid::TextCell,
-                        b.allowance.isNull() ? QVariant(0.0) : QVariant(b.allowance.toDouble()));
+                        p.allowance.isNull() ? QVariant(0.0) : QVariant(p.allowance.toDouble()));
         m_grid->setCell(r, 5, CellGrid::TextCell, b.months);
         m_grid->setNumber(r, 6, b.allowancePaid);
         m_grid->setNumber(r, 7, b.perCoefficient);
         m_grid->setCell(r, 8, CellGrid::TextCell,
-                        b.coefficient.isNull() ? QVariant(0.0) : QVariant(b.coefficient.toDouble()));
+                        p.coefficient.isNull() ? QVariant(0.0) : QVariant(p.coefficient.toDouble()));
         m_grid->setNumber(r, 9, b.bonus);
         m_grid->setNumber(r, 11, b.total);
-        m_grid->setCell(r, 12, CellGrid::TextCell, b.id);
+        m_grid->setCell(r, 12, CellGrid::TextCell, p.id);
     }
     const int S = m_grid->rowCount() - 2;
     const int T = S + 1;

@@ -67,7 +67,8 @@ QString amountInCapitals(double amount) {
 double roundHalfAway(double x, int k) {
     if (x == 0)
         return 0;
-    const double scale = std::pow(10.0, k);
+    static const double powers[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
+    const double scale = k >= 0 && k <= 6 ? powers[k] : std::pow(10.0, k);
     const double r = roundUpHalf(std::fabs(x) * scale) / scale;
     return x < 0 ? -r : r;
 }

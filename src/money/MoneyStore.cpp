@@ -2,7 +2,7 @@
 
 QList<DutyCount> MoneyStore::dutyCounts(const QDate& from, const QDate& to) {
     QList<DutyCount> out;
-    QSqlQuery q = m_db.select(
+    Database::Rows q = m_db.select(
         QStringLiteral("SELECT 人员信息ID,值班岗位ID,count(*) FROM 值班表 WHERE 日期 BETWEEN ? AND ? "
                        "GROUP BY 人员信息ID,值班岗位ID ORDER BY 人员信息ID,值班岗位ID"),
         {from.toString(QStringLiteral("yyyy-MM-dd")), to.toString(QStringLiteral("yyyy-MM-dd"))});
@@ -13,7 +13,7 @@ QList<DutyCount> MoneyStore::dutyCounts(const QDate& from, const QDate& to) {
 
 QHash<int, QString> MoneyStore::staffNames() {
     QHash<int, QString> out;
-    QSqlQuery q = m_db.select(QStringLiteral("SELECT ID,姓名 FROM 人员信息"));
+    Database::Rows q = m_db.select(QStringLiteral("SELECT ID,姓名 FROM 人员信息"));
     while (q.next())
         out.insert(q.value(0).toInt(), q.value(1).toString());
     return out;
@@ -21,7 +21,7 @@ QHash<int, QString> MoneyStore::staffNames() {
 
 QHash<int, PostAmounts> MoneyStore::postAmounts() {
     QHash<int, PostAmounts> out;
-    QSqlQuery q = m_db.select(QStringLiteral("SELECT ID,值班岗位,值班费用,奖金提取 FROM 值班岗位"));
+    Database::Rows q = m_db.select(QStringLiteral("SELECT ID,值班岗位,值班费用,奖金提取 FROM 值班岗位"));
     while (q.next())
         out.insert(q.value(0).toInt(), {q.value(1).toString(), q.value(2), q.value(3)});
     return out;
@@ -29,7 +29,7 @@ QHash<int, PostAmounts> MoneyStore::postAmounts() {
 
 QList<BonusStaff> MoneyStore::bonusStaff() {
     QList<BonusStaff> out;
-    QSqlQuery q =
+    Database::Rows q =
         m_db.select(QStringLiteral("SELECT ID,姓名,职务,职称,系数,固定补贴 FROM 人员信息 ORDER BY ID"));
     while (q.next())
         out.append({q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),

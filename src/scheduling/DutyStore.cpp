@@ -46,7 +46,7 @@ bool DutyStore::saveMonth(int postId, int year, int month, const QList<int>& sta
 
 QList<RecordsTreeYear> DutyStore::recordsTree() {
     QList<RecordsTreeYear> out;
-    QSqlQuery q = m_db.select(QStringLiteral(
+    Database::Rows q = m_db.select(QStringLiteral(
         "SELECT t.ym, t.值班岗位ID, 值班岗位.值班岗位 FROM (SELECT DISTINCT substr(日期,1,7) AS ym, "
         "值班岗位ID "
         "FROM 值班表) AS t LEFT JOIN 值班岗位 ON 值班岗位.ID=t.值班岗位ID ORDER BY t.ym, t.值班岗位ID"));
@@ -69,7 +69,7 @@ QList<RecordsTreeYear> DutyStore::recordsTree() {
 
 QList<MonthCalendar::DayEntry> DutyStore::monthEntries(int postId, int year, int month) {
     QList<MonthCalendar::DayEntry> out;
-    QSqlQuery q = m_db.select(
+    Database::Rows q = m_db.select(
         QStringLiteral("SELECT CAST(substr(值班表.日期,9,2) AS INTEGER), 人员信息.姓名 FROM 值班表 "
                        "JOIN 人员信息 ON 值班表.人员信息ID=人员信息.ID "
                        "WHERE 值班表.值班岗位ID=? AND 值班表.日期 BETWEEN ? AND ? "
@@ -82,7 +82,7 @@ QList<MonthCalendar::DayEntry> DutyStore::monthEntries(int postId, int year, int
 
 QList<QPair<QString, QString>> DutyStore::dayDuties(const QDate& date, bool orderByPost) {
     QList<QPair<QString, QString>> out;
-    QSqlQuery q =
+    Database::Rows q =
         m_db.select(QStringLiteral("SELECT 值班岗位.值班岗位, 人员信息.姓名 FROM 值班表 "
                                    "JOIN 值班岗位 ON 值班岗位.ID=值班表.值班岗位ID "
                                    "JOIN 人员信息 ON 人员信息.ID=值班表.人员信息ID WHERE 值班表.日期=?") +

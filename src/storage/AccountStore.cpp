@@ -4,14 +4,15 @@
 
 QList<QPair<int, QString>> AccountStore::users() {
     QList<QPair<int, QString>> out;
-    QSqlQuery q = m_db.select(QStringLiteral("SELECT ID,用户 FROM 用户名称及权限 ORDER BY ID"));
+    Database::Rows q = m_db.select(QStringLiteral("SELECT ID,用户 FROM 用户名称及权限 ORDER BY ID"));
     while (q.next())
         out.append({q.value(0).toInt(), q.value(1).toString()});
     return out;
 }
 
 std::optional<QString> AccountStore::verify(int userId, const QString& password) {
-    QSqlQuery q = m_db.select(QStringLiteral("SELECT 密码,用户 FROM 用户名称及权限 WHERE ID=?"), {userId});
+    Database::Rows q =
+        m_db.select(QStringLiteral("SELECT 密码,用户 FROM 用户名称及权限 WHERE ID=?"), {userId});
     if (!q.next() || sodium_init() < 0)
         return std::nullopt;
     const QByteArray hash = q.value(0).toString().toLatin1();

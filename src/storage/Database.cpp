@@ -11,6 +11,7 @@ Database::Database(const QString& owner)
     : m_name(QStringLiteral("%1-%2").arg(owner).arg(g_counter.fetchAndAddRelaxed(1))) {}
 
 Database::~Database() {
+    m_statements.clear();
     {
         QSqlDatabase db = QSqlDatabase::database(m_name, false);
         if (db.isValid())
@@ -41,21 +42,33 @@ QSqlDatabase Database::handle() const {
     return QSqlDatabase::database(m_name, false);
 }
 
-bool Database::prepareAndRun(QSqlQuery& q, const QString& sql, const QVariantList& binds) {
+QSqlQuery* Database::prepared(const QString& sql) {
     if (!isOpen()) {
         m_lastError = QStringLiteral("数据库没有打开");
-        return false;
+        return nullptr;
     }
-    if (!q.prepare(sql)) {
-        m_lastError = q.lastError().text();
-        return false;
+    auto it = m_statements.find(sql);
+    if (it == m_statements.end()) {
+        QSqlQuery q(handle());
+        q.setForwardOnly(true);
+        if (!q.prepare(sql)) {
+            m_lastError = q.lastError().text();
+            return nullptr;
+        }
+        it = m_statements.insert(sql, q);
     }
-    for (const QVariant& v : binds) {
+    it->finish();
+    return &*it;
+}
+
+bool Database::run(QSqlQuery& q, const QVariantList& binds) {
+    for (int i = 0; i < binds.size(); ++i) {
+        const QVariant& v = binds[i];
         // An empty text field is an empty text, never NULL.
         if (v.typeId() == QMetaType::QString && v.toString().isNull())
-            q.addBindValue(QStringLiteral(""));
+            q.bindValue(i, QStringLiteral(""));
         else
-            q.addBindValue(v);
+            q.bindValue(i, v);
     }
     if (!q.exec()) {
         m_lastError = q.lastError().text();
@@ -64,22 +77,28 @@ bool Database::prepareAndRun(QSqlQuery& q, const QString& sql, const QVariantLis
     return true;
 }
 
-QSqlQuery Database::select(const QString& sql, const QVariantList& binds) {
-    QSqlQuery q(handle());
-    q.setForwardOnly(true);
-    if (!prepareAndRun(q, sql, binds))
-        return QSqlQuery(handle());
-    return q;
+Database::Rows Database::select(const QString& sql, const QVariantList& binds) {
+    QSqlQuery* q = prepared(sql);
+    if (!q || !run(*q, binds))
+        return Rows();
+    return Rows(q);
 }
 
 QVariant Database::value(const QString& sql, const QVariantList& binds) {
-    QSqlQuery q = select(sql, binds);
-    return q.next() ? q.value(0) : QVariant();
+    QSqlQuery* q = prepared(sql);
+    if (!q || !run(*q, binds))
+        return QVariant();
+    const QVariant v = q->next() ? q->value(0) : QVariant();
+    q->finish();
+    return v;
 }
 
 bool Database::exec(const QString& sql, const QVariantList& binds) {
-    QSqlQuery q(handle());
-    return prepareAndRun(q, sql, binds);
+    QSqlQuery* q = prepared(sql);
+    if (!q || !run(*q, binds))
+        return false;
+    q->finish();
+    return true;
 }
 
 bool Database::transaction(const std::function<bool()>& work) {

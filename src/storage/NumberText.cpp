@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 #include <cstdio>
+#include <cstdlib>
 
 namespace NumberText {
 QString ofDouble(double v) {
@@ -17,24 +18,61 @@ QString ofFloat(float v) {
 }
 
 double numberOf(const QString& text) {
-    QString ascii;
-    ascii.reserve(text.size());
-    for (QChar c : text) {
-        const ushort u = c.unicode();
+    // Read by hand: this runs for every cell of the money grids, where a regular expression costs more
+    // than all the arithmetic.
+    char buf[64];
+    int n = 0;
+    int i = 0;
+    const int size = text.size();
+    auto ascii = [&](int k) -> char {
+        const ushort u = text.at(k).unicode();
         if (u >= 0xFF10 && u <= 0xFF19)
-            c = QChar(u - 0xFF10 + '0');
-        else if (u == 0xFF0E)
-            c = QLatin1Char('.');
-        else if (u == 0xFF0D)
-            c = QLatin1Char('-');
-        else if (u == 0xFF0B)
-            c = QLatin1Char('+');
-        ascii.append(c);
+            return static_cast<char>('0' + (u - 0xFF10));
+        if (u == 0xFF0E)
+            return '.';
+        if (u == 0xFF0D)
+            return '-';
+        if (u == 0xFF0B)
+            return '+';
+        return u < 128 ? static_cast<char>(u) : '\0';
+    };
+    while (i < size && (ascii(i) == ' ' || ascii(i) == '\t'))
+        ++i;
+    if (i < size && (ascii(i) == '+' || ascii(i) == '-'))
+        buf[n++] = ascii(i++);
+    int digits = 0;
+    bool point = false;
+    for (; i < size && n < 40; ++i) {
+        const char c = ascii(i);
+        if (c >= '0' && c <= '9') {
+            buf[n++] = c;
+            ++digits;
+        } else if (c == '.' && !point) {
+            buf[n++] = c;
+            point = true;
+        } else {
+            break;
+        }
     }
-    static const QRegularExpression lead(
-        QStringLiteral("^\\s*([+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?)"));
-    const auto m = lead.match(ascii);
-    return m.hasMatch() ? m.captured(1).toDouble() : 0.0;
+    if (digits == 0)
+        return 0.0;
+    if (i + 1 < size && (ascii(i) == 'e' || ascii(i) == 'E')) {
+        int j = i + 1;
+        char exponent[8];
+        int e = 0;
+        if (ascii(j) == '+' || ascii(j) == '-')
+            exponent[e++] = ascii(j++);
+        const int firstDigit = e;
+        while (j < size && e < 6 && ascii(j) >= '0' && ascii(j) <= '9')
+            exponent[e++] = ascii(j++);
+        if (e > firstDigit) {
+            buf[n++] = 'e';
+            for (int k = 0; k < e; ++k)
+                buf[n++] = exponent[k];
+        }
+    }
+    buf[n] = '\0';
+    return std::strtod(buf, nullptr);
 }
 
 bool parseStrict(const QString& text, double* out) {

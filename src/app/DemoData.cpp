@@ -1,0 +1,151 @@
+#include "DemoData.h"
+
+#include "masterdata/MasterDataStore.h"
+#include "masterdata/TextLists.h"
+#include "scheduling/DutyStore.h"
+#include "scheduling/Rotation.h"
+#include "storage/Clock.h"
+#include "storage/Schema.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace {
+const char* const kSurnames[] = {"王", "李", "张", "刘", "陈", "杨", "黄", "赵", "吴", "周",
+                                 "徐", "孙", "马", "朱", "胡", "郭", "何", "高", "林", "罗"};
+const char* const kGiven[] = {"伟", "芳", "娜", "敏",   "静",   "丽", "强", "磊", "军",
+                              "洋", "勇", "艳", "杰",   "娟",   "涛", "明", "超", "秀英",
+                              "霞", "平", "刚", "桂英", "建华", "文", "晨", "宇"};
+const char* const kDuties[] = {"科主任", "副主任", "组长", "检验师", "检验士", "护士"};
+const char* const kTitles[] = {"主任技师", "副主任技师", "主管技师", "技师", "技士"};
+
+struct DemoPost {
+    const char* name;
+    double fee, bonus;
+    bool enabled;
+};
+const DemoPost kPosts[9] = {
+    {"检验夜班", 60, 20, true},   {"急诊检验", 50, 15, true},  {"微生物值班", 40, 10, true},
+    {"输血科值班", 50, 15, true}, {"周末白班", 80, 20, true},  {"节假日值班", 100, 30, true},
+    {"二线听班", 20, 5, true},    {"备用岗位八", 0, 0, false}, {"备用岗位九", 0, 0, false}};
+
+// A small deterministic generator, so the same options always give the same department.
+struct Lcg {
+    quint32 state = 20261212;
+    int next(int bound) {
+        state = state * 1664525u + 1013904223u;
+        return static_cast<int>((state >> 8) % static_cast<quint32>(bound));
+    }
+};
+} // namespace
+
+bool fillDemoData(const QString& dataDir, const DemoOptions& options, DemoSummary* summary, QString* error) {
+    const QString file = QDir(dataDir).filePath(QStringLiteral("date/pbgl.mdb"));
+    if (QFile::exists(file)) {
+        *error = QStringLiteral("“%1”已经存在，演示数据只写入新的数据文件夹。")
+                     .arg(QDir::toNativeSeparators(file));
+        return false;
+    }
+    if (options.staff < 3 || options.years < 1) {
+        *error = QStringLiteral("演示数据至少需要 3 名人员和 1 年记录。");
+        return false;
+    }
+    if (!Schema::prepare(file, error))
+        return false;
+    Database db(QStringLiteral("demo"));
+    if (!db.open(file)) {
+        *error = db.lastError();
+        return false;
+    }
+    MasterDataStore master(db);
+    DutyStore duty(db);
+    Lcg rng;
+    *summary = {};
+
+    QList<int> enabledPosts;
+    for (int i = 0; i < 9; ++i) {
+        const DemoPost& p = kPosts[i];
+        PostRecord record{
+            i + 1,     QString::fromUtf8(p.name),
+            p.fee,     p.bonus,
+            p.enabled, QStringLiteral("交接班时核对标本和危急值登记。\n夜间急诊标本优先处理。")};
+        if (!master.updatePost(record)) {
+            *error = master.lastError();
+            return false;
+        }
+        if (p.enabled)
+            enabledPosts << i + 1;
+    }
+    summary->posts = enabledPosts.size();
+
+    // Everybody serves on one post; every fourth person on two, every seventh on three; one in twelve
+    // disabled.
+    QHash<int, QList<QPair<int, QString>>> rotation;
+    const bool ok = db.transaction([&] {
+        for (int i = 0; i < options.staff; ++i) {
+            StaffRecord s;
+            s.name = QString::fromUtf8(kSurnames[rng.next(20)]) + QString::fromUtf8(kGiven[rng.next(26)]);
+            s.duty = QString::fromUtf8(kDuties[rng.next(6)]);
+            s.title = QString::fromUtf8(kTitles[rng.next(5)]);
+            s.coefficient = 1 + rng.next(5) * 0.25;
+            s.allowance = rng.next(6) * 100;
+            s.bonus = true;
+            s.disabled = i % 12 == 11;
+            QList<int> posts{enabledPosts[i % enabledPosts.size()]};
+            if (i % 4 == 0)
+                posts << enabledPosts[(i / 4 + 3) % enabledPosts.size()];
+            if (i % 7 == 0)
+                posts << enabledPosts[(i / 7 + 5) % enabledPosts.size()];
+            std::sort(posts.begin(), posts.end());
+            posts.erase(std::unique(posts.begin(), posts.end()), posts.end());
+            s.onDuty = true;
+            s.postIds = TextLists::joinPostIds(posts);
+            if (!master.addStaff(s))
+                return false;
+            const int id = db.value(QStringLiteral("SELECT last_insert_rowid()")).toInt();
+            if (!s.disabled)
+                for (int p : posts)
+                    rotation[p].append({id, s.name});
+        }
+        return true;
+    });
+    if (!ok) {
+        *error = db.lastError();
+        return false;
+    }
+    summary->staff = options.staff;
+
+    for (int post : enabledPosts) {
+        QStringList names, ids;
+        for (const auto& [id, name] : rotation.value(post)) {
+            names << name;
+            ids << QString::number(id);
+        }
+        if (!master.saveRotation(post, TextLists::joinArrow(names), TextLists::joinArrow(ids))) {
+            *error = master.lastError();
+            return false;
+        }
+    }
+
+    const QDate last = options.lastMonth.isValid() ? options.lastMonth : Clock::today();
+    QDate month = QDate(last.year(), last.month(), 1).addMonths(-(options.years * 12 - 1));
+    for (; month <= last; month = month.addMonths(1)) {
+        for (int post : enabledPosts) {
+            const RotationRecord stored = master.rotation(post);
+            const QList<RotationEntry> entries = Rotation::fromStored(stored.names, stored.ids);
+            if (entries.isEmpty())
+                continue;
+            const int first = Rotation::proposeFirst(entries, duty.personOnDay(post, month.addDays(-1)));
+            QList<int> staffIds;
+            for (const RotationEntry& e : Rotation::buildMonth(entries, first, month.daysInMonth()))
+                staffIds << e.staffId;
+            bool already = false;
+            if (!duty.saveMonth(post, month.year(), month.month(), staffIds, &already)) {
+                *error = duty.lastError();
+                return false;
+            }
+            summary->records += staffIds.size();
+        }
+    }
+    return true;
+}

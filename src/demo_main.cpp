@@ -1,0 +1,37 @@
+#include "app/DemoData.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <cstdio>
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Fills a new data folder with a demo department."));
+    parser.addHelpOption();
+    parser.addOption(
+        {QStringLiteral("data-dir"), QStringLiteral("The data folder to create."), QStringLiteral("DIR")});
+    parser.addOption({QStringLiteral("staff"), QStringLiteral("Number of staff (default 60)."),
+                      QStringLiteral("N"), QStringLiteral("60")});
+    parser.addOption({QStringLiteral("years"), QStringLiteral("Years of duty records (default 10)."),
+                      QStringLiteral("N"), QStringLiteral("10")});
+    parser.process(app);
+    if (!parser.isSet(QStringLiteral("data-dir"))) {
+        std::fprintf(stderr, "--data-dir DIR is required\n");
+        return 2;
+    }
+    DemoOptions options;
+    options.staff = parser.value(QStringLiteral("staff")).toInt();
+    options.years = parser.value(QStringLiteral("years")).toInt();
+    DemoSummary summary;
+    QString error;
+    const QString dir = QDir(parser.value(QStringLiteral("data-dir"))).absolutePath();
+    if (!fillDemoData(dir, options, &summary, &error)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 1;
+    }
+    std::printf("%s: %d staff, %d posts, %d duty records. Start with: zbgl --data-dir %s\n", qPrintable(dir),
+                summary.staff, summary.posts, summary.records, qPrintable(dir));
+    return 0;
+}
