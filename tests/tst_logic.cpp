@@ -82,29 +82,46 @@ private slots:
 
     void proposal_data() {
         QTest::addColumn<QString>("names");
+        QTest::addColumn<QString>("ids");
         QTest::addColumn<QString>("previous");
+        QTest::addColumn<int>("previousId");
         QTest::addColumn<int>("proposed");
         QTest::newRow("one-person rotation") << "甲"
-                                             << "甲" << 0;
+                                             << "1"
+                                             << "甲" << 1 << 0;
         QTest::newRow("next in line") << "甲→乙→丙"
-                                      << "甲" << 1;
+                                      << "1→2→3"
+                                      << "甲" << 1 << 1;
         QTest::newRow("last wraps to first") << "甲→乙→丙"
-                                             << "丙" << 0;
+                                             << "1→2→3"
+                                             << "丙" << 3 << 0;
         QTest::newRow("previous person gone") << "甲→乙→丙"
-                                              << "丁" << 0;
+                                              << "1→2→3"
+                                              << "丁" << 9 << 0;
         QTest::newRow("no previous record") << "甲→乙→丙"
-                                            << "" << 0;
+                                            << "1→2→3"
+                                            << "" << 0 << 0;
         QTest::newRow("whole names: 王伟 before 王伟华") << "王伟→王伟华→李"
-                                                         << "王伟华" << 2;
+                                                         << ""
+                                                         << "王伟华" << 0 << 2;
         QTest::newRow("whole names: 王伟华 before 王伟") << "王伟华→王伟→李"
-                                                         << "王伟" << 2;
+                                                         << ""
+                                                         << "王伟" << 0 << 2;
+        QTest::newRow("two 王伟 told apart by ID") << "王伟→李→王伟"
+                                                   << "1→2→3"
+                                                   << "王伟" << 3 << 0;
+        QTest::newRow("ID not in the rotation: by name") << "王伟→李→王伟"
+                                                         << "1→2→3"
+                                                         << "王伟" << 9 << 1;
     }
     void proposal() {
         QFETCH(QString, names);
+        QFETCH(QString, ids);
         QFETCH(QString, previous);
+        QFETCH(int, previousId);
         QFETCH(int, proposed);
-        const auto rotation = Rotation::fromStored(names, QString());
-        QCOMPARE(Rotation::proposeFirst(rotation, previous), proposed);
+        const auto rotation = Rotation::fromStored(names, ids);
+        QCOMPARE(Rotation::proposeFirst(rotation, {previous, previousId}), proposed);
     }
 
     void monthBuild_data() {

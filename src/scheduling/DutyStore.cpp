@@ -13,13 +13,14 @@ QString monthLast(int year, int month) {
 }
 } // namespace
 
-QString DutyStore::personOnDay(int postId, const QDate& date) {
-    return m_db
-        .value(
-            QStringLiteral("SELECT 人员信息.姓名 FROM 值班表 JOIN 人员信息 ON 值班表.人员信息ID=人员信息.ID "
-                           "WHERE 值班表.日期=? AND 值班表.值班岗位ID=?"),
-            {iso(date), postId})
-        .toString();
+RotationEntry DutyStore::personOnDay(int postId, const QDate& date) {
+    auto q = m_db.select(
+        QStringLiteral("SELECT 人员信息.ID, 人员信息.姓名 FROM 值班表 JOIN 人员信息 ON "
+                       "值班表.人员信息ID=人员信息.ID WHERE 值班表.日期=? AND 值班表.值班岗位ID=?"),
+        {iso(date), postId});
+    if (!q.next())
+        return {};
+    return {q.value(1).toString(), q.value(0).toInt()};
 }
 
 int DutyStore::recordCount(int postId, int year, int month) {

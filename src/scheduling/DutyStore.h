@@ -1,5 +1,6 @@
 #pragma once
 #include "MonthCalendar.h"
+#include "Rotation.h"
 #include "storage/Database.h"
 
 #include <QDate>
@@ -21,7 +22,8 @@ public:
     explicit DutyStore(Database& db) : m_db(db) {}
     QString lastError() const { return m_db.lastError(); }
 
-    QString personOnDay(int postId, const QDate& date);
+    // Who was on duty: the person's ID and name, or 0 and an empty name.
+    RotationEntry personOnDay(int postId, const QDate& date);
     int recordCount(int postId, int year, int month);
     // All days or none. Refuses (false, alreadySaved set) when the post already has records that month.
     bool saveMonth(int postId, int year, int month, const QList<int>& staffIds, bool* alreadySaved);

@@ -14,14 +14,16 @@ QList<RotationEntry> fromStored(const QString& names, const QString& ids) {
     return out;
 }
 
-int proposeFirst(const QList<RotationEntry>& rotation, const QString& previousPerson) {
+int proposeFirst(const QList<RotationEntry>& rotation, const RotationEntry& previous) {
     if (rotation.isEmpty())
         return -1;
     int s = -1;
-    if (!previousPerson.isEmpty())
-        for (int k = 0; k < rotation.size() && s < 0; ++k)
-            if (rotation[k].name == previousPerson)
-                s = k;
+    for (int k = 0; k < rotation.size() && s < 0 && previous.staffId > 0; ++k)
+        if (rotation[k].staffId == previous.staffId)
+            s = k;
+    for (int k = 0; k < rotation.size() && s < 0 && !previous.name.isEmpty(); ++k)
+        if (rotation[k].name == previous.name)
+            s = k;
     return s == rotation.size() - 1 ? 0 : s + 1;
 }
 

@@ -11,9 +11,11 @@ struct RotationEntry {
 namespace Rotation {
 // The rotation as stored: names and IDs side by side. IDs missing at the end read as 0.
 QList<RotationEntry> fromStored(const QString& names, const QString& ids);
-// Index of the first-day person: the one after the previous month's last-day person (whole-name match),
-// wrapping from last to first; the first person when the previous one is unknown or not in the rotation.
-int proposeFirst(const QList<RotationEntry>& rotation, const QString& previousPerson);
+// Index of the first-day person: the one after the previous month's last-day person, wrapping from last
+// to first; the first person when the previous one is unknown or not in the rotation. The previous person
+// is found by ID, so two colleagues of the same name are told apart, and by whole name when the ID is
+// not in the rotation.
+int proposeFirst(const QList<RotationEntry>& rotation, const RotationEntry& previous);
 // Days 1..dayCount along the rotation, day 1 being entry start.
 QList<RotationEntry> buildMonth(const QList<RotationEntry>& rotation, int start, int dayCount);
 // The last day of the month before the given one.

@@ -108,8 +108,9 @@ void SchedulePage::postChosen() {
     const int year = m_year->currentData().toInt();
     const int month = m_month->currentData().toInt();
     const QString prevDate = Rotation::previousMonthLastDay(year, month);
-    const QString prevPerson = m_duty.personOnDay(postId, QDate(year, month, 1).addDays(-1));
-    const int proposed = Rotation::proposeFirst(rotation, prevPerson);
+    const RotationEntry previous = m_duty.personOnDay(postId, QDate(year, month, 1).addDays(-1));
+    const QString prevPerson = previous.name;
+    const int proposed = Rotation::proposeFirst(rotation, previous);
     m_person->setCurrentIndex(proposed);
     if (!prevPerson.isEmpty())
         MessageBox::show(kWide,

@@ -1,0 +1,119 @@
+#include "TestSupport.h"
+#include "ui/CellGrid.h"
+
+#include <QComboBox>
+#include <QHeaderView>
+#include <QSignalSpy>
+
+class CellGridTest : public QObject {
+    Q_OBJECT
+private slots:
+    void numbersAndTexts_data() {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("whole number plain") << QVariant(42) << "42";
+        QTest::newRow("double, 13 significant digits") << QVariant(1.0 / 3) << "0.3333333333333";
+        QTest::newRow("double without trailing zeros") << QVariant(76.50) << "76.5";
+        QTest::newRow("whole double without point") << QVariant(200.0) << "200";
+        QTest::newRow("single precision, 6 digits") << QVariant(12345.67f) << "12345.7";
+        QTest::newRow("text unchanged") << QVariant(QStringLiteral("O'Brien")) << "O'Brien";
+    }
+    void numbersAndTexts() {
+        QFETCH(QVariant, value);
+        QFETCH(QString, shown);
+        CellGrid grid;
+        grid.setColumns(2);
+        grid.setRows(2);
+        grid.setCell(1, 1, CellGrid::TextCell, value);
+        QCOMPARE(grid.getCell(1, 1).toString(), shown);
+    }
+
+    void checksMergesAndRanges() {
+        CellGrid grid;
+        grid.setColumns(3);
+        grid.setRows(3);
+        grid.setCheck(1, 2, true);
+        QCOMPARE(grid.getCell(1, 2), QVariant(true));
+        QVERIFY(grid.checked(1, 2));
+        grid.setCheck(1, 2, false);
+        QCOMPARE(grid.getCell(1, 2), QVariant(false));
+        QCOMPARE(grid.getCell(2, 2), QVariant(QString())); // never written: empty text
+
+        grid.mergeCells(0, 0, 0, 9); // the end past the last column is cut back
+        QCOMPARE(grid.columnSpan(0, 0), 3);
+        grid.mergeCells(2, 2, 1, 1); // an empty rectangle does nothing
+        QCOMPARE(grid.rowSpan(1, 1), 1);
+        grid.setAlignment(0, 0, 5, 5, CellGrid::AlignCentre);
+        QCOMPARE(grid.item(2, 2)->textAlignment(), int(Qt::AlignHCenter | Qt::AlignVCenter));
+        grid.setFontStyle(1, 0, 1, 0, 1 + 2 + 4);
+        QVERIFY(grid.item(1, 0)->font().bold() && grid.item(1, 0)->font().italic() && grid.item(1, 0)->font().underline());
+        grid.setFontSize(1, 0, 1, 0, 17);
+        QCOMPARE(grid.item(1, 0)->font().pixelSize(), 17);
+        grid.setTextColour(1, 0, 1, 0, QColor(255, 0, 0));
+        QCOMPARE(grid.item(1, 0)->foreground().color(), QColor(255, 0, 0));
+
+        grid.setRows(1); // lowering drops rows at the end
+        QCOMPARE(grid.rowCount(), 1);
+        QCOMPARE(grid.columnWidthPx(3), -1);
+    }
+
+    void editingRules() {
+        CellGrid grid;
+        grid.setFixedRows(1);
+        grid.setColumns(2);
+        grid.setRows(3);
+        grid.setText(1, 0, QStringLiteral("a"));
+        grid.setText(0, 0, QStringLiteral("heading"));
+        QVERIFY(grid.item(1, 0)->flags() & Qt::ItemIsEditable);
+        QVERIFY(!(grid.item(0, 0)->flags() & Qt::ItemIsEditable)); // heading rows stay as written
+        grid.setReadOnly(1, 0, 1, 0, true);
+        QVERIFY(!(grid.item(1, 0)->flags() & Qt::ItemIsEditable));
+        grid.setText(2, 1, QStringLiteral("b"));
+        grid.setEditable(false);
+        QVERIFY(!(grid.item(2, 1)->flags() & Qt::ItemIsEditable));
+        grid.setEditable(true);
+        QVERIFY(grid.item(2, 1)->flags() & Qt::ItemIsEditable);
+    }
+
+    void listColumnAndEvents() {
+        CellGrid grid;
+        grid.setColumns(3);
+        grid.setRows(3);
+        grid.show();
+        grid.setText(1, 1, QStringLiteral("甲"));
+        grid.setColumnType(1, CellGrid::ListColumn);
+        grid.addListItem(QStringLiteral("甲"), 4);
+        grid.addListItem(QStringLiteral("乙"), 7);
+        QSignalSpy chosen(&grid, &CellGrid::listItemSelected);
+        QSignalSpy ended(&grid, &CellGrid::editingEnded);
+        QSignalSpy moved(&grid, &CellGrid::cursorMoved);
+        QVERIFY(chooseFromList(&grid, 1, 1, 1));
+        QCOMPARE(grid.text(1, 1), QStringLiteral("乙"));
+        QCOMPARE(chosen.size(), 1);
+        QCOMPARE(chosen.first().at(0).toString(), QStringLiteral("乙"));
+        QCOMPARE(chosen.first().at(1).toInt(), 7);
+        QCOMPARE(ended.size(), 1);
+        QVERIFY(moved.size() >= 1);
+        QCOMPARE(grid.cursorRow(), 1);
+        QCOMPARE(grid.cursorColumn(), 1);
+    }
+
+    // Only the user's drag reports a changed width; the program's own setting of widths does not.
+    void columnWidths() {
+        CellGrid grid;
+        grid.setColumns(3);
+        QSignalSpy changed(&grid, &CellGrid::columnWidthChanged);
+        grid.applyColumnWidths(QStringLiteral("40,120,x"));
+        QCOMPARE(grid.columnWidths(), (QList<int>{40, 120, 60}));
+        QCOMPARE(changed.size(), 0);
+        grid.horizontalHeader()->resizeSection(1, 90);
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(changed.first().at(0).toInt(), 1);
+        QCOMPARE(grid.storedColumnWidths(), QStringLiteral("40,90,60"));
+        grid.applyColumnWidths(QStringLiteral("50"));
+        QCOMPARE(grid.columnWidths(), (QList<int>{50, 90, 60})); // a shorter list keeps the rest
+    }
+};
+
+QTEST_MAIN(CellGridTest)
+#include "tst_cellgrid.moc"
