@@ -1,8 +1,10 @@
 #include "app/DemoData.h"
+#include "ui/Resources.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <cstdio>
 
 int main(int argc, char* argv[]) {
@@ -31,6 +33,10 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 1;
     }
+    // The new folder gets the default background picture, as a first start of the program gives it.
+    initResources();
+    QFile::copy(QStringLiteral(":/bj.jpg"), QDir(dir).filePath(QStringLiteral("bj.jpg")));
+    QFile::setPermissions(QDir(dir).filePath(QStringLiteral("bj.jpg")), QFile::ReadOwner | QFile::WriteOwner);
     std::printf("%s: %d staff, %d posts, %d duty records. Start with: zbgl --data-dir %s\n", qPrintable(dir),
                 summary.staff, summary.posts, summary.records, qPrintable(dir));
     return 0;

@@ -46,7 +46,8 @@ private slots:
         grid.setAlignment(0, 0, 5, 5, CellGrid::AlignCentre);
         QCOMPARE(grid.item(2, 2)->textAlignment(), int(Qt::AlignHCenter | Qt::AlignVCenter));
         grid.setFontStyle(1, 0, 1, 0, 1 + 2 + 4);
-        QVERIFY(grid.item(1, 0)->font().bold() && grid.item(1, 0)->font().italic() && grid.item(1, 0)->font().underline());
+        QVERIFY(grid.item(1, 0)->font().bold() && grid.item(1, 0)->font().italic() &&
+                grid.item(1, 0)->font().underline());
         grid.setFontSize(1, 0, 1, 0, 17);
         QCOMPARE(grid.item(1, 0)->font().pixelSize(), 17);
         grid.setTextColour(1, 0, 1, 0, QColor(255, 0, 0));

@@ -4,6 +4,7 @@
 #include "Lunar.h"
 #include "app/Session.h"
 #include "ui/CellGrid.h"
+#include "ui/Launcher.h"
 #include "ui/MainLayout.h"
 #include "ui/MessageBox.h"
 #include "ui/Widgets.h"
@@ -246,11 +247,9 @@ void RecordsPage::adjustDay() {
     const int nameRow = r % 2 == 1 ? r : r + 1;
     auto* w =
         new DutyAdjustWindow(m_tree->currentItem() ? m_tree->currentItem()->text(0) : QString(), person);
-    w->setAttribute(Qt::WA_DeleteOnClose);
-    w->setWindowModality(Qt::ApplicationModal);
     connect(w, &DutyAdjustWindow::adjusted, this,
             [this, nameRow, c](const QString& name) { m_grid->setText(nameRow, c, name); });
-    w->show();
+    Launcher::showModal(w);
 }
 
 void RecordsPage::deleteMonth() {

@@ -99,7 +99,11 @@ void CellGrid::setRows(int rows) {
 
 void CellGrid::setColumns(int columns) {
     ++m_programmatic;
+    const int before = columnCount();
     setColumnCount(std::max(0, columns));
+    // The header is only a strip to drag widths by; it shows no numbers.
+    for (int c = before; c < columnCount(); ++c)
+        setHorizontalHeaderItem(c, new QTableWidgetItem(QString()));
     --m_programmatic;
 }
 

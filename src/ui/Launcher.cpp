@@ -5,16 +5,19 @@
 #include "masterdata/DutySettingsWindow.h"
 #include "masterdata/StaffWindow.h"
 
-namespace {
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace Launcher {
 QWidget* showModal(QWidget* w) {
     w->setAttribute(Qt::WA_DeleteOnClose);
     w->setWindowModality(Qt::ApplicationModal);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        w->move(screen->geometry().center() - w->rect().center());
     w->show();
     return w;
 }
-} // namespace
 
-namespace Launcher {
 QWidget* openDutySettings(const QString& title, int pageIndex) {
     session().settingsPageTitle = title;
     session().settingsPageIndex = pageIndex;
