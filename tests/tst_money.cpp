@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "ZipRead.h"
 #include "masterdata/MasterDataStore.h"
 #include "money/BonusPage.h"
 #include "money/FeePage.h"
@@ -99,9 +100,13 @@ private slots:
         QVERIFY(text.contains(QStringLiteral("合计,人民币：伍拾元整")));
         const QString xlsx = env.dir.filePath(QStringLiteral("fees.xlsx"));
         QVERIFY(GridExport::toXlsx(*grid, xlsx, QStringLiteral("劳务费"), &error));
-        QFile x(xlsx);
-        QVERIFY(x.open(QIODevice::ReadOnly));
-        QCOMPARE(x.read(2), QByteArray("PK"));
+        const QString strings = QString::fromUtf8(zipMember(xlsx, QStringLiteral("xl/sharedStrings.xml")));
+        QVERIFY(strings.contains(QStringLiteral("人民币：伍拾元整")));
+        QVERIFY(strings.contains(QStringLiteral("￥50")));
+        const QString sheet = QString::fromUtf8(zipMember(xlsx, QStringLiteral("xl/worksheets/sheet1.xml")));
+        QVERIFY(
+            sheet.contains(QStringLiteral("<mergeCell ref=\"B3:E3\"/>"))); // the capitals span 姓名 to 元/天
+        QVERIFY(sheet.contains(QStringLiteral("<v>50</v>")));              // amounts stay numbers
     }
 
     void bonusWorkedExample() {
