@@ -1,6 +1,0 @@
-#include "Session.h"
-
-Session& session() {
-    static Session s;
-    return s;
-}
