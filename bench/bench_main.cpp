@@ -1,8 +1,8 @@
 // Each operation of the program on demo data (200 staff, 10 years) beside a baseline that does the same
 // work with the least code possible: the bare SQL through the sqlite3 library on the same file. Prints
 // one table: operation, median, baseline, ratio and the target.
-#include "app/Session.h"
-#include "masterdata/DutySettingsWindow.h"
+#include "app/DutySettingsWindow.h"
+#include "app/MainWindow.h"
 #include "masterdata/MasterDataStore.h"
 #include "masterdata/StaffWindow.h"
 #include "money/BonusAllocation.h"
@@ -14,7 +14,6 @@
 #include "scheduling/Lunar.h"
 #include "scheduling/MonthCalendar.h"
 #include "storage/Paths.h"
-#include "ui/MainWindow.h"
 #include "ui/MessageBox.h"
 #include "ui/Resources.h"
 
@@ -35,6 +34,7 @@
 
 namespace {
 QString g_file;
+AppContext g_context;
 QDate g_lastMonth;
 std::vector<std::string> g_order;
 
@@ -357,26 +357,25 @@ void registerData() {
 // Windows and pages as a user opens them; the target is 100 ms each, not a ratio.
 void registerWindows() {
     add("window: DutySettingsWindow opened", "ours", [](benchmark::State& s) {
-        session().settingsPageIndex = 1;
         for (auto _ : s) {
-            DutySettingsWindow w;
+            DutySettingsWindow w(g_context, QStringLiteral("值班顺序设置"), DutySettingsWindow::RotationTab);
             benchmark::DoNotOptimize(&w);
         }
     });
     add("window: StaffWindow opened", "ours", [](benchmark::State& s) {
         for (auto _ : s) {
-            StaffWindow w;
+            StaffWindow w(g_context);
             benchmark::DoNotOptimize(&w);
         }
     });
     add("window: main window opened", "ours", [](benchmark::State& s) {
         for (auto _ : s) {
-            MainWindow w;
+            MainWindow w(g_context);
             benchmark::DoNotOptimize(&w);
         }
     });
     add("window: records tree opened", "ours", [](benchmark::State& s) {
-        MainWindow w;
+        MainWindow w(g_context);
         auto* menu = w.findChild<QToolBox*>(QStringLiteral("卷帘式菜单1"));
         for (auto _ : s) {
             menu->setCurrentIndex(0);
@@ -384,7 +383,7 @@ void registerWindows() {
         }
     });
     add("window: records calendar shown", "ours", [](benchmark::State& s) {
-        MainWindow w;
+        MainWindow w(g_context);
         w.findChild<QToolBox*>(QStringLiteral("卷帘式菜单1"))->setCurrentIndex(1);
         auto* tree = w.findChild<QTreeWidget*>(QStringLiteral("树型框1"));
         QTreeWidgetItem* year = tree->topLevelItem(0)->child(tree->topLevelItem(0)->childCount() - 1);
@@ -394,7 +393,7 @@ void registerWindows() {
             tree->setCurrentItem(month->child(i++ % 2));
     });
     add("window: fee grid, ten years", "ours", [](benchmark::State& s) {
-        MainWindow w;
+        MainWindow w(g_context);
         FeePage* fees = w.feePage();
         fees->findChild<QRadioButton*>(QStringLiteral("单选框_自定义"))->setChecked(true);
         fees->findChild<QDateEdit*>(QStringLiteral("日期框1"))->setDate(QDate(1900, 1, 1));
@@ -404,7 +403,7 @@ void registerWindows() {
             fees->compute();
     });
     add("window: bonus grid, 200 staff", "ours", [](benchmark::State& s) {
-        MainWindow w;
+        MainWindow w(g_context);
         w.menuItemClicked(2, 1);
         w.bonusPage()
             ->findChild<QLineEdit*>(QStringLiteral("编辑框_分配金额总计"))
@@ -447,12 +446,12 @@ int main(int argc, char* argv[]) {
     }
     Paths::setRunDir(args.at(i + 1));
     g_file = Paths::databaseFile();
+    g_context.databaseFile = g_file;
     {
         Database db(QStringLiteral("probe"));
         db.open(g_file);
         g_lastMonth = QDate::fromString(db.value(QStringLiteral("SELECT max(日期) FROM 值班表")).toString(),
                                         Qt::ISODate);
-        session().unitName = db.value(QStringLiteral("SELECT 单位名称 FROM 单位名称 WHERE ID=1")).toString();
     }
     if (!g_lastMonth.isValid()) {
         std::fprintf(stderr, "no duty records in %s\n", qPrintable(g_file));

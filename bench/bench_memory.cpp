@@ -1,10 +1,9 @@
 // Opens the main window on a data folder, fills its heaviest pages (the newest month's calendar, ten years
 // of fees, the bonus split) and prints the peak resident memory of the process in kilobytes.
-#include "app/Session.h"
+#include "app/MainWindow.h"
 #include "money/BonusPage.h"
 #include "money/FeePage.h"
 #include "storage/Paths.h"
-#include "ui/MainWindow.h"
 #include "ui/MessageBox.h"
 #include "ui/Resources.h"
 
@@ -27,7 +26,9 @@ int main(int argc, char* argv[]) {
     }
     Paths::setRunDir(QCoreApplication::arguments().at(i + 1));
     MessageBox::setHandler([](const QString&, const QString&, int) { return int(MessageBox::Ok); });
-    MainWindow main;
+    AppContext context;
+    context.databaseFile = Paths::databaseFile();
+    MainWindow main(context);
     main.show();
     main.findChild<QToolBox*>(QStringLiteral("卷帘式菜单1"))->setCurrentIndex(1);
     auto* tree = main.findChild<QTreeWidget*>(QStringLiteral("树型框1"));

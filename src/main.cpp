@@ -57,7 +57,9 @@ int main(int argc, char* argv[]) {
         QFile::setPermissions(Paths::backgroundFile(),
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
 
-    LoginWindow login;
+    AppContext context;
+    context.databaseFile = Paths::databaseFile();
+    LoginWindow login(context);
     login.show();
     if (const QScreen* screen = login.screen())
         login.move(screen->geometry().center() - login.rect().center());

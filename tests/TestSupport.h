@@ -1,4 +1,5 @@
 #pragma once
+#include "storage/AppContext.h"
 #include "storage/Paths.h"
 #include "storage/Schema.h"
 #include "ui/CellGrid.h"
@@ -33,6 +34,13 @@ public:
         });
     }
     ~TestEnv() { MessageBox::setHandler({}); }
+    // What the program hands its windows, pointing at this folder's database.
+    AppContext context() const {
+        AppContext c;
+        c.databaseFile = Paths::databaseFile();
+        c.userName = QStringLiteral("管理员");
+        return c;
+    }
     const Shown& last() const {
         static const Shown none;
         return shown.isEmpty() ? none : shown.last();

@@ -1,16 +1,15 @@
 #include "TestSupport.h"
 #include "app/LoginWindow.h"
-#include "app/Session.h"
-#include "masterdata/DutySettingsWindow.h"
+#include "app/AboutWindow.h"
+#include "app/DutySettingsWindow.h"
+#include "app/MainWindow.h"
 #include "masterdata/MasterDataStore.h"
 #include "masterdata/StaffWindow.h"
 #include "money/BonusPage.h"
 #include "money/FeePage.h"
 #include "scheduling/DutyStore.h"
 #include "scheduling/RecordsPage.h"
-#include "ui/AboutWindow.h"
 #include "ui/CellGrid.h"
-#include "ui/MainWindow.h"
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -53,9 +52,8 @@ int main(int argc, char** argv) {
         d.saveMonth(2, 2026, 12, ids, &a);
         d.saveMonth(1, 2026, 10, ids, &a);
     }
-    session().unitName = QStringLiteral("检验科");
     auto save = [](QWidget* w, const char* f) { w->grab().save(QString::fromLatin1("/tmp/shots/") + f); };
-    MainWindow main;
+    MainWindow main(env.context());
     main.show();
     main.resize(1366, 738);
     QApplication::processEvents();
@@ -93,7 +91,7 @@ int main(int argc, char** argv) {
     main.menuItemClicked(3, 2);
     QApplication::processEvents();
     save(&main, "web.png");
-    LoginWindow login;
+    LoginWindow login(env.context());
     login.show();
     QApplication::processEvents();
     save(&login, "login.png");
@@ -101,14 +99,12 @@ int main(int argc, char** argv) {
     about.show();
     QApplication::processEvents();
     save(&about, "about.png");
-    StaffWindow staff;
+    StaffWindow staff(env.context());
     staff.show();
     QApplication::processEvents();
     save(&staff, "staff.png");
     for (int p = 0; p < 3; ++p) {
-        session().settingsPageIndex = p;
-        session().settingsPageTitle = QStringLiteral("值班岗位设置");
-        DutySettingsWindow w;
+        DutySettingsWindow w(env.context(), QStringLiteral("值班岗位设置"), DutySettingsWindow::Page(p));
         w.show();
         if (p == 2) {
             auto* post = w.findChild<QComboBox*>(QStringLiteral("组合框_值班岗位"));

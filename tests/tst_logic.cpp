@@ -1,3 +1,4 @@
+#include "app/MainLayout.h"
 #include "masterdata/TextLists.h"
 #include "money/BonusAllocation.h"
 #include "money/FeeReport.h"
@@ -5,9 +6,10 @@
 #include "scheduling/MonthCalendar.h"
 #include "scheduling/Rotation.h"
 #include "storage/NumberText.h"
-#include "ui/MainLayout.h"
 
 #include <QTest>
+#include <cmath>
+#include <limits>
 
 class LogicTest : public QObject {
     Q_OBJECT
@@ -31,6 +33,10 @@ private slots:
         QTest::newRow("10^12") << 1e12 << "壹万亿元整";
         QTest::newRow("negative") << -5.0 << "负伍元整";
         QTest::newRow("overflow 10^13") << 1e13 << "溢出";
+        QTest::newRow("overflow 10^300") << 1e300 << "溢出";
+        QTest::newRow("infinity") << std::numeric_limits<double>::infinity() << "溢出";
+        QTest::newRow("minus infinity") << -std::numeric_limits<double>::infinity() << "溢出";
+        QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN() << "溢出";
     }
     void capitals() {
         QFETCH(double, amount);
@@ -69,6 +75,30 @@ private slots:
         QCOMPARE(v, -1.5);
         for (const char* bad : {"", "-", "1.2.3", "1-2", "."})
             QVERIFY2(!NumberText::parseStrict(QString::fromLatin1(bad), &v), bad);
+    }
+
+    void amounts_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<double>("value");
+        QTest::newRow("plain") << "12.5" << true << 12.5;
+        QTest::newRow("empty counts as 0") << "" << true << 0.0;
+        QTest::newRow("one million million") << "1e12" << true << 1e12;
+        QTest::newRow("minus one million million") << "-1000000000000" << true << -1e12;
+        QTest::newRow("just beyond") << "1000000000000.1" << false << 0.0;
+        QTest::newRow("beyond, negative") << "-2e12" << false << 0.0;
+        QTest::newRow("infinite") << "1e400" << false << 0.0;
+        QTest::newRow("infinite, full-width") << "１e400" << false << 0.0;
+        QTest::newRow("tiny") << "1e-400" << true << 0.0;
+    }
+    void amounts() {
+        QFETCH(QString, text);
+        QFETCH(bool, accepted);
+        QFETCH(double, value);
+        double v = -1;
+        QCOMPARE(NumberText::amountOf(text, &v), accepted);
+        if (accepted)
+            QCOMPARE(v, value);
     }
 
     void textLists() {
@@ -324,6 +354,78 @@ private slots:
         QCOMPARE(r.otherSum, 300.0);
         QCOMPARE(NumberText::ofDouble(r.total), QStringLiteral("10000"));
         QCOMPARE(amountInCapitals(r.total), QStringLiteral("壹万元整"));
+    }
+    // The coefficient shares, each rounded to 0.1 yuan, add up to what was to be distributed.
+    void bonusSums_data() {
+        QTest::addColumn<QList<double>>("coefficients");
+        QTest::addColumn<QList<double>>("allowances");
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<int>("months");
+        QTest::addColumn<QString>("perCoefficient");
+        QTest::addColumn<QString>("bonusSum");
+        const QList<double> none;
+        QTest::newRow("ten at 0.1 split 99999999")
+            << QList<double>(10, 0.1) << none << 99999999.0 << 0 << "99999999"
+            << "99999999";
+        QTest::newRow("0.7, 1.3 and 1.9 split 10970")
+            << QList<double>{0.7, 1.3, 1.9} << none << 10970.0 << 0 << "2812.82"
+            << "10970";
+        QTest::newRow("seven equal shares of 50000")
+            << QList<double>(7, 1.0) << none << 50000.0 << 0 << "7142.857"
+            << "50000";
+        QTest::newRow("fen are shared to the nearest tenth")
+            << QList<double>{1, 1, 1} << none << 123456.78 << 0 << "41152.26"
+            << "123456.8";
+        QTest::newRow("too little for the allowances")
+            << QList<double>{1, 1, 1} << QList<double>{1000, 0, 0} << 0.0 << 1 << "-333.333"
+            << "-1000";
+        QTest::newRow("realistic coefficients")
+            << QList<double>{1.2, 0.85, 1.35, 1, 0.9, 1.1, 0.75, 1.45}
+            << QList<double>{300, 200, 450, 0, 0, 250, 0, 0} << 88888.88 << 2 << "10227.586"
+            << "86488.9";
+    }
+    void bonusSums() {
+        QFETCH(QList<double>, coefficients);
+        QFETCH(QList<double>, allowances);
+        QFETCH(double, amount);
+        QFETCH(int, months);
+        QFETCH(QString, perCoefficient);
+        QFETCH(QString, bonusSum);
+        QList<BonusStaff> staff;
+        for (int i = 0; i < coefficients.size(); ++i)
+            staff.append({i + 1, QString(), {}, {}, coefficients[i], allowances.value(i)});
+        const BonusResult a = allocateBonus(staff, amount, months);
+        QVERIFY(a.ok);
+        QCOMPARE(NumberText::ofDouble(a.rows[0].perCoefficient), perCoefficient);
+        QCOMPARE(NumberText::ofDouble(a.bonusSubtotal), bonusSum);
+        for (int i = 0; i < staff.size(); ++i) // a share moves by one tenth at most
+            QVERIFY(std::fabs(a.rows[i].bonus - a.rows[i].perCoefficient * coefficients[i]) <= 0.1 + 1e-9);
+        QCOMPARE(NumberText::ofDouble(a.total),
+                 NumberText::ofDouble(static_cast<double>(a.allowanceSubtotal) + a.bonusSubtotal));
+    }
+    void reallocationSums() {
+        // 50000 over three equal coefficients: 16666.67 each, rounded 16666.7, would pay 50000.1.
+        const QList<BonusGridRow> rows = {{0, 1, 0}, {0, 1, 0}, {0, 1, 0}};
+        const Reallocation r = reallocateBonus(rows, 50000, 0);
+        QVERIFY(r.ok);
+        QCOMPARE(NumberText::ofDouble(r.bonusSum), QStringLiteral("50000"));
+        QCOMPARE(r.bonus, (QList<double>{16666.6, 16666.7, 16666.7}));
+        QCOMPARE(NumberText::ofDouble(r.total), QStringLiteral("50000"));
+        // An other subsidy is paid first; the coefficient shares make up the rest exactly.
+        const QList<BonusGridRow> withOther = {{120, 0.7, 33.3}, {0, 1.3, 0}, {80, 1.9, 0}};
+        const Reallocation o = reallocateBonus(withOther, 10970, 200);
+        QVERIFY(o.ok);
+        QCOMPARE(NumberText::ofDouble(o.bonusSum), QStringLiteral("10736.7"));
+        QCOMPARE(NumberText::ofDouble(o.total), QStringLiteral("10970"));
+    }
+    void bonusOutOfRange() {
+        // A coefficient sum close to 0 makes each share too large to count in tenths.
+        const BonusResult a = allocateBonus({{1, {}, {}, {}, 1e-30, 0.0}}, 1e12, 0);
+        QVERIFY(!a.ok);
+        QCOMPARE(a.failure, BonusFailure::OutOfRange);
+        const Reallocation r = reallocateBonus({{0, 1e-30, 0}}, 1e12, 0);
+        QVERIFY(!r.ok);
+        QCOMPARE(r.failure, BonusFailure::OutOfRange);
     }
     void bonusWithoutCoefficients() {
         QVERIFY(!allocateBonus({}, 1000, 0).ok);

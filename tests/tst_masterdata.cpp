@@ -1,6 +1,7 @@
 #include "TestSupport.h"
-#include "app/Session.h"
-#include "masterdata/DutySettingsWindow.h"
+#include "app/DutySettingsWindow.h"
+#include "masterdata/PostsPage.h"
+#include "masterdata/RotationPage.h"
 #include "masterdata/MasterDataStore.h"
 #include "masterdata/StaffWindow.h"
 #include "storage/IniFile.h"
@@ -43,7 +44,7 @@ class MasterDataTest : public QObject {
 private slots:
     void staffAddModifyDelete() {
         TestEnv env;
-        StaffWindow w;
+        StaffWindow w(env.context());
         w.show();
         auto* grid = child<CellGrid>(&w, QStringLiteral("高级表格1"));
         QCOMPARE(grid->rowCount(), 1);
@@ -120,10 +121,8 @@ private slots:
 
     void settingsOpeningAndPosts() {
         TestEnv env;
-        session().settingsPageTitle = QStringLiteral("值班顺序设置");
-        session().settingsPageIndex = 1;
         {
-            DutySettingsWindow w;
+            DutySettingsWindow w(env.context(), QStringLiteral("值班顺序设置"), DutySettingsWindow::RotationTab);
             QCOMPARE(w.windowTitle(), QStringLiteral("值班顺序设置"));
             QCOMPARE(child<QLabel>(&w, QStringLiteral("标签_主标题"))->text(),
                      QStringLiteral("值班顺序设置"));
@@ -133,8 +132,7 @@ private slots:
             QCOMPARE(years->currentText().toInt(), QDate::currentDate().year());
             QCOMPARE(child<QComboBox>(&w, QStringLiteral("组合框_值班岗位"))->currentIndex(), -1);
         }
-        session().settingsPageIndex = 0;
-        DutySettingsWindow w;
+        DutySettingsWindow w(env.context(), QStringLiteral("值班岗位设置"), DutySettingsWindow::PostsTab);
         w.show();
         auto* grid = child<CellGrid>(&w, QStringLiteral("高级表格_值班模式"));
         QCOMPARE(grid->rowCount(), 10); // all nine posts without the setting
@@ -167,13 +165,12 @@ private slots:
     void rotationOrder() {
         TestEnv env;
         {
-            StaffWindow staff;
+            StaffWindow staff(env.context());
             addPerson(staff, QStringLiteral("王伟"), {0});
             addPerson(staff, QStringLiteral("王伟"), {0});
             addPerson(staff, QStringLiteral("李娜"), {0, 1});
         }
-        session().settingsPageIndex = 1;
-        DutySettingsWindow w;
+        DutySettingsWindow w(env.context(), QStringLiteral("值班顺序设置"), DutySettingsWindow::RotationTab);
         w.show();
         auto* grid = child<CellGrid>(w.rotationPage(), QStringLiteral("高级表格1"));
         auto* text = child<QPlainTextEdit>(w.rotationPage(), QStringLiteral("编辑框_值班顺序"));

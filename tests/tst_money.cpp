@@ -7,7 +7,7 @@
 #include "storage/IniFile.h"
 #include "ui/CellGrid.h"
 #include "ui/GridExport.h"
-#include "ui/MainWindow.h"
+#include "app/MainWindow.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -44,7 +44,7 @@ private slots:
                             "('2026-03-01',1,1),('2026-03-02',1,1),('2026-03-31',1,1),"
                             "('2026-03-03',2,1),('2026-03-04',2,1),('2026-03-05',2,1),('2026-03-06',2,1),"
                             "('2026-02-28',1,2),('2026-04-04',1,2),('2025-12-31',2,2)"));
-        MainWindow main;
+        MainWindow main(env.context());
         main.show();
         FeePage* page = main.feePage();
         click(page, QStringLiteral("按钮_计算值班劳务费"));
@@ -113,7 +113,7 @@ private slots:
         TestEnv env;
         exec(QStringLiteral("INSERT INTO 人员信息 (姓名,系数,固定补贴,停用) VALUES "
                             "('A',1,200,0),('B',1.5,300,1),('C',2,0,0)"));
-        MainWindow main;
+        MainWindow main(env.context());
         main.show();
         BonusPage* page = main.bonusPage();
         auto* amount = child<QLineEdit>(page, QStringLiteral("编辑框_分配金额总计"));
@@ -186,7 +186,7 @@ private slots:
 
     void noCoefficients() {
         TestEnv env;
-        MainWindow main;
+        MainWindow main(env.context());
         BonusPage* page = main.bonusPage();
         child<QLineEdit>(page, QStringLiteral("编辑框_分配金额总计"))->setText(QStringLiteral("1000"));
         click(page, QStringLiteral("按钮_一键分配"));

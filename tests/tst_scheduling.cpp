@@ -1,6 +1,6 @@
 #include "TestSupport.h"
-#include "app/Session.h"
-#include "masterdata/DutySettingsWindow.h"
+#include "app/DutySettingsWindow.h"
+#include "app/MainWindow.h"
 #include "masterdata/MasterDataStore.h"
 #include "scheduling/DutyAdjustWindow.h"
 #include "scheduling/DutyStore.h"
@@ -8,7 +8,6 @@
 #include "scheduling/SchedulePage.h"
 #include "storage/Clock.h"
 #include "ui/CellGrid.h"
-#include "ui/MainWindow.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -48,8 +47,7 @@ private slots:
     void buildSaveAndContinue() {
         TestEnv env;
         seed();
-        session().settingsPageIndex = 2;
-        DutySettingsWindow w;
+        DutySettingsWindow w(env.context(), QStringLiteral("软件自动排班"), DutySettingsWindow::ScheduleTab);
         w.show();
         SchedulePage* page = w.schedulePage();
         auto* post = child<QComboBox>(page, QStringLiteral("组合框_值班岗位"));
@@ -121,7 +119,7 @@ private slots:
             QVERIFY(store.saveMonth(1, 2026, 8, aug, &already)); // starts on a Saturday
             QVERIFY(store.saveMonth(2, 2026, 8, QList<int>(31, 2), &already));
         }
-        MainWindow main;
+        MainWindow main(env.context());
         main.show();
         child<QToolBox>(&main, QStringLiteral("卷帘式菜单1"))->setCurrentIndex(1);
         auto* tree = child<QTreeWidget>(&main, QStringLiteral("树型框1"));
@@ -142,7 +140,7 @@ private slots:
         QCOMPARE(grid->text(12, 1), QStringLiteral("31"));
         QCOMPARE(child<QLabel>(&main, QStringLiteral("标签_值班标签"))->text(),
                  QStringLiteral("2026年8月检验夜班值班安排表"));
-        QCOMPARE(session().displayedPostId, QStringLiteral("1"));
+        QCOMPARE(main.recordsPage()->displayedPostId(), 1);
 
         // Day details: cursor move and click.
         grid->setCursor(4, 0); // Sunday 2 August

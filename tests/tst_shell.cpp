@@ -1,9 +1,8 @@
 #include "TestSupport.h"
 #include "app/LoginWindow.h"
-#include "app/Session.h"
 #include "storage/IniFile.h"
-#include "ui/HelpText.h"
-#include "ui/MainWindow.h"
+#include "app/HelpText.h"
+#include "app/MainWindow.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -28,7 +27,7 @@ class ShellTest : public QObject {
 private slots:
     void wrongPasswordThenRightWithEnter() {
         TestEnv env;
-        LoginWindow login;
+        LoginWindow login(env.context());
         login.show();
         auto* users = child<QComboBox>(&login, QStringLiteral("组合框_用户名称"));
         auto* password = child<QLineEdit>(&login, QStringLiteral("编辑框_登陆密码"));
@@ -47,7 +46,7 @@ private slots:
         QVERIFY(login.mainWindow());
         QVERIFY(login.mainWindow()->isVisible());
         QVERIFY(!login.isVisible());
-        QCOMPARE(session().loginUserName, QStringLiteral("管理员"));
+        QCOMPARE(login.mainWindow()->context().userName, QStringLiteral("管理员"));
         auto* label = child<QLabel>(login.mainWindow(), QStringLiteral("透明标签_单位信息"));
         QCOMPARE(label->text(), QStringLiteral("使用单位:检验科"));
         QCOMPARE(child<QTabWidget>(login.mainWindow(), QStringLiteral("高级选择夹_界面"))->currentIndex(), 3);
@@ -55,7 +54,7 @@ private slots:
 
     void navigation() {
         TestEnv env;
-        MainWindow main;
+        MainWindow main(env.context());
         main.show();
         auto* tabs = child<QTabWidget>(&main, QStringLiteral("高级选择夹_界面"));
         auto* menu = child<QToolBox>(&main, QStringLiteral("卷帘式菜单1"));
@@ -97,7 +96,7 @@ private slots:
     void unitNameSaveAndDrag() {
         TestEnv env;
         {
-            MainWindow main;
+            MainWindow main(env.context());
             main.show();
             clickItem(&main, QStringLiteral("基础设置"), 0);
             auto* panel = child<QFrame>(&main, QStringLiteral("外形框_单位名称"));
@@ -113,7 +112,7 @@ private slots:
             QVERIFY(!panel->isVisible());
             auto* label = child<QLabel>(&main, QStringLiteral("透明标签_单位信息"));
             QCOMPARE(label->text(), QStringLiteral("使用单位:St. Mary's 检验科"));
-            QCOMPARE(session().unitName, QStringLiteral("检验科")); // the run keeps the name read at start
+            QCOMPARE(main.context().unitName, QStringLiteral("检验科")); // the run keeps the name read at start
 
             // Drag the label 30 px right and 20 px down; the drop is saved.
             QTest::mousePress(label, Qt::LeftButton, {}, QPoint(5, 5));
@@ -127,7 +126,7 @@ private slots:
             writeSetting(QStringLiteral("DWMC"), QStringLiteral("zb"), QStringLiteral("12"));
             writeSetting(QStringLiteral("DWMC"), QStringLiteral("db"), QStringLiteral("34.9"));
         }
-        MainWindow again;
+        MainWindow again(env.context());
         again.show();
         QCOMPARE(child<QLabel>(&again, QStringLiteral("透明标签_单位信息"))->pos(), QPoint(30, 20));
         QCOMPARE(child<QFrame>(&again, QStringLiteral("外形框_单位名称"))->pos(), QPoint(12, 34));
@@ -137,20 +136,20 @@ private slots:
 
     void sizesAndExit() {
         TestEnv env;
-        MainWindow main;
+        MainWindow main(env.context());
         main.show();
-        QCOMPARE(session().windowStateText, QStringLiteral("最大化"));
+        QVERIFY(main.coversScreen());
         QCOMPARE(main.geometry(), main.fullScreenRect());
         QTest::mouseClick(child<QPushButton>(&main, QStringLiteral("图形按钮_还原")), Qt::LeftButton);
         QCOMPARE(main.size(), QSize(1000, 640));
-        QCOMPARE(session().windowStateText, QStringLiteral("原始"));
+        QVERIFY(!main.coversScreen());
         main.toggleSize();
         QCOMPARE(main.geometry(), main.fullScreenRect());
         // "打开软件" from full screen says 原始 although the window still covers the screen.
         main.openFromTray();
-        QCOMPARE(session().windowStateText, QStringLiteral("原始"));
+        QVERIFY(!main.coversScreen());
         main.toggleSize();
-        QCOMPARE(session().windowStateText, QStringLiteral("最大化"));
+        QVERIFY(main.coversScreen());
         QCOMPARE(main.geometry(), main.fullScreenRect());
 
         env.answers = {MessageBox::No};

@@ -1,6 +1,6 @@
 #include "AboutWindow.h"
 
-#include "Widgets.h"
+#include "ui/Widgets.h"
 
 #include <QMouseEvent>
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "MasterDataStore.h"
+#include "storage/AppContext.h"
 #include "storage/Database.h"
 
 #include <QWidget>
@@ -13,7 +13,9 @@ class SchedulePage;
 class DutySettingsWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit DutySettingsWindow(QWidget* parent = nullptr);
+    enum Page { PostsTab = 0, RotationTab = 1, ScheduleTab = 2 };
+
+    DutySettingsWindow(const AppContext& context, const QString& title, Page page, QWidget* parent = nullptr);
     PostsPage* postsPage() const { return m_posts; }
     RotationPage* rotationPage() const { return m_rotation; }
     SchedulePage* schedulePage() const { return m_schedule; }
@@ -24,45 +26,4 @@ private:
     PostsPage* m_posts;
     RotationPage* m_rotation;
     SchedulePage* m_schedule;
-};
-
-class CellGrid;
-class QCheckBox;
-class QComboBox;
-class QLineEdit;
-class QPlainTextEdit;
-
-class PostsPage : public QWidget {
-    Q_OBJECT
-public:
-    PostsPage(Database& db, QWidget* parent = nullptr);
-    void fillGrid();
-
-private:
-    void loadEditor();
-    void modify();
-    MasterDataStore m_store;
-    CellGrid* m_grid;
-    QCheckBox* m_enabledOnly;
-    QLineEdit* m_name;
-    QLineEdit* m_fee;
-    QLineEdit* m_bonus;
-    QCheckBox* m_enabled;
-    QPlainTextEdit* m_notes;
-};
-
-class RotationPage : public QWidget {
-    Q_OBJECT
-public:
-    RotationPage(Database& db, QWidget* parent = nullptr);
-    void fillPosts(const QList<PostRecord>& posts);
-    void showOrder();
-
-private:
-    void nameChosen(const QString& name, const QVariant& id);
-    void save();
-    MasterDataStore m_store;
-    QComboBox* m_post;
-    CellGrid* m_grid;
-    QPlainTextEdit* m_order;
 };

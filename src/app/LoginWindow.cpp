@@ -1,9 +1,7 @@
 #include "LoginWindow.h"
 
-#include "Session.h"
+#include "MainWindow.h"
 #include "storage/AccountStore.h"
-#include "storage/Paths.h"
-#include "ui/MainWindow.h"
 #include "ui/MessageBox.h"
 #include "ui/Widgets.h"
 
@@ -24,7 +22,8 @@ QString pictureButtonStyle(const QString& picture) {
 }
 } // namespace
 
-LoginWindow::LoginWindow(QWidget* parent) : QWidget(parent, Qt::FramelessWindowHint) {
+LoginWindow::LoginWindow(const AppContext& context, QWidget* parent)
+    : QWidget(parent, Qt::FramelessWindowHint), m_context(context) {
     setObjectName(QStringLiteral("LoginWindow"));
     setWindowTitle(kCaption);
     setWindowIcon(Widgets::appIcon());
@@ -71,7 +70,7 @@ LoginWindow::LoginWindow(QWidget* parent) : QWidget(parent, Qt::FramelessWindowH
     connect(login, &QPushButton::clicked, this, &LoginWindow::loginCheck);
     connect(quit, &QPushButton::clicked, this, &QWidget::close);
 
-    m_db.open(Paths::databaseFile());
+    m_db.open(m_context.databaseFile);
     AccountStore accounts(m_db);
     for (const auto& [id, name] : accounts.users())
         m_users->addItem(name, id);
@@ -102,8 +101,8 @@ void LoginWindow::loginCheck() {
         m_password->clear();
         return;
     }
-    session().loginUserName = *user;
+    m_context.userName = *user;
     hide();
-    m_main = std::make_unique<MainWindow>();
+    m_main = std::make_unique<MainWindow>(m_context);
     m_main->show();
 }

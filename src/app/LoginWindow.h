@@ -1,4 +1,5 @@
 #pragma once
+#include "storage/AppContext.h"
 #include "storage/Database.h"
 
 #include <QWidget>
@@ -12,7 +13,8 @@ class MainWindow;
 class LoginWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit LoginWindow(QWidget* parent = nullptr);
+    // The context names the database; the user who logs in is added to it for the main window.
+    explicit LoginWindow(const AppContext& context, QWidget* parent = nullptr);
     ~LoginWindow() override;
     MainWindow* mainWindow() const { return m_main.get(); }
 
@@ -23,6 +25,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    AppContext m_context;
     Database m_db{QStringLiteral("login")};
     QComboBox* m_users;
     QLineEdit* m_password;

@@ -1,10 +1,7 @@
 #include "MainWindow.h"
 
 #include "HelpText.h"
-#include "Launcher.h"
-#include "MessageBox.h"
-#include "Widgets.h"
-#include "app/Session.h"
+#include "AppWindows.h"
 #include "money/BonusPage.h"
 #include "money/FeePage.h"
 #include "scheduling/RecordsPage.h"
@@ -13,6 +10,8 @@
 #include "storage/IniFile.h"
 #include "storage/NumberText.h"
 #include "storage/Paths.h"
+#include "ui/MessageBox.h"
+#include "ui/Widgets.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -28,8 +27,6 @@
 #include <QTreeWidget>
 
 namespace {
-const QString kMaximised = QStringLiteral("最大化");
-const QString kOriginal = QStringLiteral("原始");
 const QString kTrayTip = QStringLiteral("朔岚值班管理助手1.0版");
 const QString kExitQuestion = QStringLiteral("你是否真的退出值班管理助手？");
 const QString kExitTitle = QStringLiteral("朔岚软件工作室友情提示：");
@@ -54,12 +51,13 @@ int settingNumber(const QString& section, const QString& key) {
 }
 } // namespace
 
-MainWindow::MainWindow(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint) {
+MainWindow::MainWindow(const AppContext& context, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), m_context(context) {
     setObjectName(QStringLiteral("MainWindow"));
     setWindowTitle(QStringLiteral("朔岚值班管理助手"));
     setWindowIcon(Widgets::appIcon());
     setMinimumSize(640, 400);
-    m_db.open(Paths::databaseFile());
+    m_db.open(m_context.databaseFile);
 
     buildFrame();
     buildMenu();
@@ -77,12 +75,13 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Frame
     });
 
     setGeometry(fullScreenRect());
-    session().windowStateText = kMaximised;
+    m_maximised = true;
     m_drag->enabledForDrag = false;
-    session().unitName = AccountStore(m_db).unitName();
-    m_unitLabel->setText(kUnitPrefix + session().unitName);
-    m_unitEdit->setText(session().unitName);
-    showPage(3);
+    m_context.unitName = AccountStore(m_db).unitName();
+    m_records->setUnitName(m_context.unitName);
+    m_unitLabel->setText(kUnitPrefix + m_context.unitName);
+    m_unitEdit->setText(m_context.unitName);
+    showPage(HomeTab);
     applyLayout();
 }
 
@@ -192,9 +191,13 @@ void MainWindow::buildPages() {
     m_tabs = new QTabWidget(m_work);
     m_tabs->setObjectName(QStringLiteral("高级选择夹_界面"));
     m_tabs->setDocumentMode(true);
-    m_records = new RecordsPage(m_db, m_tree);
+    m_records = new RecordsPage(m_db, m_context, m_tree);
     m_fee = new FeePage(m_db);
     m_bonus = new BonusPage(m_db);
+    connect(m_fee, &FeePage::postSettingsRequested, this, [this] {
+        AppWindows::openDutySettings(m_context, QStringLiteral("值班岗位设置"), DutySettingsWindow::PostsTab);
+    });
+    connect(m_bonus, &BonusPage::staffWindowRequested, this, [this] { AppWindows::openStaff(m_context); });
     auto* mainPage = new QWidget;
     buildMainPage(mainPage);
     auto* help = new QWidget;
@@ -310,7 +313,7 @@ void MainWindow::applyLayout() {
                       settingNumber(QStringLiteral("BQWZ"), QStringLiteral("db")));
     m_unitPanel->move(settingNumber(QStringLiteral("DWMC"), QStringLiteral("zb")),
                       settingNumber(QStringLiteral("DWMC"), QStringLiteral("db")));
-    m_date->setText(dateLine(Clock::today()));
+    m_date->setText(dateLine(m_context.today()));
     m_records->placeControls(l.dutyTitle, l.dutyGrid, l.printStrip);
     m_picture->setGeometry(l.picture);
     // The picture is read from disk every time, so a replaced or deleted bj.jpg shows at the next layout.
@@ -323,17 +326,17 @@ void MainWindow::placeCurrentPage() {
     const int h = m_layout.pageHeight;
     const int labelWidth = m_layout.dutyTitle.width();
     switch (m_tabs->currentIndex()) {
-    case 1:
+    case FeeTab:
         m_fee->placeControls(w, h);
         break;
-    case 2:
+    case BonusTab:
         m_bonus->placeControls(w, h);
         break;
-    case 4:
+    case HelpTab:
         m_helpTitle->setGeometry(0, 0, labelWidth, 30);
         m_helpEdit->setGeometry(0, 30, labelWidth, std::max(0, h - 30));
         break;
-    case 6:
+    case WebTab:
         m_webTitle->setGeometry(0, 0, labelWidth, 30);
         m_web->setGeometry(0, 30, labelWidth, std::max(0, h - 40));
         break;
@@ -348,55 +351,54 @@ void MainWindow::showPage(int index) {
 }
 
 void MainWindow::menuItemClicked(int group, int item) {
-    switch (group * 10 + item) {
-    case 0:
-        m_unitPanel->show();
-        m_unitPanel->raise();
-        break;
-    case 1:
-        Launcher::openDutySettings(QStringLiteral("值班岗位设置"), 0);
-        break;
-    case 2:
-        Launcher::openStaff();
-        break;
-    case 3:
-        Launcher::openDutySettings(QStringLiteral("值班顺序设置"), 1);
-        break;
-    case 4:
-        Launcher::openDutySettings(QStringLiteral("软件自动排班"), 2);
-        break;
-    case 20:
-        showPage(1);
-        break;
-    case 21:
-        showPage(2);
-        break;
-    case 30:
-        showPage(4);
-        break;
-    case 31:
-        Launcher::openAbout();
-        break;
-    case 32:
-        showPage(6);
-        break;
-    default:
-        break;
+    // Items are numbered within their group in the order the navigation lists them.
+    if (group == SettingsGroup) {
+        switch (item) {
+        case 0:
+            m_unitPanel->show();
+            m_unitPanel->raise();
+            break;
+        case 1:
+            AppWindows::openDutySettings(m_context, QStringLiteral("值班岗位设置"), DutySettingsWindow::PostsTab);
+            break;
+        case 2:
+            AppWindows::openStaff(m_context);
+            break;
+        case 3:
+            AppWindows::openDutySettings(m_context, QStringLiteral("值班顺序设置"),
+                                         DutySettingsWindow::RotationTab);
+            break;
+        case 4:
+            AppWindows::openDutySettings(m_context, QStringLiteral("软件自动排班"),
+                                         DutySettingsWindow::ScheduleTab);
+            break;
+        default:
+            break;
+        }
+    } else if (group == MoneyGroup) {
+        showPage(item == 0 ? FeeTab : BonusTab);
+    } else if (group == SoftwareGroup) {
+        if (item == 0)
+            showPage(HelpTab);
+        else if (item == 1)
+            AppWindows::openAbout();
+        else if (item == 2)
+            showPage(WebTab);
     }
 }
 
 void MainWindow::groupChanged(int group) {
     switch (group) {
-    case 0:
-        showPage(3);
+    case SettingsGroup:
+        showPage(HomeTab);
         break;
-    case 1:
-        showPage(0);
+    case RecordsGroup:
+        showPage(RecordsTab);
         m_tree->setGeometry(recordsTreeRect(m_recordsBody->height()));
         m_records->openBrowser();
         break;
-    case 2:
-        showPage(1);
+    case MoneyGroup:
+        showPage(FeeTab);
         m_fee->startDateToMonthStart();
         break;
     default:
@@ -416,18 +418,17 @@ void MainWindow::saveUnitName() {
 }
 
 void MainWindow::toggleSize() {
-    const QString& state = session().windowStateText;
-    if (state == kOriginal) {
+    if (!m_maximised) {
         setGeometry(fullScreenRect());
-        session().windowStateText = kMaximised;
-    } else if (state == kMaximised) {
+        m_maximised = true;
+    } else {
         if (isMinimized() || isMaximized())
             showNormal();
         const QRect g = fullScreenRect().adjusted(0, 0, 0, 30);
         setGeometry(g.left() + (g.width() - 1000) / 2, g.top() + (g.height() - 640) / 2, 1000, 640);
-        session().windowStateText = kOriginal;
+        m_maximised = false;
     }
-    m_drag->enabledForDrag = session().windowStateText != kMaximised;
+    m_drag->enabledForDrag = !m_maximised;
     applyLayout();
 }
 
@@ -445,7 +446,7 @@ void MainWindow::minimiseToTray() {
 
 void MainWindow::openFromTray() {
     show();
-    session().windowStateText = kOriginal;
+    m_maximised = false;
     m_drag->enabledForDrag = true;
     showNormal();
     activateWindow();

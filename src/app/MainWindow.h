@@ -1,5 +1,6 @@
 #pragma once
 #include "MainLayout.h"
+#include "storage/AppContext.h"
 #include "storage/Database.h"
 
 #include <QWidget>
@@ -22,7 +23,12 @@ class BonusPage;
 class MainWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit MainWindow(QWidget* parent = nullptr);
+    // The pages of the work area, in the order they are added.
+    enum Page { RecordsTab = 0, FeeTab, BonusTab, HomeTab, HelpTab, AboutTab, WebTab };
+    // The groups of the navigation; the records group is inserted as the second one.
+    enum Group { SettingsGroup = 0, RecordsGroup, MoneyGroup, SoftwareGroup };
+
+    explicit MainWindow(const AppContext& context, QWidget* parent = nullptr);
     ~MainWindow() override;
 
     void toggleSize();
@@ -31,6 +37,10 @@ public:
     void confirmExit();
     void menuItemClicked(int group, int item);
     void groupChanged(int group);
+    // True while the window covers the screen ("最大化"), false in its original size.
+    bool coversScreen() const { return m_maximised; }
+    // The context the window was given; the unit name is the one read at start for the whole run.
+    const AppContext& context() const { return m_context; }
     QSystemTrayIcon* trayIcon() const { return m_tray; }
     QMenu* trayMenu() const { return m_trayMenu; }
     RecordsPage* recordsPage() const { return m_records; }
@@ -52,6 +62,8 @@ private:
     void saveUnitName();
     void showPage(int index);
 
+    AppContext m_context;
+    bool m_maximised = true;
     Database m_db{QStringLiteral("main")};
     QFrame* m_top = nullptr;
     QFrame* m_bottom = nullptr;

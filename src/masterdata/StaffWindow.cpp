@@ -1,7 +1,6 @@
 #include "StaffWindow.h"
 
 #include "storage/NumberText.h"
-#include "storage/Paths.h"
 #include "ui/CellGrid.h"
 #include "ui/MessageBox.h"
 #include "ui/Widgets.h"
@@ -31,7 +30,8 @@ const char* const kHeaders[11] = {"序号",     "姓名",     "职务",     "职
 const int kWidths[11] = {50, 60, 80, 100, 60, 60, 60, 60, 60, 200, 30};
 } // namespace
 
-StaffWindow::StaffWindow(QWidget* parent) : QWidget(parent, Qt::Window | Qt::WindowCloseButtonHint) {
+StaffWindow::StaffWindow(const AppContext& context, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::WindowCloseButtonHint) {
     setObjectName(QStringLiteral("StaffWindow"));
     setWindowTitle(QStringLiteral("科室人员基础信息设置"));
     setWindowIcon(Widgets::appIcon());
@@ -127,7 +127,7 @@ StaffWindow::StaffWindow(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Win
                 m_posts->item(i)->setCheckState(Qt::Unchecked);
     });
 
-    m_db.open(Paths::databaseFile());
+    m_db.open(context.databaseFile);
     for (const PostRecord& p : m_store.posts(true)) {
         auto* item = new QListWidgetItem(p.name, m_posts);
         item->setData(Qt::UserRole, p.id);

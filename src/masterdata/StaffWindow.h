@@ -1,5 +1,6 @@
 #pragma once
 #include "MasterDataStore.h"
+#include "storage/AppContext.h"
 #include "storage/Database.h"
 
 #include <QWidget>
@@ -13,7 +14,7 @@ class QRadioButton;
 class StaffWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit StaffWindow(QWidget* parent = nullptr);
+    explicit StaffWindow(const AppContext& context, QWidget* parent = nullptr);
 
 private:
     void refreshGrid();

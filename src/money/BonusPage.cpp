@@ -5,7 +5,6 @@
 #include "storage/NumberText.h"
 #include "ui/CellGrid.h"
 #include "ui/GridExport.h"
-#include "ui/Launcher.h"
 #include "ui/MessageBox.h"
 #include "ui/Widgets.h"
 
@@ -71,7 +70,7 @@ BonusPage::BonusPage(Database& db, QWidget* parent) : QWidget(parent), m_store(d
         m_capitals->setText(QStringLiteral(" 人民币：") + amountInCapitals(NumberText::numberOf(text)));
     });
     connect(run, &QPushButton::clicked, this, &BonusPage::allocate);
-    connect(coefficients, &QPushButton::clicked, this, [] { Launcher::openStaff(); });
+    connect(coefficients, &QPushButton::clicked, this, &BonusPage::staffWindowRequested);
     connect(exportButton, &QPushButton::clicked, this,
             [this] { GridExport::saveWithDialog(*m_grid, this, QStringLiteral("奖金分配表")); });
     connect(m_grid, &CellGrid::doubleClickedCell, this,

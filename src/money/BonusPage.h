@@ -18,6 +18,10 @@ public:
     void allocate();
     void editingEnded();
 
+signals:
+    // "设置分配系数": the staff window, opened by whoever shows this page.
+    void staffWindowRequested();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

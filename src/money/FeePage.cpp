@@ -6,7 +6,6 @@
 #include "storage/NumberText.h"
 #include "ui/CellGrid.h"
 #include "ui/GridExport.h"
-#include "ui/Launcher.h"
 #include "ui/Widgets.h"
 
 #include <QButtonGroup>
@@ -78,8 +77,7 @@ FeePage::FeePage(Database& db, QWidget* parent) : QWidget(parent), m_store(db) {
         m_grid->setText(0, c, QString::fromUtf8(kHeaders[c]));
 
     connect(run, &QPushButton::clicked, this, &FeePage::compute);
-    connect(settings, &QPushButton::clicked, this,
-            [] { Launcher::openDutySettings(QStringLiteral("值班岗位设置"), 0); });
+    connect(settings, &QPushButton::clicked, this, &FeePage::postSettingsRequested);
     connect(exportButton, &QPushButton::clicked, this,
             [this] { GridExport::saveWithDialog(*m_grid, this, QStringLiteral("值班劳务费统计")); });
     connect(m_grid, &CellGrid::columnWidthChanged, this,

@@ -18,6 +18,10 @@ public:
     void startDateToMonthStart();
     void compute();
 
+signals:
+    // The posts and fees window, opened by whoever shows this page.
+    void postSettingsRequested();
+
 private:
     MoneyStore m_store;
     QFrame* m_box;

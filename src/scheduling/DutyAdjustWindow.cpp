@@ -1,9 +1,7 @@
 #include "DutyAdjustWindow.h"
 
 #include "Rotation.h"
-#include "app/Session.h"
 #include "masterdata/MasterDataStore.h"
-#include "storage/Paths.h"
 #include "ui/MessageBox.h"
 #include "ui/Widgets.h"
 
@@ -33,16 +31,16 @@ public:
 };
 } // namespace
 
-DutyAdjustWindow::DutyAdjustWindow(const QString& postName, const QString& currentPerson, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::WindowCloseButtonHint), m_post(postName) {
+DutyAdjustWindow::DutyAdjustWindow(const AppContext& context, int postId, const QString& postName,
+                                   const QDate& day, const QString& currentPerson, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::WindowCloseButtonHint), m_postId(postId), m_post(postName), m_day(day) {
     setObjectName(QStringLiteral("DutyAdjustWindow"));
     setWindowTitle(QStringLiteral("值班调整窗口"));
     setWindowIcon(Widgets::appIcon());
     setFixedSize(400, 230);
     Widgets::titleBar(this, QStringLiteral("值班人员值班调整"), 400);
-    const QDate day = session().selectedDutyDate;
     auto* what = Widgets::label(this, QStringLiteral("标签_正在调整的值班岗位"),
-                                QStringLiteral("正在修改〖%1→%2〗值班记录").arg(postName, dateText(day)),
+                                QStringLiteral("正在修改〖%1→%2〗值班记录").arg(postName, dateText(m_day)),
                                 QRect(20, 46, 360, 28));
     what->setStyleSheet(QStringLiteral("font-weight:bold;color:#1f5a94;"));
     Widgets::label(this, QStringLiteral("标签_原值班人员提示"), QStringLiteral("原 值 班 人 员："),
@@ -66,9 +64,9 @@ DutyAdjustWindow::DutyAdjustWindow(const QString& postName, const QString& curre
     m_list->hide();
     Widgets::creditBar(this, 208, 400);
 
-    m_db.open(Paths::databaseFile());
+    m_db.open(context.databaseFile);
     MasterDataStore master(m_db);
-    const RotationRecord stored = master.rotation(session().displayedPostId.toInt());
+    const RotationRecord stored = master.rotation(m_postId);
     if (stored.isSet() && !stored.ids.isEmpty())
         for (const RotationEntry& e : Rotation::fromStored(stored.names, stored.ids))
             m_list->addItem(e.name, e.staffId);
@@ -92,8 +90,8 @@ void DutyAdjustWindow::listClosed() {
     const QString name = m_list->currentText();
     m_newPerson->setText(name);
     m_list->hide();
-    const QDate day = session().selectedDutyDate;
-    if (m_store.updateDayPerson(session().displayedPostId.toInt(), day, m_list->currentData().toInt())) {
+    const QDate day = m_day;
+    if (m_store.updateDayPerson(m_postId, day, m_list->currentData().toInt())) {
         MessageBox::show(kTitle, kDone.arg(m_post, dateText(day)), 64);
         emit adjusted(name);
         close();

@@ -1,5 +1,8 @@
 #pragma once
 #include "DutyStore.h"
+#include "storage/AppContext.h"
+
+#include <QDate>
 
 #include <QWidget>
 
@@ -10,7 +13,8 @@ class QLabel;
 class DutyAdjustWindow : public QWidget {
     Q_OBJECT
 public:
-    DutyAdjustWindow(const QString& postName, const QString& currentPerson, QWidget* parent = nullptr);
+    DutyAdjustWindow(const AppContext& context, int postId, const QString& postName, const QDate& day,
+                     const QString& currentPerson, QWidget* parent = nullptr);
     QComboBox* personList() const { return m_list; }
 
 signals:
@@ -24,7 +28,9 @@ private:
 
     Database m_db{QStringLiteral("adjust")};
     DutyStore m_store{m_db};
+    int m_postId;
     QString m_post;
+    QDate m_day;
     QLabel* m_newPerson;
     QComboBox* m_list;
 };

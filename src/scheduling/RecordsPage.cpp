@@ -2,10 +2,8 @@
 
 #include "DutyAdjustWindow.h"
 #include "Lunar.h"
-#include "app/Session.h"
 #include "ui/CellGrid.h"
 #include "ui/Launcher.h"
-#include "ui/MainLayout.h"
 #include "ui/MessageBox.h"
 #include "ui/Widgets.h"
 
@@ -52,8 +50,8 @@ int value(const QTreeWidgetItem* node) {
 }
 } // namespace
 
-RecordsPage::RecordsPage(Database& db, QTreeWidget* tree, QWidget* parent)
-    : QWidget(parent), m_store(db), m_tree(tree) {
+RecordsPage::RecordsPage(Database& db, const AppContext& context, QTreeWidget* tree, QWidget* parent)
+    : QWidget(parent), m_context(context), m_store(db), m_tree(tree) {
     m_title = Widgets::label(this, QStringLiteral("标签_值班标签"), kChoosePost, QRect());
     m_title->setAlignment(Qt::AlignCenter);
     m_title->setStyleSheet(
@@ -121,7 +119,7 @@ void RecordsPage::openBrowser() {
 void RecordsPage::buildTree() {
     const bool blocked = m_tree->blockSignals(true);
     m_tree->clear();
-    auto* root = new QTreeWidgetItem(m_tree, {session().unitName + QStringLiteral("值班记录")});
+    auto* root = new QTreeWidgetItem(m_tree, {m_context.unitName + QStringLiteral("值班记录")});
     QFont bold = root->font(0);
     bold.setBold(true);
     root->setFont(0, bold);
@@ -147,8 +145,8 @@ void RecordsPage::showMonth(QTreeWidgetItem* node) {
     const int year = value(node->parent()->parent());
     const int month = value(node->parent());
     const int postId = value(node);
-    session().displayedPostId = QString::number(postId);
-    session().displayedMonthStart = QDate(year, month, 1);
+    m_postId = postId;
+    m_monthStart = QDate(year, month, 1);
     const MonthCalendar::Layout layout =
         MonthCalendar::place(QDate(year, month, 1), m_store.monthEntries(postId, year, month));
 
@@ -206,7 +204,7 @@ void RecordsPage::applyFormats() {
 bool RecordsPage::cursorDay(int* day, QString* person) const {
     const int r = m_grid->cursorRow();
     const int c = m_grid->cursorColumn();
-    if (r < 2 || c < 0 || !session().displayedMonthStart.isValid())
+    if (r < 2 || c < 0 || !m_monthStart.isValid())
         return false;
     const int dayRow = r % 2 == 0 ? r : r - 1;
     *person = m_grid->text(dayRow + 1, c);
@@ -219,7 +217,7 @@ void RecordsPage::showDayDetails(bool fromClick) {
     QString person;
     if (!cursorDay(&day, &person))
         return;
-    const QDate start = session().displayedMonthStart;
+    const QDate start = m_monthStart;
     const QDate date(start.year(), start.month(), day);
     const QString dateText = QStringLiteral("%1-%2-%3").arg(date.year()).arg(date.month()).arg(day);
     m_grid->setText(0, 0,
@@ -231,7 +229,7 @@ void RecordsPage::showDayDetails(bool fromClick) {
         list += fromClick
                     ? QStringLiteral("\r\n  %1、%2:%3\r\n").arg(i + 1).arg(duties[i].first, duties[i].second)
                     : QStringLiteral("\r\n%1:%2\r\n").arg(duties[i].first, duties[i].second);
-    const QString head = fromClick ? session().unitName : QStringLiteral("检验科");
+    const QString head = fromClick ? m_context.unitName : QStringLiteral("检验科");
     m_grid->setToolTip(QStringLiteral("%1〖%2〗值班情况\r\n%3").arg(head, dateText, list));
 }
 
@@ -240,13 +238,12 @@ void RecordsPage::adjustDay() {
     QString person;
     if (!cursorDay(&day, &person))
         return;
-    const QDate start = session().displayedMonthStart;
-    session().selectedDutyDate = QDate(start.year(), start.month(), day);
+    const QDate date(m_monthStart.year(), m_monthStart.month(), day);
     const int r = m_grid->cursorRow();
     const int c = m_grid->cursorColumn();
     const int nameRow = r % 2 == 1 ? r : r + 1;
-    auto* w =
-        new DutyAdjustWindow(m_tree->currentItem() ? m_tree->currentItem()->text(0) : QString(), person);
+    auto* w = new DutyAdjustWindow(m_context, m_postId,
+                                   m_tree->currentItem() ? m_tree->currentItem()->text(0) : QString(), date, person);
     connect(w, &DutyAdjustWindow::adjusted, this,
             [this, nameRow, c](const QString& name) { m_grid->setText(nameRow, c, name); });
     Launcher::showModal(w);
@@ -281,7 +278,7 @@ QString RecordsPage::calendarHtml() const {
                     .arg(c == 0 || c == 6 ? QStringLiteral("#ff0000") : QStringLiteral("#000000"),
                          QString::fromUtf8(kWeekdays[c]));
     html += QStringLiteral("</tr>");
-    const QDate start = session().displayedMonthStart;
+    const QDate start = m_monthStart;
     for (int r = 2; r + 1 < m_grid->rowCount(); r += 2) {
         html += QStringLiteral("<tr>");
         for (int c = 0; c < 7; ++c) {
@@ -297,7 +294,7 @@ QString RecordsPage::calendarHtml() const {
         }
         html += QStringLiteral("</tr>");
     }
-    html += QStringLiteral("</table><p align=right>%1</p>").arg(session().unitName.toHtmlEscaped());
+    html += QStringLiteral("</table><p align=right>%1</p>").arg(m_context.unitName.toHtmlEscaped());
     return html;
 }
 
@@ -314,7 +311,7 @@ bool RecordsPage::writePdf(const QString& path) {
 }
 
 void RecordsPage::printMonth() {
-    if (session().displayedPostId.isEmpty() || m_grid->rowCount() < 3)
+    if (m_postId <= 0 || m_grid->rowCount() < 3)
         return void(MessageBox::show(QStringLiteral("朔岚软件友情提示："), kChoosePost, 64));
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageOrientation(QPageLayout::Landscape);
@@ -327,7 +324,7 @@ void RecordsPage::printMonth() {
 }
 
 void RecordsPage::savePdf() {
-    if (session().displayedPostId.isEmpty() || m_grid->rowCount() < 3)
+    if (m_postId <= 0 || m_grid->rowCount() < 3)
         return void(MessageBox::show(QStringLiteral("朔岚软件友情提示："), kChoosePost, 64));
     const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("保存为PDF"),
                                                       m_title->text() + QStringLiteral(".pdf"),

@@ -1,5 +1,6 @@
 #pragma once
 #include "DutyStore.h"
+#include "storage/AppContext.h"
 
 #include <QWidget>
 
@@ -14,7 +15,11 @@ class QTreeWidgetItem;
 class RecordsPage : public QWidget {
     Q_OBJECT
 public:
-    RecordsPage(Database& db, QTreeWidget* tree, QWidget* parent = nullptr);
+    RecordsPage(Database& db, const AppContext& context, QTreeWidget* tree, QWidget* parent = nullptr);
+    // The post and month the calendar shows; 0 and an invalid date before one is chosen.
+    int displayedPostId() const { return m_postId; }
+    QDate displayedMonthStart() const { return m_monthStart; }
+    void setUnitName(const QString& name) { m_context.unitName = name; }
     void placeControls(const QRect& title, const QRect& grid, const QRect& strip);
     QWidget* printStrip() const { return m_strip; }
     void openBrowser();
@@ -34,7 +39,10 @@ private:
     void printMonth();
     void savePdf();
 
+    AppContext m_context;
     DutyStore m_store;
+    int m_postId = 0;
+    QDate m_monthStart;
     QTreeWidget* m_tree;
     QLabel* m_title;
     CellGrid* m_grid;

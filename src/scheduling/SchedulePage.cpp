@@ -1,6 +1,5 @@
 #include "SchedulePage.h"
 
-#include "storage/Clock.h"
 #include "ui/CellGrid.h"
 #include "ui/MessageBox.h"
 #include "ui/Widgets.h"
@@ -33,7 +32,8 @@ const QString kHint = QStringLiteral(
     "选择“软件自动排班”。\r\n\r\n     3、双击值班人员列，可以修改值班人员顺序，修改后选择“保存排班记录”。");
 } // namespace
 
-SchedulePage::SchedulePage(Database& db, QWidget* parent) : QWidget(parent), m_master(db), m_duty(db) {
+SchedulePage::SchedulePage(Database& db, const AppContext& context, QWidget* parent)
+    : QWidget(parent), m_context(context), m_master(db), m_duty(db) {
     struct Choice {
         const char* name;
         const char* label;
@@ -80,7 +80,7 @@ void SchedulePage::fillChoices(const QList<PostRecord>& enabledPosts) {
     for (const PostRecord& p : enabledPosts)
         m_post->addItem(p.name, p.id);
     m_post->setCurrentIndex(-1);
-    const QDate today = Clock::today();
+    const QDate today = m_context.today();
     m_year->clear();
     for (int y = today.year() - 2; y <= today.year() + 7; ++y)
         m_year->addItem(QString::number(y), y);

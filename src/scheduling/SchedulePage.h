@@ -2,6 +2,7 @@
 #include "DutyStore.h"
 #include "Rotation.h"
 #include "masterdata/MasterDataStore.h"
+#include "storage/AppContext.h"
 
 #include <QWidget>
 
@@ -12,7 +13,7 @@ class QComboBox;
 class SchedulePage : public QWidget {
     Q_OBJECT
 public:
-    SchedulePage(Database& db, QWidget* parent = nullptr);
+    SchedulePage(Database& db, const AppContext& context, QWidget* parent = nullptr);
     void fillChoices(const QList<PostRecord>& enabledPosts);
 
 private:
@@ -22,6 +23,7 @@ private:
     void save();
     QString postText() const;
 
+    AppContext m_context;
     MasterDataStore m_master;
     DutyStore m_duty;
     QComboBox* m_post;

@@ -1,12 +1,8 @@
 #include "Launcher.h"
 
-#include "AboutWindow.h"
-#include "app/Session.h"
-#include "masterdata/DutySettingsWindow.h"
-#include "masterdata/StaffWindow.h"
-
 #include <QGuiApplication>
 #include <QScreen>
+#include <QWidget>
 
 namespace Launcher {
 QWidget* showModal(QWidget* w) {
@@ -16,17 +12,5 @@ QWidget* showModal(QWidget* w) {
         w->move(screen->geometry().center() - w->rect().center());
     w->show();
     return w;
-}
-
-QWidget* openDutySettings(const QString& title, int pageIndex) {
-    session().settingsPageTitle = title;
-    session().settingsPageIndex = pageIndex;
-    return showModal(new DutySettingsWindow);
-}
-QWidget* openStaff() {
-    return showModal(new StaffWindow);
-}
-QWidget* openAbout() {
-    return showModal(new AboutWindow);
 }
 } // namespace Launcher

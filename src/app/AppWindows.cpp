@@ -1,0 +1,17 @@
+#include "AppWindows.h"
+
+#include "AboutWindow.h"
+#include "masterdata/StaffWindow.h"
+#include "ui/Launcher.h"
+
+namespace AppWindows {
+QWidget* openDutySettings(const AppContext& context, const QString& title, DutySettingsWindow::Page page) {
+    return Launcher::showModal(new DutySettingsWindow(context, title, page));
+}
+QWidget* openStaff(const AppContext& context) {
+    return Launcher::showModal(new StaffWindow(context));
+}
+QWidget* openAbout() {
+    return Launcher::showModal(new AboutWindow);
+}
+} // namespace AppWindows

@@ -1,0 +1,14 @@
+#pragma once
+#include "DutySettingsWindow.h"
+#include "storage/AppContext.h"
+
+#include <QString>
+
+class QWidget;
+
+// Opens the program's modal windows; each is created afresh and deletes itself when closed.
+namespace AppWindows {
+QWidget* openDutySettings(const AppContext& context, const QString& title, DutySettingsWindow::Page page);
+QWidget* openStaff(const AppContext& context);
+QWidget* openAbout();
+} // namespace AppWindows

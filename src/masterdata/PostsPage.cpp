@@ -1,0 +1,128 @@
+#include "PostsPage.h"
+
+#include "storage/IniFile.h"
+#include "storage/NumberText.h"
+#include "ui/CellGrid.h"
+#include "ui/MessageBox.h"
+#include "ui/Widgets.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace {
+const QString kTitleAscii = QStringLiteral("朔岚软件友情提示:");
+const QString kPostSaved = QStringLiteral("值班岗位及值班费用信息修改成功!");
+const QString kPostFailed = QStringLiteral("值班岗位及值班费用信息修改失败!");
+const QString kEnabledSection = QStringLiteral("启用控制");
+const QString kEnabledKey = QStringLiteral("数值");
+} // namespace
+
+PostsPage::PostsPage(Database& db, QWidget* parent) : QWidget(parent), m_store(db) {
+    m_grid = new CellGrid(this);
+    m_grid->setObjectName(QStringLiteral("高级表格_值班模式"));
+    m_grid->setAccessibleName(QStringLiteral("值班岗位列表"));
+    m_grid->setGeometry(4, 4, 375, 198);
+    m_grid->setFixedRows(1);
+    m_grid->setFixedColumns(1);
+    m_enabledOnly = Widgets::check(this, QStringLiteral("选择框_显示控制"),
+                                   QStringLiteral("只显示已启用的岗位"), QRect(392, 6, 190, 22));
+    m_enabledOnly->setChecked(readSetting(kEnabledSection, kEnabledKey) == QStringLiteral("1"));
+
+    const char* const names[3] = {"编辑框_值班岗位", "编辑框_值班费用", "编辑框_奖金分配"};
+    const char* const labels[3] = {"值班岗位", "值班费用", "奖金分配提取金额"};
+    QLineEdit** edits[3] = {&m_name, &m_fee, &m_bonus};
+    for (int i = 0; i < 3; ++i) {
+        const QString text = QString::fromUtf8(labels[i]);
+        auto* l =
+            Widgets::label(this, QStringLiteral("标签_%1").arg(text), text, QRect(392, 36 + i * 30, 110, 24));
+        *edits[i] = Widgets::edit(this, QString::fromUtf8(names[i]), text, QRect(500, 36 + i * 30, 88, 24));
+        l->setBuddy(*edits[i]);
+    }
+    Widgets::allowNumberCharacters(m_fee);
+    Widgets::allowNumberCharacters(m_bonus);
+    m_enabled = Widgets::check(this, QStringLiteral("选择框_启用否"), QStringLiteral("启用本值班岗位"),
+                               QRect(392, 128, 190, 22));
+    auto* modify = Widgets::button(this, QStringLiteral("超级按钮_修改记录"), QStringLiteral("修改记录"),
+                                   QRect(392, 162, 90, 30));
+    auto* quit = Widgets::button(this, QStringLiteral("超级按钮_退出编辑"), QStringLiteral("退出编辑"),
+                                 QRect(494, 162, 90, 30));
+    auto* vertical = Widgets::label(this, QStringLiteral("标签_值班注意事项"),
+                                    QStringLiteral("值\n班\n注\n意\n事\n项"), QRect(4, 208, 20, 86));
+    vertical->setAlignment(Qt::AlignCenter);
+    m_notes = new QPlainTextEdit(this);
+    m_notes->setObjectName(QStringLiteral("编辑框_注意事项"));
+    m_notes->setAccessibleName(QStringLiteral("值班注意事项"));
+    m_notes->setGeometry(26, 208, 562, 86);
+    m_notes->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+
+    connect(m_grid, &CellGrid::cursorMoved, this, &PostsPage::loadEditor);
+    connect(modify, &QPushButton::clicked, this, &PostsPage::modify);
+    connect(quit, &QPushButton::clicked, this, [this] { window()->close(); });
+    connect(m_enabledOnly, &QCheckBox::clicked, this, [this](bool on) {
+        fillGrid();
+        writeSetting(kEnabledSection, kEnabledKey, on ? QStringLiteral("1") : QStringLiteral("0"));
+    });
+}
+
+void PostsPage::fillGrid() {
+    static const char* const headers[6] = {"序号", "值班岗位", "值班费用", "奖金提取", "ID", "启用本岗位"};
+    static const int widths[6] = {35, 85, 60, 60, 0, 70};
+    const QList<PostRecord> posts = m_store.posts(m_enabledOnly->isChecked());
+    const bool blocked = m_grid->blockSignals(true);
+    const int cursorRow = m_grid->cursorRow();
+    m_grid->setRows(0);
+    m_grid->setRows(1 + posts.size());
+    m_grid->setColumns(6);
+    for (int c = 0; c < 6; ++c) {
+        m_grid->setText(0, c, QString::fromUtf8(headers[c]));
+        m_grid->setColumnWidthPx(c, widths[c]);
+    }
+    m_grid->setColumnHidden(4, true);
+    m_grid->setColumnType(5, CellGrid::CheckColumn);
+    for (int i = 0; i < posts.size(); ++i) {
+        const PostRecord& p = posts[i];
+        const int r = i + 1;
+        m_grid->setCell(r, 0, CellGrid::TextCell, r);
+        m_grid->setText(r, 1, p.name);
+        m_grid->setNumber(r, 2, p.fee);
+        m_grid->setNumber(r, 3, p.bonus);
+        m_grid->setCell(r, 4, CellGrid::TextCell, p.id);
+        m_grid->setCheck(r, 5, p.enabled);
+    }
+    m_grid->setAlignment(0, 0, m_grid->rowCount() - 1, 5, CellGrid::AlignCentre);
+    if (cursorRow >= 0 && cursorRow < m_grid->rowCount())
+        m_grid->setCursor(cursorRow, 1);
+    m_grid->blockSignals(blocked);
+}
+
+void PostsPage::loadEditor() {
+    const int r = m_grid->cursorRow();
+    if (r < 1)
+        return;
+    m_fee->setText(m_grid->text(r, 2));
+    m_name->setText(m_grid->text(r, 1));
+    m_bonus->setText(m_grid->text(r, 3));
+    m_enabled->setChecked(m_grid->checked(r, 5));
+    m_notes->setPlainText(m_store.postNotes(m_grid->text(r, 4).toInt()));
+}
+
+void PostsPage::modify() {
+    const int r = m_grid->cursorRow();
+    if (r < 1)
+        return;
+    PostRecord p;
+    p.id = m_grid->text(r, 4).toInt();
+    p.name = m_name->text();
+    p.enabled = m_enabled->isChecked();
+    p.notes = m_notes->toPlainText();
+    if (NumberText::parseStrict(m_fee->text(), &p.fee) &&
+        NumberText::parseStrict(m_bonus->text(), &p.bonus) && m_store.updatePost(p)) {
+        MessageBox::show(kTitleAscii, kPostSaved, 64);
+        fillGrid();
+    } else {
+        MessageBox::show(kTitleAscii, kPostFailed, 64);
+    }
+}
+

@@ -1,0 +1,29 @@
+#pragma once
+#include "MasterDataStore.h"
+
+#include <QWidget>
+
+class CellGrid;
+class QCheckBox;
+class QLineEdit;
+class QPlainTextEdit;
+
+// The first page of the duty settings: the nine posts, their fees and notes.
+class PostsPage : public QWidget {
+    Q_OBJECT
+public:
+    PostsPage(Database& db, QWidget* parent = nullptr);
+    void fillGrid();
+
+private:
+    void loadEditor();
+    void modify();
+    MasterDataStore m_store;
+    CellGrid* m_grid;
+    QCheckBox* m_enabledOnly;
+    QLineEdit* m_name;
+    QLineEdit* m_fee;
+    QLineEdit* m_bonus;
+    QCheckBox* m_enabled;
+    QPlainTextEdit* m_notes;
+};

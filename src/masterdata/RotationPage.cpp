@@ -1,0 +1,131 @@
+#include "RotationPage.h"
+
+#include "TextLists.h"
+#include "ui/CellGrid.h"
+#include "ui/MessageBox.h"
+#include "ui/Widgets.h"
+
+#include <QComboBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSet>
+
+namespace {
+const QString kTitleAscii = QStringLiteral("朔岚软件友情提示:");
+const QString kTitleWide = QStringLiteral("朔岚软件友情提示：");
+const QString kNoOrder =
+    QStringLiteral("【%1】还没设置排班顺序,请在排班列表中设置后选择〖保存值班人员顺序〗");
+const QString kDuplicate = QStringLiteral("检测到重复的值班人员信息，请检查！");
+const QString kOrderSaved = QStringLiteral("你所设置值班人员排班顺序已成功保存!");
+const QString kOrderFailed = QStringLiteral("你所设置值班人员排班顺序保存失败!");
+const QString kOrderHint =
+    QStringLiteral("操作提示：\r\n\r\n    1、选择需设置的值班岗位\r\n\r\n    "
+                   "2、双击值班人员列表，调整值班人员顺序，调\r\n\r\n整完毕后选择"
+                   "“保存值班人员顺序”。\r\n\r\n    3、请注意值班人员列表人员不能重复。");
+} // namespace
+
+RotationPage::RotationPage(Database& db, QWidget* parent) : QWidget(parent), m_store(db) {
+    auto* postLabel = Widgets::label(this, QStringLiteral("标签_值班岗位"), QStringLiteral("值班岗位"),
+                                     QRect(6, 8, 60, 24));
+    m_post =
+        Widgets::combo(this, QStringLiteral("组合框1"), QStringLiteral("值班岗位"), QRect(70, 8, 172, 24));
+    postLabel->setBuddy(m_post);
+    m_grid = new CellGrid(this);
+    m_grid->setObjectName(QStringLiteral("高级表格1"));
+    m_grid->setAccessibleName(QStringLiteral("人员值班顺序"));
+    m_grid->setGeometry(4, 38, 238, 256);
+    m_grid->setFixedRows(1);
+    m_grid->setFixedColumns(1);
+    auto* orderLabel = Widgets::label(this, QStringLiteral("标签_值班顺序"), QStringLiteral("值班顺序"),
+                                      QRect(252, 8, 80, 24));
+    m_order = new QPlainTextEdit(this);
+    m_order->setObjectName(QStringLiteral("编辑框_值班顺序"));
+    m_order->setAccessibleName(QStringLiteral("值班顺序"));
+    m_order->setGeometry(252, 34, 336, 86);
+    orderLabel->setBuddy(m_order);
+    auto* hint = Widgets::label(this, QStringLiteral("标签_操作提示"), kOrderHint, QRect(252, 124, 336, 134));
+    hint->setStyleSheet(QStringLiteral("color:#5b6f86;"));
+    auto* save = Widgets::button(this, QStringLiteral("按钮2"), QStringLiteral("保存值班人员排序"),
+                                 QRect(420, 262, 168, 30));
+    connect(m_post, &QComboBox::activated, this, &RotationPage::showOrder);
+    connect(m_grid, &CellGrid::listItemSelected, this, &RotationPage::nameChosen);
+    connect(save, &QPushButton::clicked, this, &RotationPage::save);
+}
+
+void RotationPage::fillPosts(const QList<PostRecord>& posts) {
+    m_post->clear();
+    for (const PostRecord& p : posts)
+        m_post->addItem(p.name, p.id);
+    m_post->setCurrentIndex(m_post->count() > 0 ? 0 : -1);
+    showOrder();
+}
+
+void RotationPage::showOrder() {
+    m_grid->setRows(1);
+    m_grid->setColumns(3);
+    const char* const headers[3] = {"序号", "人员值班顺序", "ID"};
+    const int widths[3] = {60, 120, 40};
+    for (int c = 0; c < 3; ++c) {
+        m_grid->setText(0, c, QString::fromUtf8(headers[c]));
+        m_grid->setColumnWidthPx(c, widths[c]);
+    }
+    const int postId = m_post->currentIndex() >= 0 ? m_post->currentData().toInt() : -1;
+    const RotationRecord saved = m_store.rotation(postId);
+    QList<QPair<int, QString>> people;
+    if (saved.isSet()) {
+        m_order->setPlainText(saved.names);
+        const QStringList names = TextLists::splitArrow(saved.names);
+        const QStringList ids = TextLists::splitArrow(saved.ids);
+        for (int i = 0; i < names.size(); ++i)
+            people.append({i < ids.size() ? ids[i].toInt() : 0, names[i]});
+    } else {
+        m_order->setPlainText(kNoOrder.arg(m_post->currentText()));
+        people = m_store.staffOfPost(postId);
+    }
+    m_grid->clearListItems();
+    m_grid->setRows(1 + people.size());
+    for (int i = 0; i < people.size(); ++i) {
+        const auto& [id, name] = people[i];
+        m_grid->setCell(i + 1, 0, CellGrid::TextCell, i + 1);
+        m_grid->setText(i + 1, 1, name);
+        m_grid->setText(i + 1, 2, id > 0 ? QString::number(id) : QString());
+        m_grid->addListItem(name, id);
+    }
+    m_grid->setColumnType(1, CellGrid::ListColumn);
+    m_grid->setAlignment(0, 0, m_grid->rowCount() - 1, 2, CellGrid::AlignCentre);
+}
+
+void RotationPage::nameChosen(const QString&, const QVariant& id) {
+    const int r = m_grid->cursorRow();
+    if (r >= 1)
+        m_grid->setText(r, 2, id.toInt() > 0 ? QString::number(id.toInt()) : QString());
+}
+
+void RotationPage::save() {
+    // People are told apart by ID, so two colleagues who share a name can both stand in one order.
+    QStringList names;
+    QStringList ids;
+    QSet<QString> seen;
+    bool duplicate = false;
+    for (int r = 1; r < m_grid->rowCount(); ++r) {
+        const QString name = m_grid->text(r, 1);
+        const QString id = m_grid->text(r, 2);
+        const QString key = id.isEmpty() ? QStringLiteral("name:") + name : QStringLiteral("id:") + id;
+        duplicate = duplicate || seen.contains(key);
+        seen.insert(key);
+        names << name;
+        ids << id;
+    }
+    if (duplicate) {
+        MessageBox::show(kTitleWide, kDuplicate, 64);
+        return;
+    }
+    if (m_post->currentIndex() >= 0 &&
+        m_store.saveRotation(m_post->currentData().toInt(), TextLists::joinArrow(names),
+                             TextLists::joinArrow(ids))) {
+        MessageBox::show(kTitleAscii, kOrderSaved, 64);
+        m_order->setPlainText(TextLists::joinArrow(names));
+    } else {
+        MessageBox::show(kTitleAscii, kOrderFailed, 64);
+    }
+}

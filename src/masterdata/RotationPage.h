@@ -1,0 +1,25 @@
+#pragma once
+#include "MasterDataStore.h"
+
+#include <QWidget>
+
+class CellGrid;
+class QComboBox;
+class QPlainTextEdit;
+
+// The second page of the duty settings: the order in which the people of a post take their turns.
+class RotationPage : public QWidget {
+    Q_OBJECT
+public:
+    RotationPage(Database& db, QWidget* parent = nullptr);
+    void fillPosts(const QList<PostRecord>& posts);
+    void showOrder();
+
+private:
+    void nameChosen(const QString& name, const QVariant& id);
+    void save();
+    MasterDataStore m_store;
+    QComboBox* m_post;
+    CellGrid* m_grid;
+    QPlainTextEdit* m_order;
+};

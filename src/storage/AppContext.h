@@ -1,0 +1,17 @@
+#pragma once
+#include "Clock.h"
+
+#include <QDate>
+#include <QString>
+#include <functional>
+
+// What a window needs from the running program, handed to it when it is built: the database file it opens,
+// who is logged in, the unit's name and the clock. Tests build windows with a context of their own.
+struct AppContext {
+    QString databaseFile;
+    QString userName;
+    QString unitName;
+    std::function<QDate()> clock; // empty: the program's clock
+
+    QDate today() const { return clock ? clock() : Clock::today(); }
+};

@@ -1,0 +1,2 @@
+#include "StaffWindow.h"
+#include "scheduling/SchedulePage.h"
