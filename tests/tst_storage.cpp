@@ -176,6 +176,37 @@ private slots:
         QVERIFY(!store.saveRotation(1, QStringLiteral("甲"), QStringLiteral("1")));
     }
 
+    // A result being read stays valid while the same connection prepares and runs many other statements,
+    // as a window does when it looks something up for each row it reads.
+    void rowsOutliveManyOtherStatements() {
+        TestEnv env;
+        QVERIFY(env.ready);
+        Database db(QStringLiteral("t"));
+        QVERIFY(db.open(Paths::databaseFile()));
+        QVERIFY(db.exec(QStringLiteral("CREATE TABLE n (v INTEGER)")));
+        for (int i = 1; i <= 5; ++i)
+            QVERIFY(db.exec(QStringLiteral("INSERT INTO n (v) VALUES (?)"), {i * 10}));
+        Database::Rows rows = db.select(QStringLiteral("SELECT v FROM n ORDER BY v"));
+        QVERIFY(rows.next());
+        QCOMPARE(rows.value(0).toInt(), 10);
+        for (int i = 0; i < 80; ++i) {
+            const QString sql = QStringLiteral("SELECT count(*) + %1 FROM n WHERE v > ?").arg(i);
+            QCOMPARE(db.value(sql, {20}).toInt(), 3 + i);
+        }
+        // The same text read again meanwhile runs on a statement of its own.
+        Database::Rows again = db.select(QStringLiteral("SELECT v FROM n ORDER BY v"));
+        int count = 0;
+        while (again.next())
+            ++count;
+        QCOMPARE(count, 5);
+        QList<int> rest;
+        while (rows.next())
+            rest << rows.value(0).toInt();
+        QCOMPARE(rest, QList<int>({20, 30, 40, 50}));
+        // A statement run again after its result was dropped is reused and gives fresh rows.
+        QCOMPARE(db.value(QStringLiteral("SELECT count(*) + 5 FROM n WHERE v > ?"), {40}).toInt(), 6);
+    }
+
     // The demo department is scheduled along its rotations, month after month, without a break.
     void demoData() {
         QTemporaryDir dir;

@@ -42,23 +42,26 @@ QSqlDatabase Database::handle() const {
     return QSqlDatabase::database(m_name, false);
 }
 
-QSqlQuery* Database::prepared(const QString& sql) {
+std::shared_ptr<QSqlQuery> Database::prepared(const QString& sql) {
     if (!isOpen()) {
         m_lastError = QStringLiteral("数据库没有打开");
         return nullptr;
     }
-    auto it = m_statements.find(sql);
-    if (it == m_statements.end()) {
-        QSqlQuery q(handle());
-        q.setForwardOnly(true);
-        if (!q.prepare(sql)) {
-            m_lastError = q.lastError().text();
-            return nullptr;
-        }
-        it = m_statements.insert(sql, q);
+    const auto it = m_statements.constFind(sql);
+    // Only the cache holds it: nobody is reading its rows.
+    if (it != m_statements.cend() && it->use_count() == 1) {
+        (*it)->finish();
+        return *it;
     }
-    it->finish();
-    return &*it;
+    auto q = std::make_shared<QSqlQuery>(handle());
+    q->setForwardOnly(true);
+    if (!q->prepare(sql)) {
+        m_lastError = q->lastError().text();
+        return nullptr;
+    }
+    if (it == m_statements.cend())
+        m_statements.insert(sql, q);
+    return q;
 }
 
 bool Database::run(QSqlQuery& q, const QVariantList& binds) {
@@ -78,14 +81,14 @@ bool Database::run(QSqlQuery& q, const QVariantList& binds) {
 }
 
 Database::Rows Database::select(const QString& sql, const QVariantList& binds) {
-    QSqlQuery* q = prepared(sql);
+    std::shared_ptr<QSqlQuery> q = prepared(sql);
     if (!q || !run(*q, binds))
         return Rows();
-    return Rows(q);
+    return Rows(std::move(q));
 }
 
 QVariant Database::value(const QString& sql, const QVariantList& binds) {
-    QSqlQuery* q = prepared(sql);
+    const std::shared_ptr<QSqlQuery> q = prepared(sql);
     if (!q || !run(*q, binds))
         return QVariant();
     const QVariant v = q->next() ? q->value(0) : QVariant();
@@ -94,7 +97,7 @@ QVariant Database::value(const QString& sql, const QVariantList& binds) {
 }
 
 bool Database::exec(const QString& sql, const QVariantList& binds) {
-    QSqlQuery* q = prepared(sql);
+    const std::shared_ptr<QSqlQuery> q = prepared(sql);
     if (!q || !run(*q, binds))
         return false;
     q->finish();

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVariantList>
 #include <functional>
+#include <memory>
 #include <utility>
 
 // One named SQLite connection, owned by one window and closed with it. Every statement takes its values as
@@ -20,27 +21,38 @@ public:
     bool isOpen() const;
     QString lastError() const { return m_lastError; }
 
-    // The rows of a SELECT, read forward; the statement is ready for reuse once this goes.
+    // The rows of a SELECT, read forward. It shares its statement with the connection's cache, so it stays
+    // valid however many other statements run meanwhile; the statement is ready for reuse once this goes.
     class Rows {
     public:
-        explicit Rows(QSqlQuery* q = nullptr) : m_q(q) {}
-        Rows(Rows&& other) noexcept : m_q(std::exchange(other.m_q, nullptr)) {}
+        Rows() = default;
+        explicit Rows(std::shared_ptr<QSqlQuery> q) : m_q(std::move(q)) {}
+        Rows(Rows&& other) noexcept = default;
+        Rows& operator=(Rows&& other) noexcept {
+            if (this != &other) {
+                release();
+                m_q = std::move(other.m_q);
+            }
+            return *this;
+        }
         Rows(const Rows&) = delete;
         Rows& operator=(const Rows&) = delete;
-        ~Rows() {
-            if (m_q)
-                m_q->finish();
-        }
+        ~Rows() { release(); }
         bool next() { return m_q && m_q->next(); }
         QVariant value(int column) const { return m_q ? m_q->value(column) : QVariant(); }
 
     private:
-        QSqlQuery* m_q;
+        void release() {
+            if (m_q)
+                m_q->finish();
+            m_q.reset();
+        }
+        std::shared_ptr<QSqlQuery> m_q;
     };
 
     // A SELECT; an invalid statement or a closed connection gives a query without rows. Statements are
-    // prepared once per connection and reused, so read a result to its end (or drop it) before running
-    // the same statement text again.
+    // prepared once per connection and reused; a statement whose rows are still being read is not touched,
+    // the same text then runs on a statement of its own.
     Rows select(const QString& sql, const QVariantList& binds = {});
     // The first column of the first row, or an invalid QVariant.
     QVariant value(const QString& sql, const QVariantList& binds = {});
@@ -51,9 +63,10 @@ public:
     QSqlDatabase handle() const;
 
 private:
-    QSqlQuery* prepared(const QString& sql);
+    std::shared_ptr<QSqlQuery> prepared(const QString& sql);
     bool run(QSqlQuery& q, const QVariantList& binds);
     QString m_name;
     QString m_lastError;
-    QHash<QString, QSqlQuery> m_statements;
+    // Held by pointer: a live Rows keeps its statement where it is while the cache grows.
+    QHash<QString, std::shared_ptr<QSqlQuery>> m_statements;
 };
