@@ -381,7 +381,7 @@ private slots:
             << "-1000";
         QTest::newRow("realistic coefficients")
             << QList<double>{1.2, 0.85, 1.35, 1, 0.9, 1.1, 0.75, 1.45}
-            << QList<double>{300, 200, 450, 0, 0, 250, 0, 0} << 88888.88 << 2 << "10227.586"
+            << QList<double>{300, 200, 450, 0, 0, 250, 0, 0} << 88888.88 << 2 << "10056.846"
             << "86488.9";
     }
     void bonusSums() {

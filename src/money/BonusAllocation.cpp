@@ -3,6 +3,10 @@
 #include "Money.h"
 #include "storage/NumberText.h"
 
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
 namespace {
 double number(const QVariant& v) {
     if (v.isNull())
@@ -13,26 +17,92 @@ double number(const QVariant& v) {
         return v.toDouble();
     return NumberText::numberOf(v.toString());
 }
+
+// Beyond this a share no longer counts in whole tenths of a yuan without loss; such input is refused
+// rather than shown as a figure that does not add up.
+constexpr double kLargestShare = 1e13;
+
+bool inRange(double v) {
+    return std::fabs(v) <= kLargestShare; // false for NaN too
+}
+
+// Shares rounded one by one to 0.1 yuan rarely add up to the sum they split. The tenths that are missing
+// (or too many) go one at a time to the shares that rounding cut the most (or raised the most), so the
+// shares add up to `target` exactly. Only shares of a non-zero coefficient take part.
+bool settleTenths(QList<double>& shares, const QList<double>& coefficients, double target) {
+    const double coefficientTotal = std::accumulate(coefficients.begin(), coefficients.end(), 0.0);
+    QList<int> eligible;
+    for (int i = 0; i < shares.size(); ++i)
+        if (coefficients[i] != 0)
+            eligible << i;
+    if (eligible.isEmpty() || coefficientTotal == 0 || !inRange(target))
+        return false;
+    QList<long long> tenths(shares.size());
+    long long given = 0;
+    for (int i = 0; i < shares.size(); ++i) {
+        if (!inRange(shares[i]))
+            return false;
+        tenths[i] = std::llround(shares[i] * 10);
+        given += tenths[i];
+    }
+    const long long wanted = std::llround(roundHalfAway(target, 1) * 10);
+    long long missing = wanted - given;
+    if (missing == 0)
+        return true;
+    const long long step = missing > 0 ? 1 : -1;
+    // What rounding took from each share (negative: what it added), measured against its exact part.
+    QList<double> cut(shares.size());
+    for (int i : std::as_const(eligible))
+        cut[i] = target * coefficients[i] / coefficientTotal - shares[i];
+    std::stable_sort(eligible.begin(), eligible.end(),
+                     [&](int a, int b) { return step > 0 ? cut[a] > cut[b] : cut[a] < cut[b]; });
+    const long long n = eligible.size();
+    const long long each = missing / n; // whole rounds of one tenth for everybody
+    missing -= each * n;
+    for (int k = 0; k < n; ++k)
+        tenths[eligible[k]] += each + (k < std::llabs(missing) ? step : 0);
+    for (int i = 0; i < shares.size(); ++i)
+        shares[i] = static_cast<double>(tenths[i]) / 10;
+    return true;
+}
 } // namespace
 
 BonusResult allocateBonus(const QList<BonusStaff>& staff, double amount, int months) {
     BonusResult out;
+    // The sum divides as the database adds it up, in double precision, and is then held in single
+    // precision: adding single-precision values person by person would drift with every addend.
     double allowanceSum = 0;
-    float coefficientSum = 0;
+    double coefficientTotal = 0;
+    QList<double> coefficients;
+    coefficients.reserve(staff.size());
     for (const BonusStaff& s : staff) {
         allowanceSum += number(s.allowance);
-        coefficientSum = static_cast<float>(coefficientSum + number(s.coefficient));
+        coefficients << number(s.coefficient);
+        coefficientTotal += coefficients.last();
     }
-    if (coefficientSum == 0)
+    const float coefficientSum = static_cast<float>(coefficientTotal);
+    if (coefficientSum == 0) {
+        out.failure = BonusFailure::NoCoefficients;
         return out;
-    const double perCoefficient = roundHalfAway((amount - allowanceSum * months) / coefficientSum, 3);
+    }
+    const double distributed = amount - allowanceSum * months;
+    const double perCoefficient = roundHalfAway(distributed / coefficientSum, 3);
+    QList<double> shares;
+    shares.reserve(staff.size());
+    for (double c : std::as_const(coefficients))
+        shares << roundHalfAway(perCoefficient * c, 1);
+    if (!inRange(distributed) || !inRange(perCoefficient) ||
+        !settleTenths(shares, coefficients, distributed)) {
+        out.failure = BonusFailure::OutOfRange;
+        return out;
+    }
     out.rows.reserve(staff.size());
-    for (const BonusStaff& s : staff) {
+    for (int i = 0; i < staff.size(); ++i) {
         BonusRow r;
         r.months = months;
-        r.allowancePaid = number(s.allowance) * months;
+        r.allowancePaid = number(staff[i].allowance) * months;
         r.perCoefficient = perCoefficient;
-        r.bonus = roundHalfAway(perCoefficient * number(s.coefficient), 1);
+        r.bonus = shares[i];
         r.total = r.allowancePaid + r.bonus;
         out.allowanceSubtotal = static_cast<float>(out.allowanceSubtotal + r.allowancePaid);
         out.bonusSubtotal += r.bonus;
@@ -47,28 +117,40 @@ Reallocation reallocateBonus(const QList<BonusGridRow>& rows, double amount, dou
     Reallocation out;
     float coefficientSum = 0;
     float allowanceSum = 0;
+    QList<double> coefficients;
+    coefficients.reserve(rows.size());
     for (const BonusGridRow& r : rows) {
         out.otherSum += r.other;
         coefficientSum = static_cast<float>(coefficientSum + r.coefficient);
         allowanceSum = static_cast<float>(allowanceSum + r.allowancePaid);
+        coefficients << r.coefficient;
     }
-    if (coefficientSum == 0)
+    if (coefficientSum == 0) {
+        out.failure = BonusFailure::NoCoefficients;
         return out;
-    const double base = allowanceSubtotalShown + out.otherSum;
+    }
+    const double distributed = amount - (allowanceSubtotalShown + out.otherSum);
+    out.perCoefficient = static_cast<float>(roundHalfAway(distributed / coefficientSum, 2));
+    QList<double> shares;
+    shares.reserve(rows.size());
+    for (const BonusGridRow& r : rows)
+        shares << roundHalfAway(static_cast<double>(out.perCoefficient) * r.coefficient, 1);
+    if (!inRange(distributed) || !inRange(out.perCoefficient) ||
+        !settleTenths(shares, coefficients, distributed)) {
+        out.failure = BonusFailure::OutOfRange;
+        return out;
+    }
     out.bonus.reserve(rows.size());
     out.totals.reserve(rows.size());
-    out.perCoefficient = static_cast<float>(roundHalfAway((amount - base) / coefficientSum, 2));
-    for (const BonusGridRow& r : rows) {
-        const double bonus = roundHalfAway(static_cast<double>(out.perCoefficient) * r.coefficient, 1);
-        out.bonus << bonus;
-        out.totals << r.allowancePaid + bonus + r.other;
-        out.bonusSum += bonus;
+    for (int i = 0; i < rows.size(); ++i) {
+        out.bonus << shares[i];
+        out.totals << rows[i].allowancePaid + shares[i] + rows[i].other;
+        out.bonusSum += shares[i];
     }
     out.total = out.bonusSum + static_cast<double>(allowanceSum) + out.otherSum;
     out.ok = true;
     return out;
 }
-
 Reallocation resumBonus(const QList<BonusGridRow>& rows, const QList<double>& bonusColumn) {
     Reallocation out;
     float allowanceSum = 0;

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QVariant>
 
+// One person taking part in the allocation (staff who stopped, or who are not in the bonus, are not).
 struct BonusStaff {
     int id = 0;
     QString name, duty, title;
@@ -19,8 +20,17 @@ struct BonusRow {
     double total = 0; // column 11
 };
 
+enum class BonusFailure {
+    None,
+    NoCoefficients, // the coefficients add up to 0, nothing can be shared
+    OutOfRange,     // a share would exceed what the sheet can count in tenths of a yuan
+};
+
+// Every coefficient share is rounded to 0.1 yuan, and the shares add up exactly to the sum they split
+// (rounded to 0.1 yuan): the tenths rounding leaves over go to the shares it cut the most.
 struct BonusResult {
-    bool ok = false; // false: the coefficients add up to 0, nothing can be shared
+    bool ok = false;
+    BonusFailure failure = BonusFailure::None;
     QList<BonusRow> rows;
     float allowanceSubtotal = 0; // single precision, as the sheet has always summed it
     double bonusSubtotal = 0;
@@ -38,6 +48,7 @@ struct BonusGridRow {
 };
 struct Reallocation {
     bool ok = false;
+    BonusFailure failure = BonusFailure::None;
     float perCoefficient = 0; // single precision after rounding to 2 decimals
     QList<double> bonus;      // column 9 per row
     QList<double> totals;     // column 11 per row

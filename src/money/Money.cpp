@@ -16,6 +16,9 @@ double roundUpHalf(double v) {
 QString amountInCapitals(double amount) {
     static const QString digits = QStringLiteral("零壹贰叁肆伍陆柒捌玖");
     static const QString units = QStringLiteral("拾佰仟万拾佰仟亿拾佰仟万");
+    // NaN fails every comparison, so it is caught before anything converts it to an integer.
+    if (!(std::fabs(amount) <= 1e13))
+        return QStringLiteral("溢出");
     const bool negative = amount < 0;
     const double rounded = roundUpHalf(std::fabs(amount) * 100);
     if (rounded > 999999999999999.0)

@@ -1,6 +1,7 @@
 #include "NumberText.h"
 
 #include <QRegularExpression>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -73,6 +74,14 @@ double numberOf(const QString& text) {
     }
     buf[n] = '\0';
     return std::strtod(buf, nullptr);
+}
+
+bool amountOf(const QString& text, double* out) {
+    const double v = numberOf(text);
+    if (!std::isfinite(v) || std::fabs(v) > kLargestAmount)
+        return false;
+    *out = v;
+    return true;
 }
 
 bool parseStrict(const QString& text, double* out) {
