@@ -103,10 +103,12 @@ MovableFilter::MovableFilter(QWidget* target) : QObject(target), m_target(target
 }
 
 bool MovableFilter::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != m_target)
+    const QEvent::Type type = event->type();
+    if (watched != m_target ||
+        (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease))
         return false;
     auto* me = static_cast<QMouseEvent*>(event);
-    switch (event->type()) {
+    switch (type) {
     case QEvent::MouseButtonPress:
         if (me->button() == Qt::LeftButton) {
             m_grab = me->position().toPoint();
