@@ -110,6 +110,34 @@ private slots:
         QVERIFY(TextLists::splitArrow(QString()).isEmpty());
     }
 
+    void listItemText_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("plain") << "王伟" << true << "王伟";
+        QTest::newRow("blanks at both ends") << " \t王伟  " << true << "王伟";
+        QTest::newRow("full-width blanks at both ends") << "\u3000王伟\u3000" << true << "王伟";
+        QTest::newRow("blank inside kept") << "O'Brien Jr" << true << "O'Brien Jr";
+        QTest::newRow("line break at the end is a blank") << "王伟\r\n" << true << "王伟";
+        QTest::newRow("empty") << "" << true << "";
+        QTest::newRow("arrow inside") << "甲→乙" << false << "";
+        QTest::newRow("arrow at the end") << "甲→ " << false << "";
+        QTest::newRow("line feed inside") << "甲\n乙" << false << "";
+        QTest::newRow("carriage return inside") << "甲\r乙" << false << "";
+        QTest::newRow("line separator inside") << "甲\u2028乙" << false << "";
+        QTest::newRow("paragraph separator inside") << "甲\u2029乙" << false << "";
+        QTest::newRow("other arrows are plain text") << "甲⇒乙->丙" << true << "甲⇒乙->丙";
+    }
+    void listItemText() {
+        QFETCH(QString, typed);
+        QFETCH(bool, accepted);
+        QFETCH(QString, kept);
+        const std::optional<QString> text = TextLists::listItemText(typed);
+        QCOMPARE(text.has_value(), accepted);
+        if (accepted)
+            QCOMPARE(*text, kept);
+    }
+
     void proposal_data() {
         QTest::addColumn<QString>("names");
         QTest::addColumn<QString>("ids");

@@ -1,36 +1,93 @@
 #include "TestSupport.h"
 #include "app/DutySettingsWindow.h"
+#include "masterdata/MasterDataStore.h"
 #include "masterdata/PostsPage.h"
 #include "masterdata/RotationPage.h"
-#include "masterdata/MasterDataStore.h"
 #include "masterdata/StaffWindow.h"
 #include "storage/IniFile.h"
 #include "ui/CellGrid.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
 #include <QTabWidget>
 
 class MasterDataTest : public QObject {
     Q_OBJECT
 
+    // Types as a user does: a click into the field, Ctrl+A, then the keys. Text that a Chinese input
+    // method delivers (hanzi, "→") arrives as its commit; a line break in a text box is the Return key.
+    static void typeInto(QWidget* edit, const QString& text) {
+        QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(4, 4));
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(edit, Qt::Key_Delete);
+        for (QChar c : text) {
+            if (c == u'\n') {
+                QTest::keyClick(edit, Qt::Key_Return);
+            } else if (c.unicode() < 0x80) {
+                QTest::keyClick(edit, c.toLatin1());
+            } else {
+                QInputMethodEvent commit;
+                commit.setCommitString(QString(c));
+                QApplication::sendEvent(edit, &commit);
+            }
+        }
+    }
     static void type(QWidget* w, const QString& name, const QString& text) {
+        typeInto(child<QWidget>(w, name), text);
+    }
+    // Replaces a field's text by pasting, the way a line break gets into a one-line field.
+    static void paste(QWidget* w, const QString& name, const QString& text) {
         auto* e = child<QLineEdit>(w, name);
-        e->clear();
-        e->insert(text);
+        QGuiApplication::clipboard()->setText(text);
+        QTest::mouseClick(e, Qt::LeftButton, {}, QPoint(4, 4));
+        QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(e, Qt::Key_V, Qt::ControlModifier);
     }
     static void click(QWidget* w, const QString& name) {
         QTest::mouseClick(child<QPushButton>(w, name), Qt::LeftButton);
     }
+    static void clickBox(QWidget* w, const QString& name) {
+        auto* box = child<QAbstractButton>(w, name);
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+    }
+    // A click on the cell, where the user sees it.
+    static void clickCell(CellGrid* grid, int row, int col) {
+        QTableWidgetItem* item = grid->item(row, col);
+        grid->scrollToItem(item);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualItemRect(item).center());
+    }
+    // Clicks the tick of each post item whose state differs from the wanted one.
     static void tickPosts(QWidget* w, const QList<int>& rows) {
         auto* list = child<QListWidget>(w, QStringLiteral("选择列表框1"));
+        const int margin = list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1;
+        const int box = list->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, list);
+        for (int i = 0; i < list->count(); ++i) {
+            const Qt::CheckState wanted = rows.contains(i) ? Qt::Checked : Qt::Unchecked;
+            if (list->item(i)->checkState() == wanted)
+                continue;
+            list->scrollToItem(list->item(i));
+            const QRect r = list->visualItemRect(list->item(i));
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                              QPoint(r.x() + margin + box / 2, r.center().y()));
+            QCOMPARE(list->item(i)->checkState(), wanted);
+        }
+    }
+    static QList<int> tickedPosts(QWidget* w) {
+        auto* list = child<QListWidget>(w, QStringLiteral("选择列表框1"));
+        QList<int> out;
         for (int i = 0; i < list->count(); ++i)
-            list->item(i)->setCheckState(rows.contains(i) ? Qt::Checked : Qt::Unchecked);
+            if (list->item(i)->checkState() == Qt::Checked)
+                out << i;
+        return out;
     }
     static void addPerson(StaffWindow& w, const QString& name, const QList<int>& posts,
                           const QString& coefficient = QStringLiteral("1")) {
@@ -40,12 +97,14 @@ class MasterDataTest : public QObject {
         tickPosts(&w, posts);
         click(&w, QStringLiteral("超级按钮_添加记录"));
     }
+    static QString editorText(QWidget* w, const QString& name) { return child<QLineEdit>(w, name)->text(); }
 
 private slots:
     void staffAddModifyDelete() {
         TestEnv env;
         StaffWindow w(env.context());
         w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
         auto* grid = child<CellGrid>(&w, QStringLiteral("高级表格1"));
         QCOMPARE(grid->rowCount(), 1);
         QCOMPARE(grid->text(0, 9), QStringLiteral("所参与的值班岗位"));
@@ -71,7 +130,8 @@ private slots:
 
         // Ticking the duty box without posts is refused.
         tickPosts(&w, {});
-        child<QCheckBox>(&w, QStringLiteral("选择框2"))->setChecked(true);
+        clickBox(&w, QStringLiteral("选择框2"));
+        QVERIFY(child<QCheckBox>(&w, QStringLiteral("选择框2"))->isChecked());
         click(&w, QStringLiteral("超级按钮_添加记录"));
         QCOMPARE(env.last().text, QStringLiteral("请选择你参与的具体的值班岗位信息!"));
 
@@ -83,8 +143,8 @@ private slots:
         QVERIFY(store.saveRotation(5, QStringLiteral("O'Brien"), QStringLiteral("1")));
 
         // Unchanged posts: no order is wiped and no notice shown.
-        grid->setCursor(2, 1);
-        grid->setCursor(1, 1);
+        clickCell(grid, 1, 1);
+        QCOMPARE(editorText(&w, QStringLiteral("编辑框_姓名")), QStringLiteral("O'Brien"));
         type(&w, QStringLiteral("编辑框_系数"), QStringLiteral("1.5"));
         env.shown.clear();
         click(&w, QStringLiteral("超级按钮_修改记录"));
@@ -93,7 +153,7 @@ private slots:
         QCOMPARE(grid->text(1, 4), QStringLiteral("1.5"));
 
         // Moving from posts 2 and 5 to 2 and 3: the orders of 2, 3 and 5 are wiped, nothing else.
-        grid->setCursor(1, 1);
+        clickCell(grid, 1, 1);
         tickPosts(&w, {1, 2});
         env.shown.clear();
         click(&w, QStringLiteral("超级按钮_修改记录"));
@@ -103,12 +163,12 @@ private slots:
         QCOMPARE(store.postIdsOf(grid->text(1, 10).toInt()), QStringLiteral("23"));
 
         // Delete asks first; Cancel keeps the person.
-        grid->setCursor(2, 1);
+        clickCell(grid, 2, 1);
         env.answers = {MessageBox::Cancel};
         click(&w, QStringLiteral("超级按钮_删除记录"));
         QCOMPARE(env.last().text, QStringLiteral("你是否真的要删除〖王伟〗的相关信息?"));
         QCOMPARE(grid->rowCount(), 4);
-        grid->setCursor(2, 1);
+        clickCell(grid, 2, 1);
         click(&w, QStringLiteral("超级按钮_删除记录"));
         QCOMPARE(env.last().text, QStringLiteral("〖王伟〗的相关信息删除成功!"));
         QCOMPARE(env.last().title, QStringLiteral("朔岚软件友情提示;"));
@@ -119,10 +179,156 @@ private slots:
         QCOMPARE(grid->rowCount(), 1);
     }
 
+    // After an add the editor shows the person just added, so that the next one typed in starts from that
+    // person's posts and a modify lands on that person, wherever the cursor stood before.
+    void staffAddShowsNewPerson() {
+        TestEnv env;
+        StaffWindow w(env.context());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto* grid = child<CellGrid>(&w, QStringLiteral("高级表格1"));
+        const QString name = QStringLiteral("编辑框_姓名");
+        addPerson(w, QStringLiteral("甲"), {0});
+        addPerson(w, QStringLiteral("乙"), {1});
+        QCOMPARE(grid->cursorRow(), 2);
+        QCOMPARE(grid->text(2, 1), QStringLiteral("乙"));
+        QCOMPARE(editorText(&w, name), QStringLiteral("乙"));
+        QCOMPARE(tickedPosts(&w), QList<int>{1});
+
+        clickCell(grid, 1, 1);
+        QCOMPARE(editorText(&w, name), QStringLiteral("甲"));
+        addPerson(w, QStringLiteral("丙"), {2}, QStringLiteral("1.5"));
+        QCOMPARE(grid->cursorRow(), 3);
+        QCOMPARE(grid->text(3, 1), QStringLiteral("丙"));
+        QCOMPARE(tickedPosts(&w), QList<int>{2});
+        type(&w, QStringLiteral("编辑框_系数"), QStringLiteral("2"));
+        click(&w, QStringLiteral("超级按钮_修改记录"));
+        QCOMPARE(env.last().text, QStringLiteral("科室人员相关信息修改成功!"));
+        QCOMPARE(grid->cursorRow(), 3); // the modified person stays chosen
+        Database db(QStringLiteral("check"));
+        QVERIFY(db.open(Paths::databaseFile()));
+        const QString coefficientOf = QStringLiteral("SELECT 系数 FROM 人员信息 WHERE 姓名=?");
+        QCOMPARE(db.value(coefficientOf, {QStringLiteral("甲")}).toDouble(), 1.0);
+        QCOMPARE(db.value(coefficientOf, {QStringLiteral("丙")}).toDouble(), 2.0);
+
+        // A filter that would hide the new person gives way to "显示所有人员".
+        clickBox(&w, QStringLiteral("单选框_仅显示停用人员"));
+        QCOMPARE(grid->rowCount(), 1);
+        addPerson(w, QStringLiteral("丁"), {0});
+        QVERIFY(child<QRadioButton>(&w, QStringLiteral("单选框_显示所有人员"))->isChecked());
+        QCOMPARE(grid->rowCount(), 5);
+        QCOMPARE(grid->text(grid->cursorRow(), 1), QStringLiteral("丁"));
+        QCOMPARE(editorText(&w, name), QStringLiteral("丁"));
+    }
+
+    // A name is one item of a rotation's arrow-joined list; duty and title are held to the same rule.
+    void staffTextsThatWouldSplitAnOrder_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("pasted");
+        QTest::addColumn<QString>("refusal"); // empty: accepted
+        QTest::addColumn<QString>("kept");
+        const QString nameRefused = QStringLiteral("姓名里不能有“→”符号，也不能换行，请改正后再保存!");
+        QTest::newRow("arrow in the name")
+            << "编辑框_姓名" << QStringLiteral("甲→乙") << false << nameRefused << QString();
+        QTest::newRow("line break in the name")
+            << "编辑框_姓名" << QStringLiteral("甲\n乙") << true << nameRefused << QString();
+        QTest::newRow("arrow in the duty")
+            << "编辑框_职务" << QStringLiteral("主任→副主任") << false
+            << QStringLiteral("职务里不能有“→”符号，也不能换行，请改正后再保存!") << QString();
+        QTest::newRow("line break in the title")
+            << "编辑框_职称" << QStringLiteral("主管\r\n技师") << true
+            << QStringLiteral("职称里不能有“→”符号，也不能换行，请改正后再保存!") << QString();
+        QTest::newRow("blanks around the name are dropped") << "编辑框_姓名" << QStringLiteral("  王伟\u3000")
+                                                            << false << QString() << QStringLiteral("王伟");
+    }
+    void staffTextsThatWouldSplitAnOrder() {
+        QFETCH(QString, field);
+        QFETCH(QString, text);
+        QFETCH(bool, pasted);
+        QFETCH(QString, refusal);
+        QFETCH(QString, kept);
+        TestEnv env;
+        StaffWindow w(env.context());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        addPerson(w, QStringLiteral("张三"), {0});
+        Database db(QStringLiteral("check"));
+        QVERIFY(db.open(Paths::databaseFile()));
+        const QString column = field.mid(field.indexOf(u'_') + 1);
+        const QString stored = QStringLiteral("SELECT %1 FROM 人员信息 ORDER BY ID").arg(column);
+
+        if (pasted)
+            paste(&w, field, text);
+        else
+            type(&w, field, text);
+        QCOMPARE(editorText(&w, field), text); // the text reached the field as it is
+        click(&w, QStringLiteral("超级按钮_添加记录"));
+        if (!refusal.isEmpty()) {
+            QCOMPARE(env.last().text, refusal);
+            QCOMPARE(env.last().title, QStringLiteral("朔岚软件友情提示:"));
+            QCOMPARE(db.value(QStringLiteral("SELECT count(*) FROM 人员信息")).toInt(), 1);
+            click(&w, QStringLiteral("超级按钮_修改记录"));
+            QCOMPARE(env.last().text, refusal);
+            QCOMPARE(db.value(QStringLiteral("SELECT 姓名 FROM 人员信息")).toString(),
+                     QStringLiteral("张三"));
+            QCOMPARE(
+                db.value(QStringLiteral("SELECT count(*) FROM 人员信息 WHERE 职务='' AND 职称=''")).toInt(),
+                1);
+        } else {
+            QCOMPARE(env.last().text, QStringLiteral("科室人员相关信息添加记录成功"));
+            Database::Rows q = db.select(stored);
+            QVERIFY(q.next() && q.next());
+            QCOMPARE(q.value(0).toString(), kept);
+            QCOMPARE(editorText(&w, field), kept);
+        }
+    }
+
+    // Duty days and their fees must keep pointing at somebody.
+    void staffWithDutyDaysIsNotDeleted() {
+        TestEnv env;
+        StaffWindow w(env.context());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto* grid = child<CellGrid>(&w, QStringLiteral("高级表格1"));
+        addPerson(w, QStringLiteral("甲"), {0, 1});
+        addPerson(w, QStringLiteral("乙"), {0});
+        Database db(QStringLiteral("check"));
+        QVERIFY(db.open(Paths::databaseFile()));
+        const int id = db.value(QStringLiteral("SELECT ID FROM 人员信息 WHERE 姓名='甲'")).toInt();
+        // Two posts on one date count as one day.
+        for (const auto& [date, post] : {std::pair{"2026-03-01", 1}, {"2026-03-01", 2}, {"2026-03-02", 1}})
+            QVERIFY(db.exec(QStringLiteral("INSERT INTO 值班表 (日期,值班岗位ID,人员信息ID) VALUES (?,?,?)"),
+                            {QString::fromLatin1(date), post, id}));
+
+        clickCell(grid, 1, 1);
+        env.shown.clear();
+        click(&w, QStringLiteral("超级按钮_删除记录"));
+        QCOMPARE(env.texts(),
+                 QStringList{QStringLiteral(
+                     "〖甲〗已有2天的值班记录，不能删除：删除后这些值班记录和值班费用就找不到对应的人了。\n"
+                     "如此人不再使用，请勾选“停止使用本人信息”后点击“修改记录”。")});
+        QCOMPARE(env.last().flag, 48);
+        QCOMPARE(grid->rowCount(), 3);
+        QCOMPARE(db.value(QStringLiteral("SELECT count(*) FROM 人员信息 WHERE ID=?"), {id}).toInt(), 1);
+        // The storage holds to it as well.
+        MasterDataStore store(db);
+        QVERIFY(!store.deleteStaff(id));
+        QCOMPARE(db.value(QStringLiteral("SELECT count(*) FROM 人员信息 WHERE ID=?"), {id}).toInt(), 1);
+
+        clickCell(grid, 2, 1);
+        env.shown.clear();
+        click(&w, QStringLiteral("超级按钮_删除记录"));
+        QCOMPARE(env.texts(), (QStringList{QStringLiteral("你是否真的要删除〖乙〗的相关信息?"),
+                                           QStringLiteral("〖乙〗的相关信息删除成功!")}));
+        QCOMPARE(grid->rowCount(), 2);
+    }
+
     void settingsOpeningAndPosts() {
         TestEnv env;
         {
-            DutySettingsWindow w(env.context(), QStringLiteral("值班顺序设置"), DutySettingsWindow::RotationTab);
+            DutySettingsWindow w(env.context(), QStringLiteral("值班顺序设置"),
+                                 DutySettingsWindow::RotationTab);
             QCOMPARE(w.windowTitle(), QStringLiteral("值班顺序设置"));
             QCOMPARE(child<QLabel>(&w, QStringLiteral("标签_主标题"))->text(),
                      QStringLiteral("值班顺序设置"));
@@ -134,14 +340,16 @@ private slots:
         }
         DutySettingsWindow w(env.context(), QStringLiteral("值班岗位设置"), DutySettingsWindow::PostsTab);
         w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
         auto* grid = child<CellGrid>(&w, QStringLiteral("高级表格_值班模式"));
-        QCOMPARE(grid->rowCount(), 10); // all nine posts without the setting
-        grid->setCursor(3, 1);
+        QCOMPARE(grid->rowCount(), 10);                 // all nine posts without the setting
+        click(&w, QStringLiteral("超级按钮_修改记录")); // no post chosen yet: nothing
+        QVERIFY(env.shown.isEmpty());
+        clickCell(grid, 3, 1);
         type(&w, QStringLiteral("编辑框_值班岗位"), QStringLiteral("夜班 'A'"));
         type(&w, QStringLiteral("编辑框_值班费用"), QStringLiteral("25.5"));
-        child<QCheckBox>(&w, QStringLiteral("选择框_启用否"))->setChecked(false);
-        child<QPlainTextEdit>(&w, QStringLiteral("编辑框_注意事项"))
-            ->setPlainText(QStringLiteral("第一行\n第二行"));
+        clickBox(&w, QStringLiteral("选择框_启用否"));
+        type(&w, QStringLiteral("编辑框_注意事项"), QStringLiteral("第一行\n第二行"));
         click(&w, QStringLiteral("超级按钮_修改记录"));
         QCOMPARE(env.last().text, QStringLiteral("值班岗位及值班费用信息修改成功!"));
         QCOMPARE(grid->text(3, 1), QStringLiteral("夜班 'A'"));
@@ -150,28 +358,80 @@ private slots:
         type(&w, QStringLiteral("编辑框_值班费用"), QStringLiteral("-"));
         click(&w, QStringLiteral("超级按钮_修改记录"));
         QCOMPARE(env.last().text, QStringLiteral("值班岗位及值班费用信息修改失败!"));
-        grid->setCursor(1, 1);
-        grid->setCursor(3, 1);
+        clickCell(grid, 1, 1);
+        clickCell(grid, 3, 1);
         QCOMPARE(child<QPlainTextEdit>(&w, QStringLiteral("编辑框_注意事项"))->toPlainText(),
                  QStringLiteral("第一行\n第二行"));
         QCOMPARE(child<QLineEdit>(&w, QStringLiteral("编辑框_值班费用"))->text(), QStringLiteral("25.5"));
 
-        QTest::mouseClick(child<QCheckBox>(&w, QStringLiteral("选择框_显示控制")), Qt::LeftButton, {},
-                          QPoint(5, 5));
+        clickBox(&w, QStringLiteral("选择框_显示控制"));
         QCOMPARE(readSetting(QStringLiteral("启用控制"), QStringLiteral("数值")), QStringLiteral("1"));
         QCOMPARE(grid->rowCount(), 6); // the delivered database enables six posts; one was just disabled
+    }
+
+    // A modify writes the post the editor shows, however a refill of the grid moved the rows.
+    void postsModifyFollowsTheEditor() {
+        TestEnv env;
+        DutySettingsWindow w(env.context(), QStringLiteral("值班岗位设置"), DutySettingsWindow::PostsTab);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto* grid = child<CellGrid>(&w, QStringLiteral("高级表格_值班模式"));
+        const QString name = QStringLiteral("编辑框_值班岗位");
+        Database db(QStringLiteral("check"));
+        QVERIFY(db.open(Paths::databaseFile()));
+        const auto post = [&db](int id) {
+            Database::Rows q =
+                db.select(QStringLiteral("SELECT 值班岗位,值班费用,启用否 FROM 值班岗位 WHERE ID=?"), {id});
+            return q.next() ? QStringLiteral("%1 %2 %3")
+                                  .arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString())
+                            : QString();
+        };
+
+        // Disabling a post, then showing enabled posts only: the post leaves the grid and the editor.
+        clickCell(grid, 4, 1);
+        QCOMPARE(editorText(&w, name), QStringLiteral("输血科值班"));
+        clickBox(&w, QStringLiteral("选择框_启用否"));
+        click(&w, QStringLiteral("超级按钮_修改记录"));
+        QCOMPARE(env.last().text, QStringLiteral("值班岗位及值班费用信息修改成功!"));
+        clickBox(&w, QStringLiteral("选择框_显示控制"));
+        QCOMPARE(grid->text(4, 1), QStringLiteral("周末白班"));
+        QCOMPARE(editorText(&w, name), QString());
+        env.shown.clear();
+        click(&w, QStringLiteral("超级按钮_修改记录"));
+        QVERIFY(env.shown.isEmpty());
+        QCOMPARE(post(5), QStringLiteral("周末白班 80 1"));
+        QCOMPARE(post(4), QStringLiteral("输血科值班 50 0"));
+
+        // A post that stays in the grid keeps the cursor, on whatever row it lands, and unsaved typing.
+        clickBox(&w, QStringLiteral("选择框_显示控制"));
+        QCOMPARE(grid->rowCount(), 10);
+        clickCell(grid, 5, 1);
+        QCOMPARE(editorText(&w, name), QStringLiteral("周末白班"));
+        type(&w, QStringLiteral("编辑框_值班费用"), QStringLiteral("90"));
+        clickBox(&w, QStringLiteral("选择框_显示控制"));
+        QCOMPARE(grid->cursorRow(), 4);
+        QCOMPARE(grid->text(4, 1), QStringLiteral("周末白班"));
+        QCOMPARE(editorText(&w, QStringLiteral("编辑框_值班费用")), QStringLiteral("90"));
+        click(&w, QStringLiteral("超级按钮_修改记录"));
+        QCOMPARE(env.last().text, QStringLiteral("值班岗位及值班费用信息修改成功!"));
+        QCOMPARE(post(5), QStringLiteral("周末白班 90 1"));
+        QCOMPARE(post(6), QStringLiteral("节假日值班 100 1"));
+        QCOMPARE(grid->text(4, 2), QStringLiteral("90"));
     }
 
     void rotationOrder() {
         TestEnv env;
         {
             StaffWindow staff(env.context());
+            staff.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&staff));
             addPerson(staff, QStringLiteral("王伟"), {0});
             addPerson(staff, QStringLiteral("王伟"), {0});
             addPerson(staff, QStringLiteral("李娜"), {0, 1});
         }
         DutySettingsWindow w(env.context(), QStringLiteral("值班顺序设置"), DutySettingsWindow::RotationTab);
         w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
         auto* grid = child<CellGrid>(w.rotationPage(), QStringLiteral("高级表格1"));
         auto* text = child<QPlainTextEdit>(w.rotationPage(), QStringLiteral("编辑框_值班顺序"));
         QCOMPARE(text->toPlainText(),

@@ -46,12 +46,16 @@ QString MasterDataStore::postIdsOf(int staffId) {
     return m_db.value(QStringLiteral("SELECT 值班岗位 FROM 人员信息 WHERE ID=?"), {staffId}).toString();
 }
 
-bool MasterDataStore::addStaff(const StaffRecord& s) {
-    return m_db.exec(
-        QStringLiteral("INSERT INTO 人员信息 (姓名,职称,职务,系数,固定补贴,奖金分配,是否值班,值班岗位,停用) "
+bool MasterDataStore::addStaff(const StaffRecord& s, int* newId) {
+    if (!m_db.exec(QStringLiteral(
+                       "INSERT INTO 人员信息 (姓名,职称,职务,系数,固定补贴,奖金分配,是否值班,值班岗位,停用) "
                        "VALUES (?,?,?,?,?,?,?,?,?)"),
-        {s.name, s.title, s.duty, s.coefficient, s.allowance, int(s.bonus), int(s.onDuty), s.postIds,
-         int(s.disabled)});
+                   {s.name, s.title, s.duty, s.coefficient, s.allowance, int(s.bonus), int(s.onDuty),
+                    s.postIds, int(s.disabled)}))
+        return false;
+    if (newId)
+        *newId = m_db.value(QStringLiteral("SELECT last_insert_rowid()")).toInt();
+    return true;
 }
 
 bool MasterDataStore::modifyStaff(const StaffRecord& s, const QString& oldPostIds) {
@@ -70,8 +74,15 @@ bool MasterDataStore::modifyStaff(const StaffRecord& s, const QString& oldPostId
     });
 }
 
+int MasterDataStore::dutyDaysOf(int staffId) {
+    return m_db.value(QStringLiteral("SELECT COUNT(DISTINCT 日期) FROM 值班表 WHERE 人员信息ID=?"), {staffId})
+        .toInt();
+}
+
 bool MasterDataStore::deleteStaff(int staffId) {
-    return m_db.exec(QStringLiteral("DELETE FROM 人员信息 WHERE ID=?"), {staffId}) &&
+    return m_db.exec(QStringLiteral("DELETE FROM 人员信息 WHERE ID=? AND NOT EXISTS "
+                                    "(SELECT 1 FROM 值班表 WHERE 人员信息ID=?)"),
+                     {staffId, staffId}) &&
            m_db.value(QStringLiteral("SELECT changes()")).toInt() == 1;
 }
 

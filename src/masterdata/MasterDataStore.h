@@ -41,10 +41,14 @@ public:
 
     QList<StaffRecord> staff(StaffFilter filter);
     QString postIdsOf(int staffId);
-    bool addStaff(const StaffRecord& s);
+    // newId, when given, receives the ID the database gave the person.
+    bool addStaff(const StaffRecord& s, int* newId = nullptr);
     // Updates the person; when the post list changed, first empties the rotation orders of every post in
     // the new list and the old one. Both happen in one transaction, or neither.
     bool modifyStaff(const StaffRecord& s, const QString& oldPostIds);
+    // The number of dates on which the person holds a saved duty record.
+    int dutyDaysOf(int staffId);
+    // Refuses (false) a person who still holds duty records: they would point to nobody.
     bool deleteStaff(int staffId);
 
     QList<PostRecord> posts(bool enabledOnly);

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <algorithm>
 
 namespace {
 const QString kTitleAscii = QStringLiteral("朔岚软件友情提示:");
@@ -69,11 +70,11 @@ PostsPage::PostsPage(Database& db, QWidget* parent) : QWidget(parent), m_store(d
 void PostsPage::fillGrid() {
     static const char* const headers[6] = {"序号", "值班岗位", "值班费用", "奖金提取", "ID", "启用本岗位"};
     static const int widths[6] = {35, 85, 60, 60, 0, 70};
-    const QList<PostRecord> posts = m_store.posts(m_enabledOnly->isChecked());
+    m_rows = m_store.posts(m_enabledOnly->isChecked());
     const bool blocked = m_grid->blockSignals(true);
-    const int cursorRow = m_grid->cursorRow();
+    const int cursorColumn = std::max(1, m_grid->cursorColumn());
     m_grid->setRows(0);
-    m_grid->setRows(1 + posts.size());
+    m_grid->setRows(1 + m_rows.size());
     m_grid->setColumns(6);
     for (int c = 0; c < 6; ++c) {
         m_grid->setText(0, c, QString::fromUtf8(headers[c]));
@@ -81,8 +82,9 @@ void PostsPage::fillGrid() {
     }
     m_grid->setColumnHidden(4, true);
     m_grid->setColumnType(5, CellGrid::CheckColumn);
-    for (int i = 0; i < posts.size(); ++i) {
-        const PostRecord& p = posts[i];
+    int editorRow = -1;
+    for (int i = 0; i < m_rows.size(); ++i) {
+        const PostRecord& p = m_rows[i];
         const int r = i + 1;
         m_grid->setCell(r, 0, CellGrid::TextCell, r);
         m_grid->setText(r, 1, p.name);
@@ -90,30 +92,49 @@ void PostsPage::fillGrid() {
         m_grid->setNumber(r, 3, p.bonus);
         m_grid->setCell(r, 4, CellGrid::TextCell, p.id);
         m_grid->setCheck(r, 5, p.enabled);
+        if (m_editorId != 0 && p.id == m_editorId)
+            editorRow = r;
     }
     m_grid->setAlignment(0, 0, m_grid->rowCount() - 1, 5, CellGrid::AlignCentre);
-    if (cursorRow >= 0 && cursorRow < m_grid->rowCount())
-        m_grid->setCursor(cursorRow, 1);
+    // The cursor follows the post the editor shows, wherever the refill put it; a post the refill left out
+    // takes the editor with it, so that a modify can never land on the post that took its row.
+    if (editorRow > 0) {
+        m_grid->setCursor(editorRow, cursorColumn);
+        m_grid->scrollToItem(m_grid->item(editorRow, cursorColumn));
+    } else {
+        m_grid->setCursor(-1, -1);
+        clearEditor();
+    }
     m_grid->blockSignals(blocked);
 }
 
 void PostsPage::loadEditor() {
     const int r = m_grid->cursorRow();
-    if (r < 1)
+    if (r < 1 || r > m_rows.size())
         return;
-    m_fee->setText(m_grid->text(r, 2));
-    m_name->setText(m_grid->text(r, 1));
-    m_bonus->setText(m_grid->text(r, 3));
-    m_enabled->setChecked(m_grid->checked(r, 5));
-    m_notes->setPlainText(m_store.postNotes(m_grid->text(r, 4).toInt()));
+    const PostRecord& p = m_rows[r - 1];
+    m_fee->setText(NumberText::ofDouble(p.fee));
+    m_name->setText(p.name);
+    m_bonus->setText(NumberText::ofDouble(p.bonus));
+    m_enabled->setChecked(p.enabled);
+    m_notes->setPlainText(m_store.postNotes(p.id));
+    m_editorId = p.id;
+}
+
+void PostsPage::clearEditor() {
+    m_editorId = 0;
+    m_name->clear();
+    m_fee->clear();
+    m_bonus->clear();
+    m_enabled->setChecked(false);
+    m_notes->clear();
 }
 
 void PostsPage::modify() {
-    const int r = m_grid->cursorRow();
-    if (r < 1)
+    if (m_grid->cursorRow() < 1 || m_editorId == 0)
         return;
     PostRecord p;
-    p.id = m_grid->text(r, 4).toInt();
+    p.id = m_editorId;
     p.name = m_name->text();
     p.enabled = m_enabled->isChecked();
     p.notes = m_notes->toPlainText();
@@ -121,8 +142,8 @@ void PostsPage::modify() {
         NumberText::parseStrict(m_bonus->text(), &p.bonus) && m_store.updatePost(p)) {
         MessageBox::show(kTitleAscii, kPostSaved, 64);
         fillGrid();
+        loadEditor();
     } else {
         MessageBox::show(kTitleAscii, kPostFailed, 64);
     }
 }
-

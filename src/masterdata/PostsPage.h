@@ -17,6 +17,7 @@ public:
 
 private:
     void loadEditor();
+    void clearEditor();
     void modify();
     MasterDataStore m_store;
     CellGrid* m_grid;
@@ -26,4 +27,6 @@ private:
     QLineEdit* m_bonus;
     QCheckBox* m_enabled;
     QPlainTextEdit* m_notes;
+    QList<PostRecord> m_rows; // grid row r shows m_rows[r - 1]
+    int m_editorId = 0;       // the post whose values the editor shows; 0 when none
 };

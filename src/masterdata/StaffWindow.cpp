@@ -1,5 +1,6 @@
 #include "StaffWindow.h"
 
+#include "TextLists.h"
 #include "storage/NumberText.h"
 #include "ui/CellGrid.h"
 #include "ui/MessageBox.h"
@@ -24,6 +25,10 @@ const QString kPostsChanged =
 const QString kAskDelete = QStringLiteral("你是否真的要删除〖%1〗的相关信息?");
 const QString kDeleted = QStringLiteral("〖%1〗的相关信息删除成功!");
 const QString kDeleteFailed = QStringLiteral("〖%1〗的相关信息删除失败!");
+const QString kBadText = QStringLiteral("%1里不能有“→”符号，也不能换行，请改正后再保存!");
+const QString kHasDutyDays =
+    QStringLiteral("〖%1〗已有%2天的值班记录，不能删除：删除后这些值班记录和值班费用就找不到对应的人了。\n"
+                   "如此人不再使用，请勾选“停止使用本人信息”后点击“修改记录”。");
 const char* const kHeaders[11] = {"序号",     "姓名",     "职务",     "职称",     "奖金系数",
                                   "职务补贴", "奖金分配", "是否值班", "是否停用", "所参与的值班岗位",
                                   "ID"};
@@ -98,7 +103,7 @@ StaffWindow::StaffWindow(const AppContext& context, QWidget* parent)
     for (int i = 0; i < 4; ++i) {
         m_filters[i] = Widgets::radio(show, QString::fromUtf8(filterNames[i]),
                                       QString::fromUtf8(filterTexts[i]), QRect(12, 24 + i * 28, 120, 24));
-        connect(m_filters[i], &QRadioButton::clicked, this, &StaffWindow::refreshGrid);
+        connect(m_filters[i], &QRadioButton::clicked, this, [this] { refreshGrid(m_editorId, false); });
     }
     m_filters[0]->setChecked(true);
 
@@ -133,7 +138,7 @@ StaffWindow::StaffWindow(const AppContext& context, QWidget* parent)
         item->setData(Qt::UserRole, p.id);
         item->setCheckState(Qt::Unchecked);
     }
-    refreshGrid();
+    refreshGrid(0, true);
 }
 
 StaffFilter StaffWindow::filter() const {
@@ -145,14 +150,19 @@ StaffFilter StaffWindow::filter() const {
     return StaffFilter::All;
 }
 
-void StaffWindow::refreshGrid() {
+const StaffRecord* StaffWindow::cursorRecord() const {
+    const int r = m_grid->cursorRow();
+    return r >= 1 && r <= m_rows.size() ? &m_rows[r - 1] : nullptr;
+}
+
+bool StaffWindow::refreshGrid(int personId, bool reloadEditor) {
     QHash<int, QString> postNames;
     for (const PostRecord& p : m_store.posts(false))
         postNames.insert(p.id, p.name);
-    const QList<StaffRecord> staff = m_store.staff(filter());
+    m_rows = m_store.staff(filter());
     const bool blocked = m_grid->blockSignals(true);
     m_grid->setRows(0);
-    m_grid->setRows(1 + staff.size());
+    m_grid->setRows(1 + m_rows.size());
     m_grid->setColumns(11);
     for (int c = 0; c < 11; ++c) {
         m_grid->setText(0, c, QString::fromUtf8(kHeaders[c]));
@@ -160,8 +170,9 @@ void StaffWindow::refreshGrid() {
     }
     for (int c : {6, 7, 8})
         m_grid->setColumnType(c, CellGrid::CheckColumn);
-    for (int i = 0; i < staff.size(); ++i) {
-        const StaffRecord& s = staff[i];
+    int found = -1;
+    for (int i = 0; i < m_rows.size(); ++i) {
+        const StaffRecord& s = m_rows[i];
         const int r = i + 1;
         QStringList names;
         for (QChar c : s.postIds)
@@ -174,26 +185,39 @@ void StaffWindow::refreshGrid() {
         m_grid->setCheck(r, 8, s.disabled);
         m_grid->setText(r, 9, names.join(QStringLiteral("、")));
         m_grid->setCell(r, 10, CellGrid::TextCell, s.id);
+        if (personId != 0 && s.id == personId)
+            found = r;
     }
     m_grid->setAlignment(0, 0, m_grid->rowCount() - 1, 10, CellGrid::AlignCentre);
-    const bool moved = m_grid->cursorRow() != 1 || m_grid->cursorColumn() != 1;
-    m_grid->setCursor(staff.isEmpty() ? -1 : 1, staff.isEmpty() ? -1 : 1);
+    // The editor and the cursor always name the same person: a modify writes the editor's values into
+    // that person, never into whoever a refill happened to put on the cursor's old row.
+    if (found > 0) {
+        m_grid->setCursor(found, 1);
+        m_grid->scrollToItem(m_grid->item(found, 1));
+    } else {
+        m_grid->setCursor(m_rows.isEmpty() ? -1 : 1, m_rows.isEmpty() ? -1 : 1);
+    }
     m_grid->blockSignals(blocked);
-    if (moved && !staff.isEmpty())
+    if (m_rows.isEmpty())
+        m_editorId = 0;
+    else if (found < 0 || reloadEditor)
         loadEditor();
+    return found > 0;
 }
 
 void StaffWindow::loadEditor() {
-    const int r = m_grid->cursorRow();
-    if (r < 1)
+    const StaffRecord* s = cursorRecord();
+    if (!s)
         return;
-    QLineEdit* edits[5] = {m_name, m_duty, m_title, m_coefficient, m_allowance};
-    for (int c = 1; c <= 5; ++c)
-        edits[c - 1]->setText(m_grid->text(r, c));
-    m_bonus->setChecked(m_grid->checked(r, 6));
-    m_onDuty->setChecked(m_grid->checked(r, 7));
-    m_disabled->setChecked(m_grid->checked(r, 8));
-    const QString stored = m_store.postIdsOf(m_grid->text(r, 10).toInt());
+    m_name->setText(s->name);
+    m_duty->setText(s->duty);
+    m_title->setText(s->title);
+    m_coefficient->setText(NumberText::ofDouble(s->coefficient));
+    m_allowance->setText(NumberText::ofDouble(s->allowance));
+    m_bonus->setChecked(s->bonus);
+    m_onDuty->setChecked(s->onDuty);
+    m_disabled->setChecked(s->disabled);
+    const QString stored = m_store.postIdsOf(s->id);
     const bool blocked = m_posts->blockSignals(true);
     for (int i = 0; i < m_posts->count(); ++i) {
         QListWidgetItem* item = m_posts->item(i);
@@ -201,6 +225,7 @@ void StaffWindow::loadEditor() {
             stored.contains(QString::number(item->data(Qt::UserRole).toInt())) ? Qt::Checked : Qt::Unchecked);
     }
     m_posts->blockSignals(blocked);
+    m_editorId = s->id;
 }
 
 void StaffWindow::postItemChanged() {
@@ -235,28 +260,58 @@ bool StaffWindow::readEditor(StaffRecord* s) {
            NumberText::parseStrict(m_allowance->text(), &s->allowance);
 }
 
+// Trims the three texts of the record in place; says which one cannot be kept and puts the caret there.
+bool StaffWindow::textsRefused(StaffRecord* s) {
+    struct Text {
+        QString* value;
+        QLineEdit* edit;
+        const char* label;
+    };
+    const Text texts[3] = {
+        {&s->name, m_name, "姓名"}, {&s->duty, m_duty, "职务"}, {&s->title, m_title, "职称"}};
+    for (const Text& t : texts) {
+        const std::optional<QString> kept = TextLists::listItemText(*t.value);
+        if (!kept) {
+            MessageBox::show(kTitle, kBadText.arg(QString::fromUtf8(t.label)), 48);
+            t.edit->setFocus();
+            return true;
+        }
+        *t.value = *kept;
+    }
+    return false;
+}
+
 void StaffWindow::addRecord() {
     if (postsMissing())
         return;
     StaffRecord s;
-    if (readEditor(&s) && m_store.addStaff(s)) {
-        MessageBox::show(kTitle, kAdded, 64);
-        refreshGrid();
-    } else {
+    const bool numbersOk = readEditor(&s);
+    if (textsRefused(&s))
+        return;
+    int newId = 0;
+    if (!numbersOk || !m_store.addStaff(s, &newId)) {
         MessageBox::show(kTitle, kAddFailed, 64);
+        return;
+    }
+    MessageBox::show(kTitle, kAdded, 64);
+    // The new person is who the editor shows next, even when the chosen filter would hide them.
+    if (!refreshGrid(newId, true)) {
+        m_filters[0]->setChecked(true);
+        refreshGrid(newId, true);
     }
 }
 
 void StaffWindow::modifyRecord() {
-    const int r = m_grid->cursorRow();
-    if (r < 1)
+    if (m_grid->cursorRow() < 1 || m_editorId == 0)
         return;
     StaffRecord s;
-    s.id = m_grid->text(r, 10).toInt();
+    s.id = m_editorId;
     const QString oldList = m_store.postIdsOf(s.id);
     if (postsMissing())
         return;
     const bool numbersOk = readEditor(&s);
+    if (textsRefused(&s))
+        return;
     if (!numbersOk || !m_store.modifyStaff(s, oldList)) {
         MessageBox::show(kTitle, kModifyFailed, 64);
         return;
@@ -264,22 +319,27 @@ void StaffWindow::modifyRecord() {
     if (s.postIds != oldList)
         MessageBox::show(QString(), kPostsChanged, 0);
     MessageBox::show(kTitle, kModified, 64);
-    refreshGrid();
+    refreshGrid(s.id, true);
 }
 
 void StaffWindow::deleteRecord() {
-    const int r = m_grid->cursorRow();
-    if (r < 1)
+    const StaffRecord* row = cursorRecord();
+    if (!row)
         return;
-    const QString name = m_grid->text(r, 1);
-    if (MessageBox::show(QString(), kAskDelete.arg(name), 1) != MessageBox::Ok)
+    const StaffRecord person = *row;
+    // Duty days (and the fees paid for them) must keep pointing at a person.
+    if (const int days = m_store.dutyDaysOf(person.id); days > 0) {
+        MessageBox::show(kDeleteTitle, kHasDutyDays.arg(person.name).arg(days), 48);
+        return;
+    }
+    if (MessageBox::show(QString(), kAskDelete.arg(person.name), 1) != MessageBox::Ok)
         return;
     if (postsMissing())
         return;
-    if (m_store.deleteStaff(m_grid->text(r, 10).toInt())) {
-        MessageBox::show(kDeleteTitle, kDeleted.arg(name), 64);
-        refreshGrid();
+    if (m_store.deleteStaff(person.id)) {
+        MessageBox::show(kDeleteTitle, kDeleted.arg(person.name), 64);
+        refreshGrid(0, true);
     } else {
-        MessageBox::show(kDeleteTitle, kDeleteFailed.arg(name), 64);
+        MessageBox::show(kDeleteTitle, kDeleteFailed.arg(person.name), 64);
     }
 }

@@ -17,15 +17,20 @@ public:
     explicit StaffWindow(const AppContext& context, QWidget* parent = nullptr);
 
 private:
-    void refreshGrid();
+    // Refills the grid and puts the cursor on the person with the given ID when the filter shows that
+    // person (the editor is then reloaded only if asked), else on the first row, whose person the editor
+    // then shows. Returns whether the person was found.
+    bool refreshGrid(int personId, bool reloadEditor);
     void loadEditor();
     bool readEditor(StaffRecord* record);
+    bool textsRefused(StaffRecord* record);
     bool postsMissing();
     void addRecord();
     void modifyRecord();
     void deleteRecord();
     void postItemChanged();
     StaffFilter filter() const;
+    const StaffRecord* cursorRecord() const;
 
     Database m_db{QStringLiteral("staff")};
     MasterDataStore m_store{m_db};
@@ -40,4 +45,6 @@ private:
     QCheckBox* m_disabled;
     QListWidget* m_posts;
     QRadioButton* m_filters[4];
+    QList<StaffRecord> m_rows; // grid row r shows m_rows[r - 1]
+    int m_editorId = 0;        // the person whose values the editor shows; 0 when none
 };
