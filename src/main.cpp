@@ -25,7 +25,6 @@ int main(int argc, char* argv[]) {
     initResources();
     QApplication::setApplicationName(QStringLiteral("zbgl"));
     QApplication::setOrganizationName(QStringLiteral("shuolan"));
-    QApplication::setApplicationDisplayName(QStringLiteral("朔岚值班管理助手"));
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
     QTranslator qtTexts;
     if (qtTexts.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),

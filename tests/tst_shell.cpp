@@ -1,19 +1,76 @@
 #include "TestSupport.h"
-#include "app/LoginWindow.h"
-#include "storage/IniFile.h"
 #include "app/HelpText.h"
+#include "app/LoginWindow.h"
 #include "app/MainWindow.h"
+#include "storage/IniFile.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QSystemTrayIcon>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolBox>
+#include <QWindow>
+#include <functional>
+
+// Runs the application's own event loop, as the program does, performs `act` inside it and answers the real
+// message box that opens by clicking its button `answer`. Quitting is only possible while that loop runs.
+class RealExitRun : public QObject {
+public:
+    static constexpr int kStillRunning = 7;
+    static constexpr int kTimedOut = 99;
+
+    RealExitRun(const QString& answer, std::function<void()> act) : m_answer(answer), m_act(std::move(act)) {}
+
+    int run() {
+        MessageBox::setHandler({});
+        qApp->installEventFilter(this);
+        QTimer::singleShot(0, this, [this] {
+            m_act();
+            // Still here after the answer: let the loop end with a code no quit gives.
+            if (!quitRequested)
+                QTimer::singleShot(0, this, [] { QCoreApplication::exit(kStillRunning); });
+        });
+        QTimer::singleShot(10000, this, [] { QCoreApplication::exit(kTimedOut); });
+        const int code = QApplication::exec();
+        qApp->removeEventFilter(this);
+        return code;
+    }
+
+    bool quitRequested = false;
+    QString title, text;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == qApp && event->type() == QEvent::Quit)
+            quitRequested = true;
+        if (event->type() == QEvent::Show)
+            if (auto* box = qobject_cast<QMessageBox*>(watched)) {
+                title = box->windowTitle();
+                text = box->text();
+                QTimer::singleShot(0, box, [this, box] {
+                    for (QAbstractButton* b : box->buttons())
+                        if (b->text() == m_answer)
+                            QTest::mouseClick(b, Qt::LeftButton);
+                });
+            }
+        return false;
+    }
+
+private:
+    QString m_answer;
+    std::function<void()> m_act;
+};
 
 class ShellTest : public QObject {
     Q_OBJECT
@@ -73,16 +130,6 @@ private slots:
                  QString(helpText()).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
         clickItem(&main, QStringLiteral("软件设置"), 2);
         QCOMPARE(tabs->currentIndex(), 6);
-        clickItem(&main, QStringLiteral("软件设置"), 1);
-        QWidget* about = topLevel<QWidget>();
-        QTRY_VERIFY(QApplication::activeModalWidget() || about);
-        QWidget* aboutWindow = nullptr;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->objectName() == QStringLiteral("AboutWindow") && w->isVisible())
-                aboutWindow = w;
-        QVERIFY(aboutWindow);
-        QTest::mouseClick(child<QLabel>(aboutWindow, QStringLiteral("透明标签1")), Qt::LeftButton);
-        QTRY_VERIFY(!aboutWindow->isVisible() || true);
         menu->setCurrentIndex(2);
         QCOMPARE(tabs->currentIndex(), 1);
         clickItem(&main, QStringLiteral("值班费统计"), 1);
@@ -91,6 +138,50 @@ private slots:
         QCOMPARE(tabs->currentIndex(), 0);
         menu->setCurrentIndex(0);
         QCOMPARE(tabs->currentIndex(), 3);
+    }
+
+    void aboutWindowCloses_data() {
+        QTest::addColumn<QString>("closer");
+        QTest::newRow("确定") << QStringLiteral("透明标签1");
+        QTest::newRow("×") << QStringLiteral("透明标签3");
+    }
+    void aboutWindowCloses() {
+        QFETCH(QString, closer);
+        TestEnv env;
+        MainWindow main(env.context());
+        main.show();
+        clickItem(&main, QStringLiteral("软件设置"), 1);
+        QPointer<QWidget> about = QApplication::activeModalWidget();
+        QVERIFY(about);
+        QCOMPARE(about->objectName(), QStringLiteral("AboutWindow"));
+        QVERIFY(about->isVisible());
+        auto* label = child<QLabel>(about, closer);
+        QVERIFY(label);
+        QTest::mousePress(label, Qt::RightButton);
+        QTest::mouseRelease(label, Qt::RightButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(about && about->isVisible()); // only the left button closes
+        QTest::mousePress(label, Qt::LeftButton);
+        QTRY_VERIFY(!about); // closed and gone
+        QVERIFY(!QApplication::activeModalWidget());
+        QVERIFY(main.isVisible());
+    }
+
+    void savedPositionsOutsideThePicture() {
+        TestEnv env;
+        writeSetting(QStringLiteral("BQWZ"), QStringLiteral("zb"), QStringLiteral("1e12"));
+        writeSetting(QStringLiteral("BQWZ"), QStringLiteral("db"), QStringLiteral("-1e12"));
+        writeSetting(QStringLiteral("DWMC"), QStringLiteral("zb"), QStringLiteral("-3"));
+        writeSetting(QStringLiteral("DWMC"), QStringLiteral("db"), QStringLiteral("99999"));
+        MainWindow main(env.context());
+        main.show();
+        auto* picture = child<QLabel>(&main, QStringLiteral("图片框1"));
+        auto* label = child<QLabel>(&main, QStringLiteral("透明标签_单位信息"));
+        auto* panel = child<QFrame>(&main, QStringLiteral("外形框_单位名称"));
+        QCOMPARE(label->pos(), QPoint(picture->width() - 20, 0));
+        QCOMPARE(panel->pos(), QPoint(0, picture->height() - 20));
+        // The file keeps what the user's drag left there; only the window keeps the controls in reach.
+        QCOMPARE(readSetting(QStringLiteral("BQWZ"), QStringLiteral("zb")), QStringLiteral("1e12"));
     }
 
     void unitNameSaveAndDrag() {
@@ -112,7 +203,8 @@ private slots:
             QVERIFY(!panel->isVisible());
             auto* label = child<QLabel>(&main, QStringLiteral("透明标签_单位信息"));
             QCOMPARE(label->text(), QStringLiteral("使用单位:St. Mary's 检验科"));
-            QCOMPARE(main.context().unitName, QStringLiteral("检验科")); // the run keeps the name read at start
+            QCOMPARE(main.context().unitName,
+                     QStringLiteral("检验科")); // the run keeps the name read at start
 
             // Drag the label 30 px right and 20 px down; the drop is saved.
             QTest::mousePress(label, Qt::LeftButton, {}, QPoint(5, 5));
@@ -157,6 +249,74 @@ private slots:
         QCOMPARE(env.last().text, QStringLiteral("你是否真的退出值班管理助手？"));
         QCOMPARE(env.last().flag, 36);
         QVERIFY(main.isVisible());
+    }
+
+    // The window manager's close (Alt+F4) reaches the window as a close event on its platform window.
+    void windowManagerCloseAsks() {
+        TestEnv env;
+        MainWindow main(env.context());
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        main.trayIcon()->show();
+
+        env.answers = {MessageBox::No};
+        QCloseEvent refused;
+        QApplication::sendEvent(main.windowHandle(), &refused);
+        QVERIFY(!refused.isAccepted());
+        QCOMPARE(env.shown.size(), 1);
+        QCOMPARE(env.last().title, QStringLiteral("朔岚软件工作室友情提示："));
+        QCOMPARE(env.last().text, QStringLiteral("你是否真的退出值班管理助手？"));
+        QCOMPARE(env.last().flag, 36);
+        QVERIFY(main.isVisible());
+        QVERIFY(main.trayIcon()->isVisible());
+
+        env.answers = {MessageBox::No};
+        QVERIFY(!main.close());
+        QCOMPARE(env.shown.size(), 2);
+        QVERIFY(main.isVisible());
+
+        env.answers = {MessageBox::Yes};
+        QVERIFY(main.close());
+        QCOMPARE(env.shown.size(), 3); // asked once, not again by the close that follows 是
+        QVERIFY(!main.isVisible());
+        QVERIFY(!main.trayIcon()->isVisible());
+    }
+
+    // In the tray the window is hidden, so the question is the only window on screen; where the platform has
+    // a notification area the minimise button leaves it so, here the window is put there by hand.
+    void exitFromTrayAnsweredNoKeepsRunning() {
+        TestEnv env;
+        MainWindow main(env.context());
+        main.show();
+        main.hide();
+        main.trayIcon()->show();
+        QMenu* menu = main.trayMenu();
+        RealExitRun run(QStringLiteral("否"), [menu] {
+            menu->popup(QPoint(20, 20));
+            for (QAction* action : menu->actions())
+                if (action->text() == QStringLiteral("退出软件"))
+                    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+        });
+        QCOMPARE(run.run(), RealExitRun::kStillRunning);
+        QVERIFY(!run.quitRequested);
+        QCOMPARE(run.text, QStringLiteral("你是否真的退出值班管理助手？"));
+        QCOMPARE(run.title, QStringLiteral("朔岚软件工作室友情提示："));
+        QVERIFY(!main.isVisible());
+        QVERIFY(main.trayIcon()->isVisible());
+    }
+
+    void exitAnsweredYesQuits() {
+        TestEnv env;
+        MainWindow main(env.context());
+        main.show();
+        main.trayIcon()->show();
+        auto* close = child<QPushButton>(&main, QStringLiteral("图形按钮_关闭"));
+        RealExitRun run(QStringLiteral("是"), [close] { QTest::mouseClick(close, Qt::LeftButton); });
+        QCOMPARE(run.run(), 0);
+        QVERIFY(run.quitRequested);
+        QCOMPARE(run.text, QStringLiteral("你是否真的退出值班管理助手？"));
+        QVERIFY(!main.isVisible());
+        QVERIFY(!main.trayIcon()->isVisible());
     }
 };
 

@@ -1,6 +1,7 @@
 #include "MainLayout.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 QRect rect(int left, int top, int width, int height) {
@@ -46,6 +47,14 @@ MainLayout computeMainLayout(int cw, int ch, int printStripHeight) {
 
 QRect recordsTreeRect(int bodyHeight) {
     return rect(2, 1, 167, bodyHeight - 2);
+}
+
+int savedPositionInside(double stored, int extent) {
+    if (!std::isfinite(stored))
+        return 0;
+    // Clamped while still a double: a stored 1e12 has no int to be converted to.
+    const double highest = std::max(0, extent - kGripInside);
+    return static_cast<int>(std::clamp(std::trunc(stored), 0.0, highest));
 }
 
 QString weekdayName(const QDate& date) {

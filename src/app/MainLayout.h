@@ -18,6 +18,13 @@ struct MainLayout {
 MainLayout computeMainLayout(int clientWidth, int clientHeight, int printStripHeight = 40);
 // The tree's place inside the body of the "值班记录" group.
 QRect recordsTreeRect(int bodyHeight);
+// How much of a dragged control must stay inside its container so the user can still take hold of it.
+constexpr int kGripInside = 20;
+// One coordinate of a control whose position comes from the settings file: the integer part of the stored
+// number (truncated toward zero; not a finite number counts as 0), kept between 0 and extent - kGripInside so
+// the control stays within reach inside a container of that extent. A drag can drop nothing outside that
+// range.
+int savedPositionInside(double stored, int extent);
 // "2011年5月1日  星期日  "
 QString dateLine(const QDate& date);
 QString weekdayName(const QDate& date);

@@ -1,7 +1,7 @@
 #include "MainWindow.h"
 
-#include "HelpText.h"
 #include "AppWindows.h"
+#include "HelpText.h"
 #include "money/BonusPage.h"
 #include "money/FeePage.h"
 #include "scheduling/RecordsPage.h"
@@ -14,6 +14,7 @@
 #include "ui/Widgets.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QFrame>
 #include <QListWidget>
 #include <QMenu>
@@ -46,8 +47,12 @@ struct MenuGroup {
     QList<QPair<const char*, QStyle::StandardPixmap>> items;
 };
 
-int settingNumber(const QString& section, const QString& key) {
-    return static_cast<int>(NumberText::numberOf(readSetting(section, key)));
+// Where the control whose position is kept in the settings section goes inside a picture of that size.
+QPoint savedPosition(const QString& section, const QSize& picture) {
+    return QPoint(savedPositionInside(NumberText::numberOf(readSetting(section, QStringLiteral("zb"))),
+                                      picture.width()),
+                  savedPositionInside(NumberText::numberOf(readSetting(section, QStringLiteral("db"))),
+                                      picture.height()));
 }
 } // namespace
 
@@ -57,6 +62,11 @@ MainWindow::MainWindow(const AppContext& context, QWidget* parent)
     setWindowTitle(QStringLiteral("朔岚值班管理助手"));
     setWindowIcon(Widgets::appIcon());
     setMinimumSize(640, 400);
+    // From here on the program ends only through the confirmed exit. Otherwise Qt ends it as soon as no
+    // window is visible: when the exit question asked from the tray is answered 否 while this window is
+    // hidden there.
+    m_quitOnLastWindowClosed = QGuiApplication::quitOnLastWindowClosed();
+    QGuiApplication::setQuitOnLastWindowClosed(false);
     m_db.open(m_context.databaseFile);
 
     buildFrame();
@@ -85,7 +95,9 @@ MainWindow::MainWindow(const AppContext& context, QWidget* parent)
     applyLayout();
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() {
+    QGuiApplication::setQuitOnLastWindowClosed(m_quitOnLastWindowClosed);
+}
 
 QRect MainWindow::fullScreenRect() const {
     const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
@@ -309,10 +321,8 @@ void MainWindow::applyLayout() {
     m_version->setGeometry(l.versionLabel);
     m_contact->setGeometry(l.contactLabel);
     m_date->setGeometry(l.dateLabel);
-    m_unitLabel->move(settingNumber(QStringLiteral("BQWZ"), QStringLiteral("zb")),
-                      settingNumber(QStringLiteral("BQWZ"), QStringLiteral("db")));
-    m_unitPanel->move(settingNumber(QStringLiteral("DWMC"), QStringLiteral("zb")),
-                      settingNumber(QStringLiteral("DWMC"), QStringLiteral("db")));
+    m_unitLabel->move(savedPosition(QStringLiteral("BQWZ"), l.picture.size()));
+    m_unitPanel->move(savedPosition(QStringLiteral("DWMC"), l.picture.size()));
     m_date->setText(dateLine(m_context.today()));
     m_records->placeControls(l.dutyTitle, l.dutyGrid, l.printStrip);
     m_picture->setGeometry(l.picture);
@@ -359,7 +369,8 @@ void MainWindow::menuItemClicked(int group, int item) {
             m_unitPanel->raise();
             break;
         case 1:
-            AppWindows::openDutySettings(m_context, QStringLiteral("值班岗位设置"), DutySettingsWindow::PostsTab);
+            AppWindows::openDutySettings(m_context, QStringLiteral("值班岗位设置"),
+                                         DutySettingsWindow::PostsTab);
             break;
         case 2:
             AppWindows::openStaff(m_context);
@@ -452,10 +463,31 @@ void MainWindow::openFromTray() {
     activateWindow();
 }
 
-void MainWindow::confirmExit() {
-    if (MessageBox::show(kExitTitle, kExitQuestion, 36) != MessageBox::Yes)
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (!m_exitConfirmed && !askToExit()) {
+        event->ignore();
         return;
-    m_tray->hide();
-    close();
+    }
+    event->accept();
     QApplication::quit();
+}
+
+void MainWindow::confirmExit() {
+    // Closing asks nothing more once the answer was 是, and ends the program.
+    if (askToExit())
+        close();
+}
+
+bool MainWindow::askToExit() {
+    // The tray menu and the window manager can ask again while the question is open; one question is enough.
+    if (m_asking)
+        return false;
+    m_asking = true;
+    const int answer = MessageBox::show(kExitTitle, kExitQuestion, 36);
+    m_asking = false;
+    if (answer != MessageBox::Yes)
+        return false;
+    m_exitConfirmed = true;
+    m_tray->hide();
+    return true;
 }

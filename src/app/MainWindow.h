@@ -51,8 +51,12 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // A close from the window manager (Alt+F4, the task bar) asks the exit question like the close button.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The exit question; true when the user answered 是.
+    bool askToExit();
     void buildFrame();
     void buildMenu();
     void buildPages();
@@ -64,6 +68,9 @@ private:
 
     AppContext m_context;
     bool m_maximised = true;
+    bool m_asking = false;                // the exit question is open
+    bool m_exitConfirmed = false;         // the user answered 是: the window may close
+    bool m_quitOnLastWindowClosed = true; // the application's setting before this window took over
     Database m_db{QStringLiteral("main")};
     QFrame* m_top = nullptr;
     QFrame* m_bottom = nullptr;
