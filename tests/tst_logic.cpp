@@ -296,6 +296,28 @@ private slots:
              {l.leftFrame, l.workArea, l.tabs, l.topMiddle, l.dutyGrid, l.picture, l.dragLabel})
             QVERIFY(r.width() >= 0 && r.height() >= 0);
     }
+    void savedPosition_data() {
+        QTest::addColumn<double>("stored");
+        QTest::addColumn<int>("extent");
+        QTest::addColumn<int>("position");
+        QTest::newRow("inside") << 30.0 << 600 << 30;
+        QTest::newRow("fraction truncated") << 34.9 << 600 << 34;
+        QTest::newRow("last position with a grip inside") << 580.0 << 600 << 580;
+        QTest::newRow("beyond the grip") << 581.0 << 600 << 580;
+        QTest::newRow("1e12") << 1e12 << 600 << 580;
+        QTest::newRow("negative") << -0.5 << 600 << 0;
+        QTest::newRow("-1e12") << -1e12 << 600 << 0;
+        QTest::newRow("infinity") << std::numeric_limits<double>::infinity() << 600 << 0;
+        QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN() << 600 << 0;
+        QTest::newRow("container smaller than the grip") << 10.0 << 15 << 0;
+        QTest::newRow("minimised container") << 200.0 << 0 << 0;
+    }
+    void savedPosition() {
+        QFETCH(double, stored);
+        QFETCH(int, extent);
+        QFETCH(int, position);
+        QCOMPARE(savedPositionInside(stored, extent), position);
+    }
     void dateLineText() {
         QCOMPARE(dateLine(QDate(2011, 5, 1)), QStringLiteral("2011年5月1日  星期日  "));
         QCOMPARE(dateLine(QDate(2026, 12, 12)), QStringLiteral("2026年12月12日  星期六  "));
