@@ -1,7 +1,10 @@
 #pragma once
 #include <QByteArray>
 #include <QFile>
+#include <QMap>
 #include <QString>
+#include <QStringList>
+#include <QXmlStreamReader>
 #include <QtEndian>
 #include <zlib.h>
 
@@ -45,4 +48,48 @@ inline QByteArray zipMember(const QString& path, const QString& name) {
         return rc == Z_STREAM_END ? out : QByteArray();
     }
     return {};
+}
+
+// The first sheet of an .xlsx workbook: the value of every cell that holds one, by its name ("B3"), and
+// the merged ranges ("A1:A2") in the order the sheet lists them. Numbers keep the text the sheet stores.
+struct SheetContent {
+    QMap<QString, QString> cells;
+    QStringList merges;
+    QMap<QString, bool> numeric;
+};
+
+inline SheetContent readSheet(const QString& xlsx) {
+    QStringList shared;
+    QXmlStreamReader strings(zipMember(xlsx, QStringLiteral("xl/sharedStrings.xml")));
+    while (!strings.atEnd())
+        if (strings.readNext() == QXmlStreamReader::StartElement && strings.name() == QLatin1String("si"))
+            shared << QString();
+        else if (strings.isStartElement() && strings.name() == QLatin1String("t"))
+            shared.last() += strings.readElementText();
+    SheetContent out;
+    QXmlStreamReader sheet(zipMember(xlsx, QStringLiteral("xl/worksheets/sheet1.xml")));
+    QString cell, type;
+    while (!sheet.atEnd()) {
+        if (sheet.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (sheet.name() == QLatin1String("c")) {
+            cell = sheet.attributes().value(QLatin1String("r")).toString();
+            type = sheet.attributes().value(QLatin1String("t")).toString();
+        } else if (sheet.name() == QLatin1String("v")) {
+            const QString v = sheet.readElementText();
+            out.cells[cell] = type == QLatin1String("s") ? shared.value(v.toInt()) : v;
+            out.numeric[cell] = type.isEmpty() || type == QLatin1String("n");
+        } else if (sheet.name() == QLatin1String("mergeCell")) {
+            out.merges << sheet.attributes().value(QLatin1String("ref")).toString();
+        }
+    }
+    return out;
+}
+
+// "A1" for row 0, column 0.
+inline QString cellName(int row, int col) {
+    QString letters;
+    for (int c = col + 1; c > 0; c = (c - 1) / 26)
+        letters.prepend(QLatin1Char(char('A' + (c - 1) % 26)));
+    return letters + QString::number(row + 1);
 }

@@ -4,115 +4,214 @@
 #include "MessageBox.h"
 #include "storage/NumberText.h"
 
+#include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QPainter>
+#include <QPrinter>
 #include <QSaveFile>
+#include <QTemporaryDir>
+#include <QTextDocument>
 #include <xlsxwriter.h>
 
 namespace {
+const QString kTitle = QStringLiteral("朔岚软件友情提示：");
+const QString kXlsxFilter = QStringLiteral("Excel 工作簿 (*.xlsx)");
+const QString kCsvFilter = QStringLiteral("CSV 文件 (*.csv)");
+const QString kCannotWrite =
+    QStringLiteral("无法写入该文件：文件夹不存在或没有写入权限，或者文件正被其它程序（例如Excel）打开。");
+const QString kWriteFailed = QStringLiteral("写入文件时出错，磁盘可能已满。");
+const QString kNoTemporary = QStringLiteral("无法在临时文件夹中生成文件，请检查临时文件夹的空间和权限。");
+
+// A grid cell as it is shown: the cell a merge starts at stands for the whole merge.
+struct ShownCell {
+    int row = 0, col = 0, lastRow = 0, lastCol = 0;
+    bool merged() const { return lastRow > row || lastCol > col; }
+};
+
+// Qt reports the whole span for every cell inside a merge. Read row by row, the first cell of a merge
+// met is its top-left one; the cells it covers are then skipped.
+QList<ShownCell> shownCells(const CellGrid& grid) {
+    const int rows = grid.rowCount();
+    const int cols = grid.columnCount();
+    QList<bool> covered(qsizetype(rows) * cols, false);
+    QList<ShownCell> out;
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c) {
+            if (covered[qsizetype(r) * cols + c])
+                continue;
+            const ShownCell cell{r, c, std::min(rows, r + std::max(1, grid.rowSpan(r, c))) - 1,
+                                 std::min(cols, c + std::max(1, grid.columnSpan(r, c))) - 1};
+            for (int rr = r; rr <= cell.lastRow; ++rr)
+                for (int cc = c; cc <= cell.lastCol; ++cc)
+                    covered[qsizetype(rr) * cols + cc] = true;
+            out << cell;
+        }
+    return out;
+}
+
+// Opening fails for want of a folder or of permission (Qt reports a directory in the way as a write
+// error); once the file is open, only a write that stops half-way is the disk's fault.
+QString fileError(const QFileDevice& f, bool opened) {
+    const bool writing = f.error() == QFileDevice::WriteError || f.error() == QFileDevice::ResourceError;
+    return opened && writing ? kWriteFailed : kCannotWrite;
+}
+
+// The file is replaced as a whole or not at all: an export that fails half-way keeps the old file.
+bool writeWhole(const QString& path, const QByteArray& bytes, QString* error) {
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) {
+        *error = fileError(f, false);
+        return false;
+    }
+    if (f.write(bytes) != bytes.size() || !f.commit()) {
+        *error = fileError(f, true);
+        f.cancelWriting();
+        return false;
+    }
+    return true;
+}
+
 QString csvField(const QString& text) {
     if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) &&
-        !text.contains(QLatin1Char('\n')))
+        !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')))
         return text;
     return QLatin1Char('"') + QString(text).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
            QLatin1Char('"');
+}
+
+// Excel forbids some characters in sheet names and allows 31 at most.
+QString sheetNameFor(const QString& name) {
+    QString out = name;
+    for (QChar& ch : out)
+        if (QStringLiteral("[]:*?/\\").contains(ch))
+            ch = QLatin1Char('_');
+    out = out.left(31).trimmed();
+    while (out.startsWith(QLatin1Char('\'')))
+        out.remove(0, 1);
+    while (out.endsWith(QLatin1Char('\'')))
+        out.chop(1);
+    return out.isEmpty() ? QStringLiteral("Sheet1") : out;
+}
+
+// Written to a file of its own in a temporary folder, because the library writes straight to a file name.
+bool writeWorkbook(const CellGrid& grid, const QString& file, const QString& sheetName, QString* error) {
+    const QByteArray fileName = QFile::encodeName(file);
+    lxw_workbook* book = workbook_new(fileName.constData());
+    if (!book) {
+        *error = kNoTemporary;
+        return false;
+    }
+    lxw_worksheet* sheet = workbook_add_worksheet(book, sheetNameFor(sheetName).toUtf8().constData());
+    if (!sheet)
+        sheet = workbook_add_worksheet(book, nullptr);
+    lxw_format* centre = workbook_add_format(book);
+    format_set_align(centre, LXW_ALIGN_CENTER);
+    format_set_align(centre, LXW_ALIGN_VERTICAL_CENTER);
+    format_set_border(centre, LXW_BORDER_THIN);
+    format_set_text_wrap(centre);
+    for (int c = 0; c < grid.columnCount(); ++c)
+        worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), std::max(4.0, grid.columnWidth(c) / 7.0),
+                             nullptr);
+    for (const ShownCell& cell : shownCells(grid)) {
+        const lxw_row_t r = lxw_row_t(cell.row);
+        const lxw_col_t c = lxw_col_t(cell.col);
+        if (cell.merged())
+            worksheet_merge_range(sheet, r, c, lxw_row_t(cell.lastRow), lxw_col_t(cell.lastCol), "", centre);
+        const QString text = grid.text(cell.row, cell.col);
+        // A number stays a number for the finance office's sums, but only where Excel shows it exactly
+        // as the grid does.
+        double v = 0;
+        if (NumberText::parseStrict(text, &v) && NumberText::ofDouble(v) == text)
+            worksheet_write_number(sheet, r, c, v, centre);
+        else if (!text.isEmpty())
+            worksheet_write_string(sheet, r, c, text.toUtf8().constData(), centre);
+        else if (!cell.merged())
+            worksheet_write_blank(sheet, r, c, centre);
+    }
+    const lxw_error result = workbook_close(book);
+    if (result != LXW_NO_ERROR) {
+        *error = QStringLiteral("生成Excel文件时出错（错误代码%1）。").arg(int(result));
+        return false;
+    }
+    return true;
 }
 } // namespace
 
 namespace GridExport {
 bool toCsv(const CellGrid& grid, const QString& path, QString* error) {
+    QList<QStringList> rows(grid.rowCount(), QStringList(grid.columnCount(), QString()));
+    for (const ShownCell& cell : shownCells(grid))
+        rows[cell.row][cell.col] = csvField(grid.text(cell.row, cell.col));
     QString out;
-    for (int r = 0; r < grid.rowCount(); ++r) {
-        QStringList fields;
-        for (int c = 0; c < grid.columnCount(); ++c)
-            fields << csvField(grid.text(r, c));
+    for (const QStringList& fields : std::as_const(rows))
         out += fields.join(QLatin1Char(',')) + QStringLiteral("\r\n");
-    }
-    QSaveFile f(path);
     // The byte-order mark lets Excel read the Chinese texts as UTF-8.
-    if (!f.open(QIODevice::WriteOnly) || f.write("\xEF\xBB\xBF") < 0 || f.write(out.toUtf8()) < 0 ||
-        !f.commit()) {
-        *error = f.errorString();
-        return false;
-    }
-    return true;
+    return writeWhole(path, QByteArray("\xEF\xBB\xBF") + out.toUtf8(), error);
 }
 
 bool toXlsx(const CellGrid& grid, const QString& path, const QString& sheetName, QString* error) {
-    const QByteArray file = path.toUtf8();
-    lxw_workbook* book = workbook_new(file.constData());
-    if (!book) {
-        *error = QStringLiteral("无法创建文件");
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("export.xlsx"));
+    if (!dir.isValid() || !writeWorkbook(grid, file, sheetName, error)) {
+        if (error->isEmpty())
+            *error = kNoTemporary;
         return false;
     }
-    lxw_worksheet* sheet = workbook_add_worksheet(book, sheetName.toUtf8().constData());
-    lxw_format* centre = workbook_add_format(book);
-    format_set_align(centre, LXW_ALIGN_CENTER);
-    format_set_align(centre, LXW_ALIGN_VERTICAL_CENTER);
-    format_set_border(centre, LXW_BORDER_THIN);
-    for (int c = 0; c < grid.columnCount(); ++c)
-        worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), std::max(4.0, grid.columnWidth(c) / 7.0),
-                             nullptr);
-    auto write = [&](int r, int c) {
-        const QString text = grid.text(r, c);
-        double v = 0;
-        if (NumberText::parseStrict(text, &v))
-            worksheet_write_number(sheet, lxw_row_t(r), lxw_col_t(c), v, centre);
-        else
-            worksheet_write_string(sheet, lxw_row_t(r), lxw_col_t(c), text.toUtf8().constData(), centre);
-    };
-    for (int r = 0; r < grid.rowCount(); ++r)
-        for (int c = 0; c < grid.columnCount(); ++c) {
-            const int rs = grid.rowSpan(r, c);
-            const int cs = grid.columnSpan(r, c);
-            if (rs > 1 || cs > 1) {
-                const QString text = grid.text(r, c);
-                worksheet_merge_range(sheet, lxw_row_t(r), lxw_col_t(c), lxw_row_t(r + rs - 1),
-                                      lxw_col_t(c + cs - 1), "", centre);
-                double v = 0;
-                if (NumberText::parseStrict(text, &v))
-                    worksheet_write_number(sheet, lxw_row_t(r), lxw_col_t(c), v, centre);
-                else
-                    worksheet_write_string(sheet, lxw_row_t(r), lxw_col_t(c), text.toUtf8().constData(),
-                                           centre);
-                continue;
-            }
-            // Cells covered by a merge other than its top-left one stay empty.
-            bool covered = false;
-            for (int rr = 0; rr <= r && !covered; ++rr)
-                for (int cc = 0; cc <= c && !covered; ++cc)
-                    if ((rr != r || cc != c) && rr + grid.rowSpan(rr, cc) > r &&
-                        cc + grid.columnSpan(rr, cc) > c &&
-                        (grid.rowSpan(rr, cc) > 1 || grid.columnSpan(rr, cc) > 1))
-                        covered = true;
-            if (!covered)
-                write(r, c);
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) {
+        *error = kNoTemporary;
+        return false;
+    }
+    return writeWhole(path, f.readAll(), error);
+}
+
+bool toPdf(const QTextDocument& document, const QString& path, QString* error) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("export.pdf"));
+    {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(file);
+        printer.setPageOrientation(QPageLayout::Landscape);
+        document.print(&printer);
+        if (!dir.isValid() || printer.printerState() == QPrinter::Error) {
+            *error = kNoTemporary;
+            return false;
         }
-    const lxw_error result = workbook_close(book);
-    if (result != LXW_NO_ERROR) {
-        *error = QString::fromUtf8(lxw_strerror(result));
+    }
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly) || f.size() == 0) {
+        *error = kNoTemporary;
         return false;
     }
-    return true;
+    return writeWhole(path, f.readAll(), error);
 }
 
 void saveWithDialog(const CellGrid& grid, QWidget* parent, const QString& suggestedName) {
     QString filter;
-    QString path = QFileDialog::getSaveFileName(
+    const QString chosen = QFileDialog::getSaveFileName(
         parent, QStringLiteral("导出表格"), suggestedName + QStringLiteral(".xlsx"),
-        QStringLiteral("Excel 工作簿 (*.xlsx);;CSV 文件 (*.csv)"), &filter);
-    if (path.isEmpty())
+        kXlsxFilter + QStringLiteral(";;") + kCsvFilter, &filter);
+    if (chosen.isEmpty())
         return;
-    const bool csv =
-        path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive) || filter.contains(QStringLiteral("csv"));
-    if (!csv && !path.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive))
-        path += QStringLiteral(".xlsx");
+    // The type chosen decides the format, and the file name is made to end the way the format does.
+    const QString suffix = QFileInfo(chosen).suffix().toLower();
+    const bool csv = filter == kCsvFilter || suffix == QStringLiteral("csv");
+    const QString wanted = csv ? QStringLiteral("csv") : QStringLiteral("xlsx");
+    QString path = chosen;
+    if (suffix == QStringLiteral("xlsx") || suffix == QStringLiteral("csv"))
+        path.chop(suffix.size() + 1);
+    path += QLatin1Char('.') + wanted;
+    if (path != chosen && QFileInfo::exists(path) &&
+        MessageBox::show(kTitle, QStringLiteral("文件“%1”已经存在，要替换它吗？").arg(path), 36) !=
+            MessageBox::Yes)
+        return;
     QString error;
-    const bool ok = csv ? toCsv(grid, path, &error) : toXlsx(grid, path, suggestedName.left(31), &error);
+    const bool ok = csv ? toCsv(grid, path, &error) : toXlsx(grid, path, suggestedName, &error);
     if (ok)
-        MessageBox::show(QStringLiteral("朔岚软件友情提示："), QStringLiteral("表格已导出到：%1").arg(path),
-                         64);
+        MessageBox::show(kTitle, QStringLiteral("表格已导出到：%1").arg(path), 64);
     else
-        MessageBox::show(QStringLiteral("朔岚软件友情提示："),
-                         QStringLiteral("表格导出失败：%1\n%2").arg(path, error), 16);
+        MessageBox::show(kTitle, QStringLiteral("表格导出失败：%1\n%2").arg(path, error), 16);
 }
 } // namespace GridExport
