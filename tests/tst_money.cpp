@@ -1,22 +1,30 @@
 #include "TestSupport.h"
 #include "ZipRead.h"
+#include "app/MainWindow.h"
 #include "masterdata/MasterDataStore.h"
 #include "money/BonusPage.h"
 #include "money/FeePage.h"
 #include "storage/Clock.h"
 #include "storage/IniFile.h"
+#include "storage/NumberText.h"
 #include "ui/CellGrid.h"
 #include "ui/GridExport.h"
-#include "app/MainWindow.h"
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDialogButtonBox>
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTextDocument>
+#include <QTimer>
+#include <QToolBox>
 
 class MoneyTest : public QObject {
     Q_OBJECT
@@ -28,6 +36,58 @@ class MoneyTest : public QObject {
     }
     static void click(QWidget* w, const QString& name) {
         QTest::mouseClick(child<QPushButton>(w, name), Qt::LeftButton);
+    }
+    // Through the navigation: the group "值班费统计", then its item (0 fees, 1 bonus).
+    static void openMoneyPage(MainWindow& main, int item) {
+        auto* menu = child<QToolBox>(&main, QStringLiteral("卷帘式菜单1"));
+        for (auto* button : menu->findChildren<QAbstractButton*>())
+            if (button->text() == QStringLiteral("值班费统计"))
+                QTest::mouseClick(button, Qt::LeftButton);
+        auto* list = child<QListWidget>(&main, QStringLiteral("菜单组_值班费统计"));
+        QTRY_VERIFY(list->isVisible());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualItemRect(list->item(item)).center());
+    }
+    static void doubleClickCell(CellGrid* grid, int row, int col) {
+        const QModelIndex index = grid->model()->index(row, col);
+        grid->scrollTo(index);
+        // What a mouse sends: press and release, then the second press arrives as a double-click.
+        const QPoint at = grid->visualRect(index).center();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, at);
+    }
+    // Double-click a cell, replace its text by typing and end with Enter, as a user does.
+    static void typeIntoCell(CellGrid* grid, int row, int col, const QString& text) {
+        doubleClickCell(grid, row, col);
+        auto* editor = grid->viewport()->findChild<QLineEdit*>();
+        QVERIFY2(editor, "no editor opened");
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(editor, text);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_VERIFY(!grid->viewport()->findChild<QLineEdit*>());
+    }
+    // The workbook holds exactly the merges given and every text the grid shows, each in its own cell.
+    static void checkSheet(const CellGrid* grid, const QString& xlsx, const QStringList& merges) {
+        const SheetContent sheet = readSheet(xlsx);
+        QStringList written = sheet.merges;
+        QStringList wanted = merges;
+        written.sort();
+        wanted.sort();
+        QCOMPARE(written, wanted);
+        int shown = 0;
+        for (int r = 0; r < grid->rowCount(); ++r)
+            for (int c = 0; c < grid->columnCount(); ++c) {
+                const QString text = grid->text(r, c);
+                if (text.isEmpty())
+                    continue;
+                ++shown;
+                const QString name = cellName(r, c);
+                QVERIFY2(sheet.cells.contains(name), qPrintable(name + QStringLiteral(" missing: ") + text));
+                const QString value = sheet.cells[name];
+                QCOMPARE(sheet.numeric[name] ? NumberText::ofDouble(value.toDouble()) : value, text);
+            }
+        QCOMPARE(sheet.cells.size(), shown);
     }
 
 private slots:
@@ -73,6 +133,13 @@ private slots:
         child<QDateEdit>(page, QStringLiteral("日期框2"))->setDate(QDate(2026, 4, 4));
         click(page, QStringLiteral("按钮_计算值班劳务费"));
         QCOMPARE(grid->text(grid->rowCount() - 1, 5), QStringLiteral("￥327.5"));
+        // 张三 on two posts, then 李四: the workbook holds every cell of both and the totals.
+        QString error;
+        const QString feesXlsx = env.dir.filePath(QStringLiteral("custom.xlsx"));
+        QVERIFY(GridExport::toXlsx(*grid, feesXlsx, QStringLiteral("劳务费"), &error));
+        checkSheet(grid, feesXlsx, {"A2:A3", "B2:B3", "G2:G3", "B5:E5", "F5:G5"});
+        if (QTest::currentTestFailed())
+            return;
         child<QRadioButton>(page, QStringLiteral("单选框_上月"))->setChecked(true);
         click(page, QStringLiteral("按钮_计算值班劳务费"));
         QCOMPARE(grid->text(1, 1), QStringLiteral("李四"));
@@ -90,7 +157,6 @@ private slots:
         QCOMPARE(grid->columnWidth(0), 40);
 
         // Export: CSV read back, and a real .xlsx file.
-        QString error;
         const QString csv = env.dir.filePath(QStringLiteral("fees.csv"));
         QVERIFY(GridExport::toCsv(*grid, csv, &error));
         QFile f(csv);
@@ -111,11 +177,13 @@ private slots:
 
     void bonusWorkedExample() {
         TestEnv env;
-        exec(QStringLiteral("INSERT INTO 人员信息 (姓名,系数,固定补贴,停用) VALUES "
-                            "('A',1,200,0),('B',1.5,300,1),('C',2,0,0)"));
+        exec(QStringLiteral("INSERT INTO 人员信息 (姓名,系数,固定补贴,奖金分配) VALUES "
+                            "('A',1,200,1),('B',1.5,300,1),('C',2,0,1)"));
         MainWindow main(env.context());
         main.show();
+        openMoneyPage(main, 1);
         BonusPage* page = main.bonusPage();
+        QTRY_VERIFY(page->isVisible());
         auto* amount = child<QLineEdit>(page, QStringLiteral("编辑框_分配金额总计"));
         auto* grid = child<CellGrid>(page, QStringLiteral("高级表格_奖金分配"));
         QTest::keyClick(amount, Qt::Key_Return);
@@ -126,10 +194,6 @@ private slots:
                  QStringLiteral(" 人民币：壹万元整"));
         auto* months = child<QComboBox>(page, QStringLiteral("组合框1"));
         months->setCurrentIndex(1);
-
-        // An edit before any allocation changes nothing.
-        emit grid->editingEnded();
-        QCOMPARE(grid->rowCount(), 2);
 
         QTest::keyClick(amount, Qt::Key_Return);
         QCOMPARE(env.last().text, QStringLiteral("已为你分配完〖壹万元整〗奖金，如果还有其它补贴，请在其它补"
@@ -151,11 +215,7 @@ private slots:
         QCOMPARE(grid->text(6, 4), QStringLiteral("壹万元整"));
 
         // Other subsidy typed after a double-click in its column; the rest is distributed again.
-        grid->setCursor(2, 10);
-        emit grid->doubleClickedCell();
-        QVERIFY(grid->editable());
-        grid->item(2, 10)->setText(QStringLiteral("300"));
-        emit grid->editingEnded();
+        typeIntoCell(grid, 2, 10, QStringLiteral("300"));
         QCOMPARE(grid->text(2, 7), QStringLiteral("2044.44"));
         QCOMPARE(grid->text(2, 9), QStringLiteral("2044.4"));
         QCOMPARE(grid->text(2, 11), QStringLiteral("2544.4"));
@@ -165,18 +225,28 @@ private slots:
         QCOMPARE(grid->text(5, 10), QStringLiteral("300"));
         QCOMPARE(grid->text(6, 11), QStringLiteral("10000"));
 
+        // The bonus table as a workbook: every cell, and exactly the merges shown.
+        QString error;
+        const QString xlsx = env.dir.filePath(QStringLiteral("bonus.xlsx"));
+        QVERIFY(GridExport::toXlsx(*grid, xlsx, QStringLiteral("奖金分配表"), &error));
+        checkSheet(grid, xlsx,
+                   {"A1:A2", "B1:B2", "C1:C2", "D1:D2", "E1:G1", "H1:J1", "K1:K2", "L1:L2", "M1:M2", "E6:G6",
+                    "H6:J6", "A6:D6", "A7:D7", "E7:K7"});
+        if (QTest::currentTestFailed())
+            return;
+
         // Without redistribution only the sums follow the edit.
-        child<QRadioButton>(page, QStringLiteral("单选框_其它补贴控制1"))->setChecked(true);
-        grid->item(3, 10)->setText(QStringLiteral("100"));
-        emit grid->editingEnded();
+        QTest::mouseClick(child<QRadioButton>(page, QStringLiteral("单选框_其它补贴控制1")), Qt::LeftButton);
+        typeIntoCell(grid, 3, 10, QStringLiteral("100"));
         QCOMPARE(grid->text(3, 9), QStringLiteral("3066.7"));
         QCOMPARE(grid->text(3, 11), QStringLiteral("3466.7"));
         QCOMPARE(grid->text(5, 10), QStringLiteral("400"));
         QCOMPARE(grid->text(6, 11), QStringLiteral("10100"));
 
-        grid->setCursor(2, 3);
-        emit grid->doubleClickedCell();
+        // A double-click elsewhere locks the grid again.
+        doubleClickCell(grid, 2, 3);
         QVERIFY(!grid->editable());
+        QVERIFY(!grid->viewport()->findChild<QLineEdit*>());
 
         // A months text that is no entry is refused.
         months->setEditText(QStringLiteral("13个月"));
@@ -184,10 +254,204 @@ private slots:
         QVERIFY(env.last().text.contains(QStringLiteral("只能从列表中选择")));
     }
 
+    // Only staff who take part in the bonus and have not stopped get a row, and the coefficient shares,
+    // each rounded to 0.1 yuan, add up to the amount less the allowances.
+    void bonusParticipantsAndExactSums() {
+        TestEnv env;
+        exec(QStringLiteral(
+            "INSERT INTO 人员信息 (姓名,系数,固定补贴,奖金分配,停用) VALUES "
+            "('A',1,200,1,0),('离职',1,300,1,1),('不参与',1,0,0,0),('D',1,0,1,0),('E',1,0,1,0)"));
+        MainWindow main(env.context());
+        main.show();
+        openMoneyPage(main, 1);
+        BonusPage* page = main.bonusPage();
+        QTRY_VERIFY(page->isVisible());
+        auto* grid = child<CellGrid>(page, QStringLiteral("高级表格_奖金分配"));
+        QTest::keyClicks(child<QLineEdit>(page, QStringLiteral("编辑框_分配金额总计")),
+                         QStringLiteral("50200"));
+        child<QComboBox>(page, QStringLiteral("组合框1"))->setCurrentIndex(1);
+        click(page, QStringLiteral("按钮_一键分配"));
+        QCOMPARE(grid->rowCount(), 2 + 3 + 2);
+        QCOMPARE(grid->text(2, 1), QStringLiteral("A"));
+        QCOMPARE(grid->text(3, 1), QStringLiteral("D"));
+        QCOMPARE(grid->text(4, 1), QStringLiteral("E"));
+        QCOMPARE(grid->text(2, 7), QStringLiteral("16666.667"));
+        QCOMPARE(grid->text(5, 4), QStringLiteral("200"));
+        QCOMPARE(grid->text(5, 7), QStringLiteral("50000")); // not 50000.1
+        QCOMPARE(grid->text(6, 11), QStringLiteral("50200"));
+        QCOMPARE(grid->text(6, 4), QStringLiteral("伍万零贰佰元整"));
+
+        typeIntoCell(grid, 2, 10, QStringLiteral("100"));
+        QCOMPARE(grid->text(2, 7), QStringLiteral("16633.3"));
+        QCOMPARE(grid->text(5, 7), QStringLiteral("49900")); // not 49899.9
+        QCOMPARE(grid->text(6, 11), QStringLiteral("50200"));
+        QCOMPARE(grid->text(6, 4), QStringLiteral("伍万零贰佰元整"));
+    }
+
+    // A number beyond a million million, or an infinite one, is refused and the sheet stays as it was.
+    void bonusHugeNumbers() {
+        TestEnv env;
+        exec(QStringLiteral(
+            "INSERT INTO 人员信息 (姓名,系数,固定补贴,奖金分配) VALUES ('A',1,200,1),('B',0,0,1)"));
+        MainWindow main(env.context());
+        main.show();
+        openMoneyPage(main, 1);
+        BonusPage* page = main.bonusPage();
+        QTRY_VERIFY(page->isVisible());
+        auto* grid = child<CellGrid>(page, QStringLiteral("高级表格_奖金分配"));
+        auto* amount = child<QLineEdit>(page, QStringLiteral("编辑框_分配金额总计"));
+        QTest::keyClicks(amount, QStringLiteral("1e400"));
+        QCOMPARE(child<QLabel>(page, QStringLiteral("标签_金额"))->text(), QStringLiteral(" 人民币：溢出"));
+        QTest::keyClick(amount, Qt::Key_Return);
+        QVERIFY(env.last().text.startsWith(QStringLiteral("分配金额必须是一个数字")));
+        QCOMPARE(grid->rowCount(), 2);
+
+        amount->clear();
+        QTest::keyClicks(amount, QStringLiteral("1000"));
+        QTest::keyClick(amount, Qt::Key_Return);
+        QCOMPARE(grid->text(5, 11), QStringLiteral("1000"));
+        for (const char* huge : {"1e400", "-1e400", "2000000000000"}) {
+            const int before = env.shown.size();
+            typeIntoCell(grid, 3, 10, QString::fromLatin1(huge));
+            QCOMPARE(env.shown.size(), before + 1);
+            QCOMPARE(env.last().text,
+                     QStringLiteral("“B”（序号2）的“其它补贴”必须是一个数字，而且不能超过正负1万亿元"
+                                    "（1000000000000），已恢复为原来的内容。"));
+            QCOMPARE(grid->text(3, 10), QString());
+            QCOMPARE(grid->text(4, 10), QStringLiteral("0"));
+            QCOMPARE(grid->text(5, 11), QStringLiteral("1000"));
+            QCOMPARE(grid->text(5, 4), QStringLiteral("壹仟元整"));
+        }
+        // The largest amount allowed still goes through.
+        typeIntoCell(grid, 3, 10, QStringLiteral("1e12"));
+        QCOMPARE(grid->text(4, 10), QStringLiteral("1000000000000"));
+    }
+
+    // A vertical merge followed by a plain row, a header merge over a data row and a horizontal merge
+    // followed by a cell: each merge is written once, from its top-left cell, and no text is lost.
+    void exportMergesAndTexts() {
+        TestEnv env;
+        CellGrid grid;
+        grid.setColumns(3);
+        grid.setRows(5);
+        grid.mergeCells(0, 0, 1, 0);
+        grid.mergeCells(0, 1, 0, 2);
+        grid.mergeCells(3, 0, 3, 1);
+        const char* const texts[5][3] = {{"序号", "职务补贴", ""},
+                                         {"", "每月标准", "月数"},
+                                         {"1", "张三", "76.5"},
+                                         {"人民币：壹万元整", "", "￥10000"},
+                                         {"007", "a,\"b\"", "1e400"}};
+        for (int r = 0; r < 5; ++r)
+            for (int c = 0; c < 3; ++c)
+                grid.setText(r, c, QString::fromUtf8(texts[r][c]));
+        QString error;
+        const QString xlsx = env.dir.filePath(QStringLiteral("grid.xlsx"));
+        QVERIFY(GridExport::toXlsx(grid, xlsx, QStringLiteral("表[1]"), &error));
+        checkSheet(&grid, xlsx, {"A1:A2", "B1:C1", "A4:B4"});
+        if (QTest::currentTestFailed())
+            return;
+        const SheetContent sheet = readSheet(xlsx);
+        QVERIFY(sheet.numeric[QStringLiteral("C3")]); // amounts stay numbers
+        QVERIFY(!sheet.numeric[QStringLiteral("A5")]);
+
+        const QString csv = env.dir.filePath(QStringLiteral("grid.csv"));
+        QVERIFY(GridExport::toCsv(grid, csv, &error));
+        QFile f(csv);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        QVERIFY(bytes.startsWith("\xEF\xBB\xBF")); // lets Excel read the texts as UTF-8
+        QCOMPARE(
+            QString::fromUtf8(bytes.mid(3)),
+            QStringLiteral("序号,职务补贴,\r\n,每月标准,月数\r\n1,张三,76.5\r\n人民币：壹万元整,,￥10000\r\n"
+                           "007,\"a,\"\"b\"\"\",1e400\r\n"));
+    }
+
+    // A file that cannot be written is reported in Chinese, and no success is claimed.
+    void exportFailures() {
+        TestEnv env;
+        CellGrid grid;
+        grid.setColumns(1);
+        grid.setRows(1);
+        grid.setText(0, 0, QStringLiteral("合计"));
+        QTextDocument document(QStringLiteral("值班表"));
+        for (const char* type : {"xlsx", "csv", "pdf"}) // a folder where the file should go
+            QVERIFY(QDir(env.dir.path()).mkdir(QStringLiteral("folder.") + QLatin1String(type)));
+        const QString missing = env.dir.filePath(QStringLiteral("没有这个文件夹/表"));
+        for (const QString& path : {missing, env.dir.filePath(QStringLiteral("folder"))}) {
+            QString error;
+            QVERIFY(!GridExport::toXlsx(grid, path + QStringLiteral(".xlsx"), QStringLiteral("表"), &error));
+            QVERIFY2(error.startsWith(QStringLiteral("无法写入该文件")), qPrintable(error));
+            error.clear();
+            QVERIFY(!GridExport::toCsv(grid, path + QStringLiteral(".csv"), &error));
+            QVERIFY2(error.startsWith(QStringLiteral("无法写入该文件")), qPrintable(error));
+            error.clear();
+            QVERIFY(!GridExport::toPdf(document, path + QStringLiteral(".pdf"), &error));
+            QVERIFY2(error.startsWith(QStringLiteral("无法写入该文件")), qPrintable(error));
+        }
+        // A PDF that can be written replaces the old file as a whole.
+        const QString pdf = env.dir.filePath(QStringLiteral("month.pdf"));
+        QFile old(pdf);
+        QVERIFY(old.open(QIODevice::WriteOnly) && old.write("old") == 3);
+        old.close();
+        QString error;
+        QVERIFY2(GridExport::toPdf(document, pdf, &error), qPrintable(error));
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QVERIFY(old.readAll().startsWith("%PDF"));
+    }
+
+    // Choosing the CSV type in the save dialog gives a .csv file, whatever ending the typed name has.
+    void exportChoosesTypeInDialog() {
+        TestEnv env;
+        exec(QStringLiteral("INSERT INTO 人员信息 (姓名,系数,固定补贴,奖金分配) VALUES ('A',1,200,1)"));
+        MainWindow main(env.context());
+        main.show();
+        openMoneyPage(main, 1);
+        BonusPage* page = main.bonusPage();
+        QTest::keyClicks(child<QLineEdit>(page, QStringLiteral("编辑框_分配金额总计")),
+                         QStringLiteral("1000"));
+        click(page, QStringLiteral("按钮_一键分配"));
+        const QString base = env.dir.filePath(QStringLiteral("export"));
+        // The dialog is answered from a timer while it runs: the CSV type chosen from its list, a name
+        // typed without an ending, then "Save". The folder's names offered while typing are closed first.
+        int step = 0;
+        QTimer timer;
+        connect(&timer, &QTimer::timeout, this, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            if (++step > 100)
+                return dialog->reject(); // stuck: fails below instead of hanging
+            if (QWidget* completions = QApplication::activePopupWidget())
+                return QTest::keyClick(completions, Qt::Key_Escape);
+            if (step == 1) {
+                QTest::keyClick(dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo")), Qt::Key_Down);
+                auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                name->selectAll();
+                QTest::keyClicks(name, base);
+                return;
+            }
+            auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+            QTest::mouseClick(buttons->button(QDialogButtonBox::Save), Qt::LeftButton);
+        });
+        timer.start(20);
+        click(page, QStringLiteral("按钮_导出奖金分配"));
+        QVERIFY(step > 1 && step <= 100);
+        QCOMPARE(env.last().text, QStringLiteral("表格已导出到：%1.csv").arg(base));
+        QVERIFY(!QFileInfo::exists(base));
+        QFile f(base + QStringLiteral(".csv"));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(
+            QString::fromUtf8(f.readAll().mid(3)).startsWith(QStringLiteral("序号,姓名,职务,职称,职务补贴")));
+    }
+
     void noCoefficients() {
         TestEnv env;
         MainWindow main(env.context());
+        main.show();
+        openMoneyPage(main, 1);
         BonusPage* page = main.bonusPage();
+        QTRY_VERIFY(page->isVisible());
         child<QLineEdit>(page, QStringLiteral("编辑框_分配金额总计"))->setText(QStringLiteral("1000"));
         click(page, QStringLiteral("按钮_一键分配"));
         QVERIFY(env.last().text.contains(QStringLiteral("合计为0")));

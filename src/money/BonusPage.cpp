@@ -19,12 +19,25 @@ const QString kDone = QStringLiteral(
     "已为你分配完〖%1〗奖金，如果还有其它补贴，请在其它补贴栏中手工输入，软件将会重新分配和汇总！");
 const QString kNoCoefficients = QStringLiteral(
     "人员的分配系数合计为0（或还没有人员），无法按系数分配奖金。请先选择“设置分配系数”设置人员的分配系数。");
+const QString kBadAmount =
+    QStringLiteral("分配金额必须是一个数字，而且不能超过正负1万亿元（1000000000000），请重新输入。");
+const QString kOutOfRange = QStringLiteral(
+    "按现在的分配金额和分配系数算出的金额过大，无法分配。请检查分配金额，以及“设置分配系数”中各人的系数。");
+const QString kBadCell =
+    QStringLiteral("%1的“%2”必须是一个数字，而且不能超过正负1万亿元（1000000000000），已恢复为原来的内容。");
 const QString kBadMonths =
     QStringLiteral("“分配前扣除职务补贴月数”只能从列表中选择（不扣除、1个月……12个月）。");
 const QString kSection = QStringLiteral("分配表格");
 const QString kKey = QStringLiteral("列宽");
 const QString kSubtotal = QStringLiteral("金  额  小  计:");
 const QString kTotal = QStringLiteral("金 额 总 计:");
+// The person-row columns that a re-allocation reads back, with the names a user reads above them.
+const int kNumberColumns[4] = {6, 8, 9, 10};
+const char* const kNumberNames[4] = {"职务补贴小计", "系数", "系数奖金小计", "其它补贴"};
+
+QString failureText(BonusFailure failure) {
+    return failure == BonusFailure::OutOfRange ? kOutOfRange : kNoCoefficients;
+}
 } // namespace
 
 BonusPage::BonusPage(Database& db, QWidget* parent) : QWidget(parent), m_store(db) {
@@ -124,11 +137,13 @@ void BonusPage::allocate() {
     if (monthIndex < 0)
         return void(MessageBox::show(kTitle, kBadMonths, 48));
     const int months = m_months->itemData(monthIndex).toInt();
-    const double amount = NumberText::numberOf(m_amount->text());
+    double amount = 0;
+    if (!NumberText::amountOf(m_amount->text(), &amount))
+        return void(MessageBox::show(kTitle, kBadAmount, 48));
     const QList<BonusStaff> staff = m_store.bonusStaff();
     const BonusResult result = allocateBonus(staff, amount, months);
     if (!result.ok)
-        return void(MessageBox::show(kTitle, kNoCoefficients, 48));
+        return void(MessageBox::show(kTitle, failureText(result.failure), 48));
 
     m_grid->setUpdatesEnabled(false);
     prepareGrid();
@@ -172,12 +187,42 @@ void BonusPage::allocate() {
     m_grid->setFontSize(S, 0, T, 12, 14);
     m_grid->setFontStyle(S, 0, T, 12, 1);
     m_grid->setUpdatesEnabled(true);
+    rememberNumbers();
     MessageBox::show(kTitle, kDone.arg(amountInCapitals(amount)), 64);
 }
 
 bool BonusPage::hasAllocation() const {
     const int n = m_grid->rowCount();
     return n >= 5 && m_grid->text(n - 2, 0) == kSubtotal && m_grid->text(n - 1, 0) == kTotal;
+}
+
+void BonusPage::rememberNumbers() {
+    m_numbers.clear();
+    const int S = m_grid->rowCount() - 2;
+    for (int r = 2; r < S; ++r)
+        for (int c : kNumberColumns)
+            m_numbers.insert({r, c}, m_grid->text(r, c));
+    m_numbers.insert({S, 4}, m_grid->text(S, 4));
+}
+
+void BonusPage::restoreNumbers() {
+    for (auto it = m_numbers.cbegin(); it != m_numbers.cend(); ++it)
+        m_grid->setText(it.key().first, it.key().second, it.value());
+}
+
+bool BonusPage::readNumber(int row, int col, double* out) {
+    if (NumberText::amountOf(m_grid->text(row, col), out))
+        return true;
+    QString where = QStringLiteral("“金额小计”");
+    QString what = QStringLiteral("职务补贴");
+    for (int k = 0; k < 4; ++k)
+        if (kNumberColumns[k] == col && row < m_grid->rowCount() - 2) {
+            where = QStringLiteral("“%1”（序号%2）").arg(m_grid->text(row, 1), m_grid->text(row, 0));
+            what = QString::fromUtf8(kNumberNames[k]);
+        }
+    restoreNumbers();
+    MessageBox::show(kTitle, kBadCell.arg(where, what), 48);
+    return false;
 }
 
 void BonusPage::editingEnded() {
@@ -188,16 +233,29 @@ void BonusPage::editingEnded() {
     QList<BonusGridRow> rows;
     QList<double> bonusColumn;
     for (int r = 2; r < S; ++r) {
-        rows.append({NumberText::numberOf(m_grid->text(r, 6)), NumberText::numberOf(m_grid->text(r, 8)),
-                     NumberText::numberOf(m_grid->text(r, 10))});
-        bonusColumn << NumberText::numberOf(m_grid->text(r, 9));
+        BonusGridRow row;
+        double bonus = 0;
+        if (!readNumber(r, 6, &row.allowancePaid) || !readNumber(r, 8, &row.coefficient) ||
+            !readNumber(r, 9, &bonus) || !readNumber(r, 10, &row.other))
+            return;
+        rows.append(row);
+        bonusColumn << bonus;
     }
+    double allowanceShown = 0;
+    if (!readNumber(S, 4, &allowanceShown))
+        return;
     const bool redistribute = m_redistribute->isChecked();
-    const Reallocation result = redistribute ? reallocateBonus(rows, NumberText::numberOf(m_amount->text()),
-                                                               NumberText::numberOf(m_grid->text(S, 4)))
-                                             : resumBonus(rows, bonusColumn);
-    if (!result.ok)
-        return void(MessageBox::show(kTitle, kNoCoefficients, 48));
+    double amount = 0;
+    if (redistribute && !NumberText::amountOf(m_amount->text(), &amount)) {
+        restoreNumbers();
+        return void(MessageBox::show(kTitle, kBadAmount, 48));
+    }
+    const Reallocation result =
+        redistribute ? reallocateBonus(rows, amount, allowanceShown) : resumBonus(rows, bonusColumn);
+    if (!result.ok) {
+        restoreNumbers();
+        return void(MessageBox::show(kTitle, failureText(result.failure), 48));
+    }
     for (int i = 0; i < rows.size(); ++i) {
         if (redistribute) {
             m_grid->setCell(2 + i, 7, CellGrid::TextCell, result.perCoefficient);
@@ -210,4 +268,5 @@ void BonusPage::editingEnded() {
     m_grid->setNumber(S, 11, result.total);
     m_grid->setNumber(T, 11, result.total);
     m_grid->setText(T, 4, amountInCapitals(result.total));
+    rememberNumbers();
 }

@@ -1,7 +1,9 @@
 #pragma once
 #include "MoneyStore.h"
 
+#include <QMap>
 #include <QWidget>
+#include <utility>
 
 class CellGrid;
 class QComboBox;
@@ -28,6 +30,11 @@ protected:
 private:
     void prepareGrid();
     bool hasAllocation() const;
+    // The numbers a re-allocation reads back, as last accepted, so that a refused edit can be undone.
+    void rememberNumbers();
+    void restoreNumbers();
+    // The number of a cell; a text that is no amount is refused with a message and every edit undone.
+    bool readNumber(int row, int col, double* out);
 
     MoneyStore m_store;
     QLineEdit* m_amount;
@@ -36,4 +43,5 @@ private:
     QRadioButton* m_redistribute;
     QRadioButton* m_keep;
     CellGrid* m_grid;
+    QMap<std::pair<int, int>, QString> m_numbers;
 };

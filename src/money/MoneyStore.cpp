@@ -29,8 +29,8 @@ QHash<int, PostAmounts> MoneyStore::postAmounts() {
 
 QList<BonusStaff> MoneyStore::bonusStaff() {
     QList<BonusStaff> out;
-    Database::Rows q =
-        m_db.select(QStringLiteral("SELECT ID,姓名,职务,职称,系数,固定补贴 FROM 人员信息 ORDER BY ID"));
+    Database::Rows q = m_db.select(QStringLiteral("SELECT ID,姓名,职务,职称,系数,固定补贴 FROM 人员信息 "
+                                                  "WHERE 奖金分配=1 AND 停用=0 ORDER BY ID"));
     while (q.next())
         out.append({q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
                     q.value(4), q.value(5)});

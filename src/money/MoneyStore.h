@@ -11,6 +11,7 @@ public:
     QList<DutyCount> dutyCounts(const QDate& from, const QDate& to);
     QHash<int, QString> staffNames();
     QHash<int, PostAmounts> postAmounts();
+    // Staff who take part in the bonus and have not stopped.
     QList<BonusStaff> bonusStaff();
 
 private:
