@@ -3,6 +3,7 @@
 #include "DutyAdjustWindow.h"
 #include "Lunar.h"
 #include "ui/CellGrid.h"
+#include "ui/GridExport.h"
 #include "ui/Launcher.h"
 #include "ui/MessageBox.h"
 #include "ui/Widgets.h"
@@ -299,15 +300,11 @@ QString RecordsPage::calendarHtml() const {
 }
 
 bool RecordsPage::writePdf(const QString& path) {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(path);
-    printer.setPageOrientation(QPageLayout::Landscape);
     QTextDocument doc;
     doc.setDefaultFont(QFont(QStringLiteral("Noto Sans CJK SC"), 11));
     doc.setHtml(calendarHtml());
-    doc.print(&printer);
-    return QFileInfo(path).size() > 0;
+    QString error;
+    return GridExport::toPdf(doc, path, &error);
 }
 
 void RecordsPage::printMonth() {
