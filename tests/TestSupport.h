@@ -6,9 +6,11 @@
 #include "ui/MessageBox.h"
 #include "ui/Resources.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QList>
+#include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -72,14 +74,75 @@ template <typename T> T* topLevel() {
     return nullptr;
 }
 
-// Opens the drop-down of a list cell as a double-click would and picks an entry.
-inline bool chooseFromList(CellGrid* grid, int row, int col, int index) {
-    grid->setCursor(row, col);
-    grid->editItem(grid->item(row, col));
-    auto* combo = grid->findChild<QComboBox*>(QStringLiteral("下拉列表"));
-    if (!combo)
+// A user's double-click on a cell of a grid, in the order a window system delivers it: press, release,
+// press, double-click, release (QTest::mouseDClick alone sends only the double-click event).
+inline void doubleClickCell(QTableWidget* grid, int row, int col) {
+    const QModelIndex index = grid->model()->index(row, col);
+    grid->scrollTo(index);
+    const QPoint at = grid->visualRect(index).center();
+    QWidget* viewport = grid->viewport();
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, at);
+    QTest::mousePress(viewport, Qt::LeftButton, {}, at);
+    QTest::mouseDClick(viewport, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, at);
+}
+
+// The editor open on a cell, if any.
+inline QComboBox* cellEditor(QTableWidget* grid, int row, int col) {
+    return qobject_cast<QComboBox*>(grid->indexWidget(grid->model()->index(row, col)));
+}
+
+// Opens a drop-down's popup with a click on the box, as a user does.
+inline QAbstractItemView* openPopup(QComboBox* combo) {
+    QTest::mouseClick(combo, Qt::LeftButton);
+    QAbstractItemView* view = combo->view();
+    return view->isVisible() ? view : nullptr;
+}
+
+// Clicks the item at `index` in a drop-down's open popup.
+inline bool clickPopupItem(QComboBox* combo, int index) {
+    QAbstractItemView* view = combo->view();
+    if (!view->isVisible() || index < 0 || index >= combo->count())
         return false;
-    combo->setCurrentIndex(index);
-    emit combo->activated(index);
+    const QModelIndex item = view->model()->index(index, combo->modelColumn());
+    view->scrollTo(item);
+    // The middle of the item's visible part: an item may be drawn wider than the popup shows it.
+    const QPoint at = view->visualRect(item).intersected(view->viewport()->rect()).center();
+    // The pointer travels from the box to the item before the click; the popup ignores a release that
+    // comes without that move, in the double-click interval after it opened.
+    QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(view->viewport()->mapToGlobal(at)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &move);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
     return true;
+}
+
+// Picks an entry of a drop-down with the mouse: the popup opens (F4), then a click on the item. A popup
+// opened by a click ignores a release on the item under the pointer for the double-click interval,
+// which no hand beats but a test would.
+inline bool chooseInCombo(QComboBox* combo, int index) {
+    combo->setFocus();
+    QTest::keyClick(combo, Qt::Key_F4);
+    return clickPopupItem(combo, index);
+}
+
+// Picks an entry with the keyboard: Alt+Down opens the popup, arrows move in its view, Enter takes the item.
+inline bool chooseInComboByKeys(QComboBox* combo, int index) {
+    combo->setFocus();
+    QTest::keyClick(combo, Qt::Key_Down, Qt::AltModifier);
+    QAbstractItemView* view = combo->view();
+    if (!view->isVisible())
+        return false;
+    QTest::keyClick(view, Qt::Key_Home);
+    for (int i = 0; i < index; ++i)
+        QTest::keyClick(view, Qt::Key_Down);
+    QTest::keyClick(view, Qt::Key_Return);
+    return !view->isVisible();
+}
+
+// Opens the drop-down of a list cell with a double-click and picks an entry of its popup with the mouse.
+inline bool chooseFromList(CellGrid* grid, int row, int col, int index) {
+    doubleClickCell(grid, row, col);
+    QComboBox* combo = cellEditor(grid, row, col);
+    return combo && chooseInCombo(combo, index);
 }

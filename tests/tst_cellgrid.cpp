@@ -76,27 +76,104 @@ private slots:
         QVERIFY(grid.item(2, 1)->flags() & Qt::ItemIsEditable);
     }
 
-    void listColumnAndEvents() {
-        CellGrid grid;
+    // Two people of one name: the drop-down tells them apart, opens on the row's own person, and only a
+    // choice made in its popup changes the row.
+    static void namesakeGrid(CellGrid& grid) {
         grid.setColumns(3);
         grid.setRows(3);
-        grid.show();
-        grid.setText(1, 1, QStringLiteral("甲"));
+        grid.resize(300, 200);
         grid.setColumnType(1, CellGrid::ListColumn);
-        grid.addListItem(QStringLiteral("甲"), 4);
-        grid.addListItem(QStringLiteral("乙"), 7);
+        grid.addListItem(QStringLiteral("王伟"), 3);
+        grid.addListItem(QStringLiteral("王伟"), 8);
+        grid.addListItem(QStringLiteral("李娜"), 5);
+        grid.setText(1, 1, QStringLiteral("王伟"));
+        grid.setCellData(1, 1, 8);
+        grid.setText(2, 1, QStringLiteral("李娜"));
+        grid.setCellData(2, 1, 5);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    }
+
+    void listOpensOnTheRowsPerson() {
+        CellGrid grid;
+        namesakeGrid(grid);
+        doubleClickCell(&grid, 1, 1);
+        QComboBox* editor = cellEditor(&grid, 1, 1);
+        QVERIFY(editor);
+        QCOMPARE(editor->count(), 3);
+        QCOMPARE(editor->itemText(0), QStringLiteral("王伟（ID 3）"));
+        QCOMPARE(editor->itemText(1), QStringLiteral("王伟（ID 8）"));
+        QCOMPARE(editor->itemText(2), QStringLiteral("李娜")); // a name of its own stays plain
+        QCOMPARE(editor->currentIndex(), 1);
+    }
+
+    void leavingWithoutChoiceChangesNothing_data() {
+        QTest::addColumn<int>("how");
+        QTest::newRow("Enter") << 0;
+        QTest::newRow("Tab") << 1;
+        QTest::newRow("click on another cell") << 2;
+        QTest::newRow("Esc") << 3;
+        QTest::newRow("popup opened and closed with Esc, then Enter") << 4;
+    }
+    void leavingWithoutChoiceChangesNothing() {
+        QFETCH(int, how);
+        CellGrid grid;
+        namesakeGrid(grid);
+        QSignalSpy chosen(&grid, &CellGrid::listItemSelected);
+        doubleClickCell(&grid, 1, 1);
+        QComboBox* editor = cellEditor(&grid, 1, 1);
+        QVERIFY(editor);
+        QTRY_VERIFY(editor->hasFocus());
+        if (how == 4) {
+            QVERIFY(openPopup(editor));
+            QTest::keyClick(editor->view(), Qt::Key_Escape);
+            QVERIFY(!editor->view()->isVisible());
+        }
+        switch (how) {
+        case 1:
+            QTest::keyClick(editor, Qt::Key_Tab);
+            break;
+        case 2:
+            QTest::mouseClick(grid.viewport(), Qt::LeftButton, {},
+                              grid.visualRect(grid.model()->index(2, 0)).center());
+            break;
+        case 3:
+            QTest::keyClick(editor, Qt::Key_Escape);
+            break;
+        default:
+            QTest::keyClick(editor, Qt::Key_Return);
+        }
+        QTRY_VERIFY(!cellEditor(&grid, 1, 1));
+        QCOMPARE(grid.text(1, 1), QStringLiteral("王伟"));
+        QCOMPARE(grid.cellData(1, 1).toInt(), 8);
+        QCOMPARE(chosen.size(), 0);
+    }
+
+    void choosingByMouseAndKeys_data() {
+        QTest::addColumn<bool>("byKeys");
+        QTest::newRow("mouse") << false;
+        QTest::newRow("keyboard") << true;
+    }
+    void choosingByMouseAndKeys() {
+        QFETCH(bool, byKeys);
+        CellGrid grid;
+        namesakeGrid(grid);
         QSignalSpy chosen(&grid, &CellGrid::listItemSelected);
         QSignalSpy ended(&grid, &CellGrid::editingEnded);
-        QSignalSpy moved(&grid, &CellGrid::cursorMoved);
-        QVERIFY(chooseFromList(&grid, 1, 1, 1));
-        QCOMPARE(grid.text(1, 1), QStringLiteral("乙"));
+        doubleClickCell(&grid, 2, 1);
+        QComboBox* editor = cellEditor(&grid, 2, 1);
+        QVERIFY(editor);
+        QCOMPARE(editor->currentIndex(), 2);
+        QVERIFY(byKeys ? chooseInComboByKeys(editor, 1) : chooseInCombo(editor, 1));
+        QTRY_VERIFY(!cellEditor(&grid, 2, 1));
+        QCOMPARE(grid.text(2, 1), QStringLiteral("王伟")); // the cell shows the name alone
+        QCOMPARE(grid.cellData(2, 1).toInt(), 8);
         QCOMPARE(chosen.size(), 1);
-        QCOMPARE(chosen.first().at(0).toString(), QStringLiteral("乙"));
-        QCOMPARE(chosen.first().at(1).toInt(), 7);
+        QCOMPARE(chosen.first().at(0).toInt(), 2);
+        QCOMPARE(chosen.first().at(1).toString(), QStringLiteral("王伟"));
+        QCOMPARE(chosen.first().at(2).toInt(), 8);
         QCOMPARE(ended.size(), 1);
-        QVERIFY(moved.size() >= 1);
-        QCOMPARE(grid.cursorRow(), 1);
-        QCOMPARE(grid.cursorColumn(), 1);
+        QCOMPARE(grid.cellData(1, 1).toInt(), 8); // the other row is untouched
     }
 
     // Only the user's drag reports a changed width; the program's own setting of widths does not.

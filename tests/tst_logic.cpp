@@ -168,9 +168,9 @@ private slots:
         QTest::newRow("two 王伟 told apart by ID") << "王伟→李→王伟"
                                                    << "1→2→3"
                                                    << "王伟" << 3 << 0;
-        QTest::newRow("ID not in the rotation: by name") << "王伟→李→王伟"
-                                                         << "1→2→3"
-                                                         << "王伟" << 9 << 1;
+        QTest::newRow("known ID gone, a namesake stays: first entry") << "李→王伟→丙"
+                                                                      << "2→1→3"
+                                                                      << "王伟" << 9 << 0;
     }
     void proposal() {
         QFETCH(QString, names);

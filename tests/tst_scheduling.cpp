@@ -2,6 +2,7 @@
 #include "app/DutySettingsWindow.h"
 #include "app/MainWindow.h"
 #include "masterdata/MasterDataStore.h"
+#include "masterdata/RotationPage.h"
 #include "scheduling/DutyAdjustWindow.h"
 #include "scheduling/DutyStore.h"
 #include "scheduling/RecordsPage.h"
@@ -10,7 +11,10 @@
 #include "ui/CellGrid.h"
 
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QLabel>
+#include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolBox>
 #include <QTreeWidget>
@@ -18,26 +22,63 @@
 class SchedulingTest : public QObject {
     Q_OBJECT
 
-    // Three people on post 1 in the order 甲, 乙, 丙.
+    // 甲 1, 乙 2, 丙 3 and two people called 王伟, 4 and 5. Post 1 (检验夜班) turns 甲, 乙, 丙; post 2
+    // (急诊检验) turns 王伟 4, 甲, 王伟 5.
     static void seed() {
         Database db(QStringLiteral("seed"));
         db.open(Paths::databaseFile());
         MasterDataStore store(db);
-        for (const char* n : {"甲", "乙", "丙"}) {
+        for (const char* n : {"甲", "乙", "丙", "王伟", "王伟"}) {
             StaffRecord s;
             s.name = QString::fromUtf8(n);
             s.onDuty = true;
-            s.postIds = QStringLiteral("1");
-            store.addStaff(s);
+            s.postIds = QStringLiteral("12");
+            QVERIFY(store.addStaff(s));
         }
-        store.saveRotation(1, QStringLiteral("甲→乙→丙"), QStringLiteral("1→2→3"));
+        QVERIFY(store.saveRotation(1, QStringLiteral("甲→乙→丙"), QStringLiteral("1→2→3")));
+        QVERIFY(store.saveRotation(2, QStringLiteral("王伟→甲→王伟"), QStringLiteral("4→1→5")));
     }
-    static void choose(QComboBox* box, const QString& text) {
-        box->setCurrentIndex(box->findText(text));
-        emit box->activated(box->currentIndex());
+    static void saveMonth(int postId, int year, int month, const QList<int>& staffIds) {
+        Database db(QStringLiteral("seedMonth"));
+        db.open(Paths::databaseFile());
+        DutyStore store(db);
+        bool already = false;
+        QVERIFY(store.saveMonth(postId, year, month, staffIds, &already));
     }
+    static QVariant dbValue(const QString& sql) {
+        Database db(QStringLiteral("check"));
+        db.open(Paths::databaseFile());
+        return db.value(sql);
+    }
+    static int savedPerson(int postId, const QString& date) {
+        return dbValue(QStringLiteral("SELECT 人员信息ID FROM 值班表 WHERE 值班岗位ID=%1 AND 日期='%2'")
+                           .arg(postId)
+                           .arg(date))
+            .toInt();
+    }
+    static bool dbExec(const QString& sql) {
+        Database db(QStringLiteral("change"));
+        return db.open(Paths::databaseFile()) && db.exec(sql);
+    }
+    static int recordCount() { return dbValue(QStringLiteral("SELECT count(*) FROM 值班表")).toInt(); }
+    static bool pick(QComboBox* box, const QString& text) { return chooseInCombo(box, box->findText(text)); }
     static void click(QWidget* w, const QString& name) {
         QTest::mouseClick(child<QPushButton>(w, name), Qt::LeftButton);
+    }
+
+    struct Page {
+        SchedulePage* page;
+        QComboBox *post, *year, *month, *person;
+        CellGrid* grid;
+    };
+    static Page pageOf(DutySettingsWindow& w) {
+        SchedulePage* p = w.schedulePage();
+        return {p,
+                child<QComboBox>(p, QStringLiteral("组合框_值班岗位")),
+                child<QComboBox>(p, QStringLiteral("组合框_年度")),
+                child<QComboBox>(p, QStringLiteral("组合框_月份")),
+                child<QComboBox>(p, QStringLiteral("组合框_值班人员")),
+                child<CellGrid>(p, QStringLiteral("高级表格_排班"))};
     }
 
 private slots:
@@ -49,78 +90,213 @@ private slots:
         seed();
         DutySettingsWindow w(env.context(), QStringLiteral("软件自动排班"), DutySettingsWindow::ScheduleTab);
         w.show();
-        SchedulePage* page = w.schedulePage();
-        auto* post = child<QComboBox>(page, QStringLiteral("组合框_值班岗位"));
-        auto* month = child<QComboBox>(page, QStringLiteral("组合框_月份"));
-        auto* person = child<QComboBox>(page, QStringLiteral("组合框_值班人员"));
-        auto* grid = child<CellGrid>(page, QStringLiteral("高级表格_排班"));
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const Page p = pageOf(w);
 
-        click(page, QStringLiteral("按钮_保存排班记录")); // nothing built: refused, nothing written
+        click(p.page, QStringLiteral("按钮_保存排班记录")); // nothing built: refused, nothing written
         QVERIFY(env.last().text.contains(QStringLiteral("软件自动排班")));
-        click(page, QStringLiteral("按钮_软件自动排班"));
+        click(p.page, QStringLiteral("按钮_软件自动排班"));
         QCOMPARE(env.last().text, QStringLiteral("请选择需要排班的值班岗位!"));
 
         env.shown.clear();
-        choose(post, QStringLiteral("检验夜班"));
+        QVERIFY(pick(p.post, QStringLiteral("检验夜班")));
         QVERIFY(env.shown.isEmpty()); // no previous record: no message, first person proposed
-        QCOMPARE(person->currentText(), QStringLiteral("甲"));
-        choose(person, QStringLiteral("乙"));
-        click(page, QStringLiteral("按钮_软件自动排班"));
-        QCOMPARE(grid->rowCount(), 2 + 31);
-        QCOMPARE(grid->text(0, 0), QStringLiteral("2026年5月检验夜班值班情况表"));
-        QCOMPARE(grid->text(2, 1), QStringLiteral("乙"));
-        QCOMPARE(grid->text(4, 1), QStringLiteral("甲")); // day 3 wraps from the last person to the first
-        QCOMPARE(grid->text(32, 1), QStringLiteral("乙"));
-        QCOMPARE(grid->text(32, 2), QStringLiteral("2"));
-        click(page, QStringLiteral("按钮_软件自动排班"));
-        QCOMPARE(grid->rowCount(), 33); // a rebuild replaces the rows
+        QCOMPARE(p.person->currentText(), QStringLiteral("甲"));
+        QVERIFY(pick(p.person, QStringLiteral("乙")));
+        click(p.page, QStringLiteral("按钮_软件自动排班"));
+        QCOMPARE(p.grid->rowCount(), 2 + 31);
+        QCOMPARE(p.grid->text(0, 0), QStringLiteral("2026年5月检验夜班值班情况表"));
+        QCOMPARE(p.grid->text(2, 1), QStringLiteral("乙"));
+        QCOMPARE(p.grid->text(4, 1), QStringLiteral("甲")); // day 3 wraps from the last person to the first
+        QCOMPARE(p.grid->text(32, 1), QStringLiteral("乙"));
+        QCOMPARE(p.grid->text(32, 2), QStringLiteral("2"));
+        click(p.page, QStringLiteral("按钮_软件自动排班"));
+        QCOMPARE(p.grid->rowCount(), 33); // a rebuild replaces the rows
 
         // Another person for day 2 through the drop-down.
-        QVERIFY(chooseFromList(grid, 3, 1, 0));
-        QCOMPARE(grid->text(3, 2), QStringLiteral("1"));
+        QVERIFY(chooseFromList(p.grid, 3, 1, 0));
+        QCOMPARE(p.grid->text(3, 1), QStringLiteral("甲"));
+        QCOMPARE(p.grid->text(3, 2), QStringLiteral("1"));
 
-        // Choosing a month clears the post: the old grid cannot be saved into another month.
-        choose(month, QStringLiteral("6"));
-        QCOMPARE(post->currentIndex(), -1);
-        choose(month, QStringLiteral("5"));
-        post->setCurrentIndex(0);
-        click(page, QStringLiteral("按钮_保存排班记录"));
+        // The day and ID cells take no typing: a key on them opens no editor and changes nothing.
+        for (int col : {0, 2}) {
+            const QModelIndex cell = p.grid->model()->index(4, col);
+            QTest::mouseClick(p.grid->viewport(), Qt::LeftButton, {}, p.grid->visualRect(cell).center());
+            QTest::keyClicks(p.grid, QStringLiteral("77"));
+            QTest::keyClick(p.grid, Qt::Key_F2);
+            QVERIFY(!p.grid->indexWidget(cell));
+            QTest::keyClick(p.grid, Qt::Key_Return);
+        }
+        QCOMPARE(p.grid->text(4, 0), QStringLiteral("3"));
+        QCOMPARE(p.grid->text(4, 2), QStringLiteral("1"));
+
+        // The grid was built for May: once July (as long as May) is chosen it cannot be saved, into either
+        // month.
+        QVERIFY(pick(p.month, QStringLiteral("7")));
+        QCOMPARE(p.post->currentText(), QStringLiteral("检验夜班"));
+        click(p.page, QStringLiteral("按钮_保存排班记录"));
+        QVERIFY(env.last().text.contains(QStringLiteral("软件自动排班")));
+        QCOMPARE(recordCount(), 0);
+        QVERIFY(pick(p.month, QStringLiteral("5")));
+        click(p.page, QStringLiteral("按钮_保存排班记录"));
         QCOMPARE(env.last().text, QStringLiteral("2026年5月检验夜班值班记录保存成功！"));
-        Database db(QStringLiteral("check"));
-        db.open(Paths::databaseFile());
-        DutyStore store(db);
-        QCOMPARE(store.recordCount(1, 2026, 5), 31);
-        QCOMPARE(db.value(QStringLiteral("SELECT 人员信息ID FROM 值班表 WHERE 日期='2026-05-02'")).toInt(),
-                 1);
-        click(page, QStringLiteral("按钮_保存排班记录"));
+        QCOMPARE(recordCount(), 31);
+        QCOMPARE(savedPerson(1, QStringLiteral("2026-05-02")), 1);
+        QCOMPARE(savedPerson(1, QStringLiteral("2026-05-03")), 1);
+        click(p.page, QStringLiteral("按钮_保存排班记录"));
         QVERIFY(env.last().text.contains(QStringLiteral("已有值班记录")));
-        QCOMPARE(store.recordCount(1, 2026, 5), 31);
+        QCOMPARE(recordCount(), 31);
 
         // June continues after the 31st of May.
-        choose(month, QStringLiteral("6"));
-        choose(post, QStringLiteral("检验夜班"));
+        QVERIFY(pick(p.month, QStringLiteral("6")));
         QCOMPARE(
             env.last().text,
             QStringLiteral("检验夜班【2026-5-31】值班人员〖乙〗\r\n\r\n电脑推算【2026-6-1】值班人员〖丙〗"));
-        QCOMPARE(person->currentText(), QStringLiteral("丙"));
+        QCOMPARE(p.person->currentText(), QStringLiteral("丙"));
     }
 
-    void recordsBrowserAdjustAndDelete() {
+    // January continues from the December before the year chosen, whichever of year and month changes last.
+    void yearChangeProposesAfresh() {
         TestEnv env;
         seed();
+        saveMonth(1, 2026, 12, QList<int>(31, 2));
+        DutySettingsWindow w(env.context(), QStringLiteral("软件自动排班"), DutySettingsWindow::ScheduleTab);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const Page p = pageOf(w);
+        QVERIFY(pick(p.month, QStringLiteral("1")));
+        QVERIFY(pick(p.post, QStringLiteral("检验夜班")));
+        QCOMPARE(p.person->currentText(), QStringLiteral("甲")); // nothing on 2025-12-31
+        QVERIFY(chooseInComboByKeys(p.year, p.year->findText(QStringLiteral("2027"))));
+        QCOMPARE(
+            env.last().text,
+            QStringLiteral("检验夜班【2026-12-31】值班人员〖乙〗\r\n\r\n电脑推算【2027-1-1】值班人员〖丙〗"));
+        QCOMPARE(p.person->currentText(), QStringLiteral("丙"));
+        click(p.page, QStringLiteral("按钮_软件自动排班"));
+        QCOMPARE(p.grid->text(0, 0), QStringLiteral("2027年1月检验夜班值班情况表"));
+        QCOMPARE(p.grid->text(2, 1), QStringLiteral("丙"));
+    }
+
+    // Two people called 王伟 stand in post 2's order: each keeps their own days unless a user picks the
+    // other one, and the drop-down tells them apart.
+    void namesakesKeepTheirDays() {
+        TestEnv env;
+        seed();
+        DutySettingsWindow w(env.context(), QStringLiteral("软件自动排班"), DutySettingsWindow::ScheduleTab);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const Page p = pageOf(w);
+        QVERIFY(pick(p.post, QStringLiteral("急诊检验")));
+        click(p.page, QStringLiteral("按钮_软件自动排班"));
+        QCOMPARE(p.grid->text(4, 1), QStringLiteral("王伟"));
+        QCOMPARE(p.grid->text(4, 2), QStringLiteral("5"));
+
+        // Day 3 (the second 王伟): the editor opens on him; Enter leaves it without a choice.
+        doubleClickCell(p.grid, 4, 1);
+        QComboBox* editor = cellEditor(p.grid, 4, 1);
+        QVERIFY(editor);
+        QCOMPARE(editor->currentText(), QStringLiteral("王伟（ID 5）"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_VERIFY(!cellEditor(p.grid, 4, 1));
+        QCOMPARE(p.grid->text(4, 2), QStringLiteral("5"));
+
+        // Day 1: the first 王伟 is replaced by the second one with the keyboard.
+        doubleClickCell(p.grid, 2, 1);
+        editor = cellEditor(p.grid, 2, 1);
+        QVERIFY(editor);
+        QVERIFY(chooseInComboByKeys(editor, 2));
+        QTRY_VERIFY(!cellEditor(p.grid, 2, 1));
+        QCOMPARE(p.grid->text(2, 1), QStringLiteral("王伟"));
+        QCOMPARE(p.grid->text(2, 2), QStringLiteral("5"));
+
+        click(p.page, QStringLiteral("按钮_保存排班记录"));
+        QCOMPARE(env.last().text, QStringLiteral("2026年5月急诊检验值班记录保存成功！"));
+        QCOMPARE(savedPerson(2, QStringLiteral("2026-05-01")), 5);
+        QCOMPARE(savedPerson(2, QStringLiteral("2026-05-02")), 1);
+        QCOMPARE(savedPerson(2, QStringLiteral("2026-05-03")), 5);
+        QCOMPARE(savedPerson(2, QStringLiteral("2026-05-04")), 4);
+    }
+
+    // Days must point to people of the order who still exist: a person deleted from the staff stops the
+    // build, and an order changed after the build stops the save, naming the day.
+    void daysPointToPeopleOfTheOrder() {
+        TestEnv env;
+        seed();
+        QVERIFY(dbExec(QStringLiteral("DELETE FROM 人员信息 WHERE ID=2")));
+        DutySettingsWindow w(env.context(), QStringLiteral("软件自动排班"), DutySettingsWindow::ScheduleTab);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const Page p = pageOf(w);
+        QVERIFY(pick(p.post, QStringLiteral("检验夜班")));
+        click(p.page, QStringLiteral("按钮_软件自动排班"));
+        QVERIFY(env.last().text.startsWith(QStringLiteral("值班顺序中的〖乙〗没有对应的人员信息")));
+        QCOMPARE(p.grid->rowCount(), 2);
+
+        QVERIFY(pick(p.post, QStringLiteral("急诊检验")));
+        click(p.page, QStringLiteral("按钮_软件自动排班"));
+        QCOMPARE(p.grid->rowCount(), 33);
         {
-            Database db(QStringLiteral("seed2"));
+            Database db(QStringLiteral("reorder"));
             db.open(Paths::databaseFile());
-            DutyStore store(db);
-            bool already = false;
-            QList<int> aug;
-            for (int d = 1; d <= 31; ++d)
-                aug << (d - 1) % 3 + 1;
-            QVERIFY(store.saveMonth(1, 2026, 8, aug, &already)); // starts on a Saturday
-            QVERIFY(store.saveMonth(2, 2026, 8, QList<int>(31, 2), &already));
+            QVERIFY(MasterDataStore(db).saveRotation(2, QStringLiteral("王伟→甲"), QStringLiteral("4→1")));
         }
+        click(p.page, QStringLiteral("按钮_保存排班记录"));
+        QCOMPARE(env.last().text,
+                 QStringLiteral("2026年5月3日的值班人员〖王伟〗不在〖急诊检验〗的值班顺序中，本月没有保存，"
+                                "请重新选择该日的值班人员！"));
+        QCOMPARE(recordCount(), 0);
+    }
+
+    // The rotation page keeps each place's person by ID: leaving a namesake's drop-down unchosen keeps him,
+    // and the ID column takes no typing.
+    void rotationPageKeepsNamesakes() {
+        TestEnv env;
+        seed();
+        DutySettingsWindow w(env.context(), QStringLiteral("值班顺序设置"), DutySettingsWindow::RotationTab);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto* post = child<QComboBox>(w.rotationPage(), QStringLiteral("组合框1"));
+        auto* grid = child<CellGrid>(w.rotationPage(), QStringLiteral("高级表格1"));
+        QVERIFY(pick(post, QStringLiteral("急诊检验")));
+        QCOMPARE(grid->rowCount(), 4);
+
+        doubleClickCell(grid, 3, 1);
+        QComboBox* editor = cellEditor(grid, 3, 1);
+        QVERIFY(editor);
+        QCOMPARE(editor->currentText(), QStringLiteral("王伟（ID 5）"));
+        QTest::keyClick(editor, Qt::Key_Tab);
+        QTRY_VERIFY(!cellEditor(grid, 3, 1));
+        const QModelIndex id = grid->model()->index(1, 2);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(id).center());
+        QTest::keyClicks(grid, QStringLiteral("77"));
+        QTest::keyClick(grid, Qt::Key_Return);
+        QVERIFY(!grid->indexWidget(id));
+        QCOMPARE(grid->text(1, 2), QStringLiteral("4"));
+
+        QTest::mouseClick(child<QPushButton>(w.rotationPage(), QStringLiteral("按钮2")), Qt::LeftButton);
+        QCOMPARE(env.last().text, QStringLiteral("你所设置值班人员排班顺序已成功保存!"));
+        QCOMPARE(dbValue(QStringLiteral("SELECT ID顺序 FROM 值班顺序 WHERE 值班岗位=2")).toString(),
+                 QStringLiteral("4→1→5"));
+
+        // Picking the first 王伟 for the third place makes him stand twice: refused.
+        QVERIFY(chooseFromList(grid, 3, 1, 0));
+        QCOMPARE(grid->text(3, 1), QStringLiteral("王伟"));
+        QCOMPARE(grid->text(3, 2), QStringLiteral("4"));
+        QTest::mouseClick(child<QPushButton>(w.rotationPage(), QStringLiteral("按钮2")), Qt::LeftButton);
+        QCOMPARE(env.last().text, QStringLiteral("检测到重复的值班人员信息，请检查！"));
+    }
+
+    void recordsBrowser() {
+        TestEnv env;
+        seed();
+        QList<int> aug;
+        for (int d = 1; d <= 31; ++d)
+            aug << (d - 1) % 3 + 1;
+        saveMonth(1, 2026, 8, aug); // starts on a Saturday
+        saveMonth(2, 2026, 8, QList<int>(31, 4));
         MainWindow main(env.context());
         main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
         child<QToolBox>(&main, QStringLiteral("卷帘式菜单1"))->setCurrentIndex(1);
         auto* tree = child<QTreeWidget>(&main, QStringLiteral("树型框1"));
         QCOMPARE(tree->topLevelItemCount(), 1);
@@ -142,56 +318,173 @@ private slots:
                  QStringLiteral("2026年8月检验夜班值班安排表"));
         QCOMPARE(main.recordsPage()->displayedPostId(), 1);
 
-        // Day details: cursor move and click.
-        grid->setCursor(4, 0); // Sunday 2 August
+        // Day details: a cursor move by key, then a click.
+        grid->setCursor(4, 1);
+        QTest::keyClick(grid, Qt::Key_Left); // Sunday 2 August
         QCOMPARE(grid->text(0, 0), QStringLiteral("2026-8-2   农历：丙午年(马)六月二十  值班：乙"));
         QVERIFY(grid->toolTip().startsWith(QStringLiteral("检验科〖2026-8-2〗值班情况\r\n")));
         QVERIFY(grid->toolTip().contains(QStringLiteral("\r\n检验夜班:乙\r\n")));
-        emit grid->clickedAt(1, 1);
-        QVERIFY(grid->toolTip().contains(QStringLiteral("\r\n  1、检验夜班:乙\r\n\r\n  2、急诊检验:乙\r\n")));
-        grid->setCursor(2, 0); // empty cell before the 1st: nothing changes
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                          grid->visualRect(grid->model()->index(5, 0)).center());
+        QVERIFY(
+            grid->toolTip().contains(QStringLiteral("\r\n  1、检验夜班:乙\r\n\r\n  2、急诊检验:王伟\r\n")));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                          grid->visualRect(grid->model()->index(2, 0)).center()); // before the 1st
         QCOMPARE(grid->text(0, 0), QStringLiteral("2026-8-2   农历：丙午年(马)六月二十  值班：乙"));
 
-        // Adjust the 2nd (double-click on its day number).
-        grid->setCursor(4, 0);
-        emit grid->doubleClickedCell();
-        DutyAdjustWindow* adjust = nullptr;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* a = qobject_cast<DutyAdjustWindow*>(w); a && a->isVisible())
-                adjust = a;
-        QVERIFY(adjust);
-        QCOMPARE(child<QLabel>(adjust, QStringLiteral("标签_正在调整的值班岗位"))->text(),
-                 QStringLiteral("正在修改〖检验夜班→2026年8月2日〗值班记录"));
-        QCOMPARE(child<QLabel>(adjust, QStringLiteral("标签_原值班人员"))->text(), QStringLiteral("乙"));
-        adjust->personList()->setCurrentIndex(2);
-        adjust->personList()->hidePopup();
-        QCOMPARE(env.last().text, QStringLiteral("你成功调整了〖检验夜班→2026年8月2日〗值班记录！"));
-        QCOMPARE(grid->text(5, 0), QStringLiteral("丙"));
-        QCOMPARE(grid->text(4, 0), QStringLiteral("2"));
-        Database db(QStringLiteral("check"));
-        db.open(Paths::databaseFile());
-        QCOMPARE(
-            db.value(QStringLiteral("SELECT 人员信息ID FROM 值班表 WHERE 日期='2026-08-02' AND 值班岗位ID=1"))
-                .toInt(),
-            3);
-
-        // A printed month: the PDF is written.
         const QString pdf = env.dir.filePath(QStringLiteral("month.pdf"));
         QVERIFY(main.recordsPage()->writePdf(pdf));
-        QVERIFY(main.recordsPage()->calendarHtml().contains(QStringLiteral("丙")));
+        QVERIFY(main.recordsPage()->calendarHtml().contains(QStringLiteral("甲")));
+    }
 
-        // Delete the month: Cancel keeps it, OK removes it and its node.
+    // The person picked in DutyAdjustWindow is the person saved, once, with one message; the window closes
+    // once. Post 2's order holds two people called 王伟.
+    void adjustDay_data() {
+        QTest::addColumn<bool>("byKeys");
+        QTest::newRow("mouse") << false;
+        QTest::newRow("keyboard") << true;
+    }
+    void adjustDay() {
+        QFETCH(bool, byKeys);
+        TestEnv env;
+        seed();
+        saveMonth(2, 2026, 8, QList<int>(31, 4));
+        MainWindow main(env.context());
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        child<QToolBox>(&main, QStringLiteral("卷帘式菜单1"))->setCurrentIndex(1);
+        auto* tree = child<QTreeWidget>(&main, QStringLiteral("树型框1"));
+        tree->setCurrentItem(tree->topLevelItem(0)->child(0)->child(0)->child(0));
+        auto* grid = child<CellGrid>(&main, QStringLiteral("高级表格_值班表格"));
+
+        doubleClickCell(grid, 4, 0); // the day number of Sunday 2 August
+        QPointer<DutyAdjustWindow> adjust = topLevel<DutyAdjustWindow>();
+        QVERIFY(adjust);
+        QCOMPARE(child<QLabel>(adjust, QStringLiteral("标签_正在调整的值班岗位"))->text(),
+                 QStringLiteral("正在修改〖急诊检验→2026年8月2日〗值班记录"));
+        QCOMPARE(child<QLabel>(adjust, QStringLiteral("标签_原值班人员"))->text(), QStringLiteral("王伟"));
+        auto* label = child<QLabel>(adjust, QStringLiteral("标签_调整后值班人员"));
+        QComboBox* list = adjust->personList();
+        QVERIFY(!list->isVisible());
+        QCOMPARE(list->count(), 3);
+        QCOMPARE(list->itemText(0), QStringLiteral("王伟（ID 4）"));
+        QCOMPARE(list->itemText(1), QStringLiteral("甲"));
+        QCOMPARE(list->itemText(2), QStringLiteral("王伟（ID 5）"));
+        QTest::mouseDClick(label, Qt::LeftButton);
+        QVERIFY(list->isVisible());
+
+        // A popup closed with Esc chooses nobody and says nothing.
+        env.shown.clear();
+        QVERIFY(openPopup(list));
+        QTest::keyClick(list->view(), Qt::Key_Escape);
+        QVERIFY(env.shown.isEmpty());
+        QCOMPARE(savedPerson(2, QStringLiteral("2026-08-02")), 4);
+
+        QVERIFY(byKeys ? chooseInComboByKeys(list, 2) : chooseInCombo(list, 2));
+        QCOMPARE(env.texts(), QStringList{QStringLiteral("你成功调整了〖急诊检验→2026年8月2日〗值班记录！")});
+        QCOMPARE(savedPerson(2, QStringLiteral("2026-08-02")), 5);
+        QCOMPARE(grid->text(5, 0), QStringLiteral("王伟"));
+        QCOMPARE(grid->text(4, 0), QStringLiteral("2"));
+        QTRY_VERIFY(adjust.isNull());
+    }
+
+    // Closing the window chooses nobody, and a person deleted since the order was set cannot be chosen.
+    void adjustWindowRefusals() {
+        TestEnv env;
+        seed();
+        saveMonth(2, 2026, 8, QList<int>(31, 4));
+        QVERIFY(dbExec(QStringLiteral("DELETE FROM 人员信息 WHERE ID=5")));
+        AppContext context = env.context();
+        {
+            DutyAdjustWindow w(context, 2, QStringLiteral("急诊检验"), QDate(2026, 8, 2),
+                               QStringLiteral("王伟"));
+            w.show();
+            QTest::mouseDClick(child<QLabel>(&w, QStringLiteral("标签_调整后值班人员")), Qt::LeftButton);
+            QVERIFY(openPopup(w.personList()));
+            QTest::keyClick(w.personList()->view(), Qt::Key_Escape);
+            QVERIFY(w.close());
+        }
+        QVERIFY(env.shown.isEmpty());
+        QCOMPARE(savedPerson(2, QStringLiteral("2026-08-02")), 4);
+
+        DutyAdjustWindow w(context, 2, QStringLiteral("急诊检验"), QDate(2026, 8, 2), QStringLiteral("王伟"));
+        w.show();
+        QTest::mouseDClick(child<QLabel>(&w, QStringLiteral("标签_调整后值班人员")), Qt::LeftButton);
+        QVERIFY(chooseInCombo(w.personList(), 2));
+        QVERIFY(env.last().text.startsWith(QStringLiteral("〖王伟〗没有对应的人员信息")));
+        QCOMPARE(env.shown.size(), 1);
+        QCOMPARE(savedPerson(2, QStringLiteral("2026-08-02")), 4);
+        QVERIFY(w.isVisible());
+    }
+
+    // After a month is deleted the calendar shows the post's nearest remaining month, and every later
+    // action is about that month; with no month left the calendar is empty and nothing is printed.
+    void deleteMonthMovesToANeighbour() {
+        TestEnv env;
+        seed();
+        saveMonth(1, 2026, 3, QList<int>(31, 3));
+        saveMonth(1, 2026, 7, QList<int>(31, 1));
+        saveMonth(1, 2026, 8, QList<int>(31, 2));
+        saveMonth(2, 2026, 8, QList<int>(31, 4));
+        MainWindow main(env.context());
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        child<QToolBox>(&main, QStringLiteral("卷帘式菜单1"))->setCurrentIndex(1);
+        auto* tree = child<QTreeWidget>(&main, QStringLiteral("树型框1"));
+        auto* grid = child<CellGrid>(&main, QStringLiteral("高级表格_值班表格"));
+        auto* title = child<QLabel>(&main, QStringLiteral("标签_值班标签"));
+        RecordsPage* records = main.recordsPage();
+        QMenu* menu = records->postMenu();
+        QTreeWidgetItem* year = tree->topLevelItem(0)->child(0);
+        QCOMPARE(year->childCount(), 3);
+
+        // Right-click 8月/检验夜班, then its menu's one item, with OK (Cancel first keeps everything).
+        const auto deleteByMenu = [&](QTreeWidgetItem* node) {
+            year->setExpanded(true);
+            node->parent()->setExpanded(true);
+            const QPoint at = tree->visualItemRect(node).center();
+            QContextMenuEvent press(QContextMenuEvent::Mouse, at, tree->viewport()->mapToGlobal(at));
+            QApplication::sendEvent(tree->viewport(), &press);
+            QTRY_VERIFY(menu->isVisible());
+            QTest::keyClick(menu, Qt::Key_Down);
+            QTest::keyClick(menu, Qt::Key_Return);
+        };
         env.answers = {MessageBox::Cancel};
-        main.recordsPage()->deleteMonth();
+        deleteByMenu(year->child(2)->child(0));
         QCOMPARE(env.last().text,
                  QStringLiteral("你确认要删除2026年8月〖检验夜班〗的值班记录吗，删除后将不能恢复?"));
-        QCOMPARE(monthNode->childCount(), 2);
-        main.recordsPage()->deleteMonth();
+        QCOMPARE(year->child(2)->childCount(), 2);
+        QCOMPARE(title->text(), QStringLiteral("2026年8月检验夜班值班安排表"));
+
+        deleteByMenu(year->child(2)->child(0));
         QCOMPARE(env.last().text, QStringLiteral("2026年8月〖检验夜班〗的值班记录删除成功!"));
-        QCOMPARE(env.last().title, QStringLiteral("朔岚软件友情提示;"));
-        QCOMPARE(monthNode->childCount(), 1);
-        QCOMPARE(db.value(QStringLiteral("SELECT count(*) FROM 值班表 WHERE 值班岗位ID=1")).toInt(), 0);
-        QCOMPARE(db.value(QStringLiteral("SELECT count(*) FROM 值班表 WHERE 值班岗位ID=2")).toInt(), 31);
+        QCOMPARE(year->child(2)->childCount(), 1);
+        QCOMPARE(dbValue(QStringLiteral("SELECT count(*) FROM 值班表 WHERE 值班岗位ID=2")).toInt(), 31);
+        // July is nearer than March: tree, calendar and title agree on it.
+        QCOMPARE(tree->currentItem()->text(0), QStringLiteral("检验夜班"));
+        QCOMPARE(tree->currentItem()->parent()->text(0), QStringLiteral("7月"));
+        QCOMPARE(title->text(), QStringLiteral("2026年7月检验夜班值班安排表"));
+        QCOMPARE(records->displayedMonthStart(), QDate(2026, 7, 1));
+        QCOMPARE(grid->text(3, 3), QStringLiteral("甲")); // 1 July, a Wednesday
+
+        // A day of the month shown is adjusted on the post shown.
+        doubleClickCell(grid, 3, 3);
+        QPointer<DutyAdjustWindow> adjust = topLevel<DutyAdjustWindow>();
+        QVERIFY(adjust);
+        QCOMPARE(child<QLabel>(adjust, QStringLiteral("标签_正在调整的值班岗位"))->text(),
+                 QStringLiteral("正在修改〖检验夜班→2026年7月1日〗值班记录"));
+        adjust->close();
+        QTRY_VERIFY(adjust.isNull());
+
+        deleteByMenu(tree->currentItem());
+        deleteByMenu(tree->currentItem()); // then March, the last month of the post
+        QCOMPARE(env.last().text, QStringLiteral("2026年3月〖检验夜班〗的值班记录删除成功!"));
+        QCOMPARE(title->text(), QStringLiteral("2026年3月检验夜班已无值班记录"));
+        QCOMPARE(records->displayedPostId(), 0);
+        QCOMPARE(grid->rowCount(), 1);
+        QCOMPARE(year->childCount(), 1); // months without records are gone from the tree
+        QVERIFY(!records->writePdf(env.dir.filePath(QStringLiteral("deleted.pdf"))));
+        QCOMPARE(recordCount(), 31);
     }
 };
 

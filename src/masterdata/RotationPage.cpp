@@ -71,34 +71,42 @@ void RotationPage::showOrder() {
     }
     const int postId = m_post->currentIndex() >= 0 ? m_post->currentData().toInt() : -1;
     const RotationRecord saved = m_store.rotation(postId);
-    QList<QPair<int, QString>> people;
+    m_rows.clear();
     if (saved.isSet()) {
         m_order->setPlainText(saved.names);
         const QStringList names = TextLists::splitArrow(saved.names);
         const QStringList ids = TextLists::splitArrow(saved.ids);
         for (int i = 0; i < names.size(); ++i)
-            people.append({i < ids.size() ? ids[i].toInt() : 0, names[i]});
+            m_rows.append({i < ids.size() ? ids[i].toInt() : 0, names[i]});
     } else {
         m_order->setPlainText(kNoOrder.arg(m_post->currentText()));
-        people = m_store.staffOfPost(postId);
+        m_rows = m_store.staffOfPost(postId);
     }
     m_grid->clearListItems();
-    m_grid->setRows(1 + people.size());
-    for (int i = 0; i < people.size(); ++i) {
-        const auto& [id, name] = people[i];
+    m_grid->setRows(1 + m_rows.size());
+    for (int i = 0; i < m_rows.size(); ++i) {
         m_grid->setCell(i + 1, 0, CellGrid::TextCell, i + 1);
-        m_grid->setText(i + 1, 1, name);
-        m_grid->setText(i + 1, 2, id > 0 ? QString::number(id) : QString());
-        m_grid->addListItem(name, id);
+        showRow(i);
+        m_grid->addListItem(m_rows[i].second, m_rows[i].first);
     }
     m_grid->setColumnType(1, CellGrid::ListColumn);
+    // IDs come from the chosen person only.
+    m_grid->setReadOnly(1, 2, m_grid->rowCount() - 1, 2, true);
     m_grid->setAlignment(0, 0, m_grid->rowCount() - 1, 2, CellGrid::AlignCentre);
 }
 
-void RotationPage::nameChosen(const QString&, const QVariant& id) {
-    const int r = m_grid->cursorRow();
-    if (r >= 1)
-        m_grid->setText(r, 2, id.toInt() > 0 ? QString::number(id.toInt()) : QString());
+void RotationPage::showRow(int index) {
+    const auto& [id, name] = m_rows[index];
+    m_grid->setText(index + 1, 1, name);
+    m_grid->setCellData(index + 1, 1, id);
+    m_grid->setText(index + 1, 2, id > 0 ? QString::number(id) : QString());
+}
+
+void RotationPage::nameChosen(int row, const QString& name, const QVariant& id) {
+    if (row < 1 || row > m_rows.size())
+        return;
+    m_rows[row - 1] = {id.toInt(), name};
+    showRow(row - 1);
 }
 
 void RotationPage::save() {
@@ -107,14 +115,12 @@ void RotationPage::save() {
     QStringList ids;
     QSet<QString> seen;
     bool duplicate = false;
-    for (int r = 1; r < m_grid->rowCount(); ++r) {
-        const QString name = m_grid->text(r, 1);
-        const QString id = m_grid->text(r, 2);
-        const QString key = id.isEmpty() ? QStringLiteral("name:") + name : QStringLiteral("id:") + id;
+    for (const auto& [id, name] : m_rows) {
+        const QString key = id > 0 ? QStringLiteral("id:%1").arg(id) : QStringLiteral("name:") + name;
         duplicate = duplicate || seen.contains(key);
         seen.insert(key);
         names << name;
-        ids << id;
+        ids << (id > 0 ? QString::number(id) : QString());
     }
     if (duplicate) {
         MessageBox::show(kTitleWide, kDuplicate, 64);

@@ -16,9 +16,13 @@ public:
     void showOrder();
 
 private:
-    void nameChosen(const QString& name, const QVariant& id);
+    void nameChosen(int row, const QString& name, const QVariant& id);
     void save();
+    void showRow(int index);
+
     MasterDataStore m_store;
+    // The order on screen, one entry per place: the person's ID (0 when the name matched nobody) and name.
+    QList<QPair<int, QString>> m_rows;
     QComboBox* m_post;
     CellGrid* m_grid;
     QPlainTextEdit* m_order;

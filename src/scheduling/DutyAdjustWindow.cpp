@@ -2,38 +2,32 @@
 
 #include "Rotation.h"
 #include "masterdata/MasterDataStore.h"
+#include "ui/CellGrid.h"
 #include "ui/MessageBox.h"
 #include "ui/Widgets.h"
 
 #include <QComboBox>
-#include <QMouseEvent>
+#include <QEvent>
 
 namespace {
 const QString kTitle = QStringLiteral("朔岚软件友情提示：");
+const int kNameRole = Qt::UserRole + 1;
 const QString kChoose = QStringLiteral("请选择调整后的值班人员！");
 const QString kDone = QStringLiteral("你成功调整了〖%1→%2〗值班记录！");
 const QString kFailed = QStringLiteral("〖%1→%2〗调整失败！");
+const QString kGone = QStringLiteral(
+    "〖%1〗没有对应的人员信息（可能已删除），不能调整为此人，请到〖值班顺序设置〗窗口重新设置值班顺序！");
 
 QString dateText(const QDate& d) {
     return QStringLiteral("%1年%2月%3日").arg(d.year()).arg(d.month()).arg(d.day());
 }
 
-// A list that says when its popup closes, chosen or not.
-class PopupCombo : public QComboBox {
-public:
-    using QComboBox::QComboBox;
-    std::function<void()> onClosed;
-    void hidePopup() override {
-        QComboBox::hidePopup();
-        if (onClosed)
-            onClosed();
-    }
-};
 } // namespace
 
 DutyAdjustWindow::DutyAdjustWindow(const AppContext& context, int postId, const QString& postName,
                                    const QDate& day, const QString& currentPerson, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::WindowCloseButtonHint), m_postId(postId), m_post(postName), m_day(day) {
+    : QWidget(parent, Qt::Window | Qt::WindowCloseButtonHint), m_postId(postId), m_post(postName),
+      m_day(day) {
     setObjectName(QStringLiteral("DutyAdjustWindow"));
     setWindowTitle(QStringLiteral("值班调整窗口"));
     setWindowIcon(Widgets::appIcon());
@@ -55,47 +49,59 @@ DutyAdjustWindow::DutyAdjustWindow(const AppContext& context, int postId, const 
     m_newPerson->setStyleSheet(QStringLiteral("font-size:16px;background:#ffffff;border:1px solid #9fc3e6;"));
     m_newPerson->setToolTip(QStringLiteral("双击这里修改值班人员"));
     m_newPerson->installEventFilter(this);
-    auto* list = new PopupCombo(this);
-    list->setObjectName(QStringLiteral("组合框_调整后值班人员"));
-    list->setAccessibleName(QStringLiteral("调整后值班人员"));
-    list->setGeometry(160, 132, 200, 28);
-    list->onClosed = [this] { listClosed(); };
-    m_list = list;
+    m_list = new QComboBox(this);
+    m_list->setObjectName(QStringLiteral("组合框_调整后值班人员"));
+    m_list->setAccessibleName(QStringLiteral("调整后值班人员"));
+    m_list->setGeometry(160, 132, 200, 28);
     m_list->hide();
+    // Qt hides the popup before it applies the item clicked, so only `activated` tells what was chosen;
+    // a popup closed by Esc, a click outside or the window's closing chooses nothing.
+    connect(m_list, &QComboBox::activated, this, &DutyAdjustWindow::personChosen);
     Widgets::creditBar(this, 208, 400);
 
     m_db.open(context.databaseFile);
     MasterDataStore master(m_db);
     const RotationRecord stored = master.rotation(m_postId);
+    QList<QPair<QString, QVariant>> people;
     if (stored.isSet() && !stored.ids.isEmpty())
         for (const RotationEntry& e : Rotation::fromStored(stored.names, stored.ids))
-            m_list->addItem(e.name, e.staffId);
+            people.append({e.name, e.staffId});
+    // Two people of one name are told apart in the list; the labels show the name alone.
+    const QStringList labels = CellGrid::distinctLabels(people);
+    for (int i = 0; i < people.size(); ++i) {
+        m_list->addItem(labels[i], people[i].second);
+        m_list->setItemData(i, people[i].first, kNameRole);
+    }
     m_list->setCurrentIndex(-1);
 }
 
 bool DutyAdjustWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_newPerson && event->type() == QEvent::MouseButtonDblClick) {
+        if (m_list->count() == 0)
+            MessageBox::show(kTitle, kChoose, 64);
         m_list->show();
         m_list->raise();
+        m_list->setFocus();
         return true;
     }
     return QWidget::eventFilter(watched, event);
 }
 
-void DutyAdjustWindow::listClosed() {
-    if (m_list->currentIndex() < 0) {
-        MessageBox::show(kTitle, kChoose, 64);
+void DutyAdjustWindow::personChosen(int index) {
+    if (index < 0 || m_done)
         return;
-    }
-    const QString name = m_list->currentText();
+    const QString name = m_list->itemData(index, kNameRole).toString();
+    const int staffId = m_list->itemData(index).toInt();
+    if (!m_store.staffIds().contains(staffId))
+        return void(MessageBox::show(kTitle, kGone.arg(name), 64));
     m_newPerson->setText(name);
     m_list->hide();
-    const QDate day = m_day;
-    if (m_store.updateDayPerson(m_postId, day, m_list->currentData().toInt())) {
-        MessageBox::show(kTitle, kDone.arg(m_post, dateText(day)), 64);
+    if (m_store.updateDayPerson(m_postId, m_day, staffId)) {
+        m_done = true;
+        MessageBox::show(kTitle, kDone.arg(m_post, dateText(m_day)), 64);
         emit adjusted(name);
         close();
     } else {
-        MessageBox::show(kTitle, kFailed.arg(m_post, dateText(day)), 64);
+        MessageBox::show(kTitle, kFailed.arg(m_post, dateText(m_day)), 64);
     }
 }

@@ -24,7 +24,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void listClosed();
+    void personChosen(int index);
 
     Database m_db{QStringLiteral("adjust")};
     DutyStore m_store{m_db};
@@ -33,4 +33,5 @@ private:
     QDate m_day;
     QLabel* m_newPerson;
     QComboBox* m_list;
+    bool m_done = false;
 };

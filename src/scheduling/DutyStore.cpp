@@ -101,6 +101,14 @@ bool DutyStore::updateDayPerson(int postId, const QDate& date, int staffId) {
            m_db.value(QStringLiteral("SELECT changes()")).toInt() == 1;
 }
 
+QSet<int> DutyStore::staffIds() {
+    QSet<int> out;
+    Database::Rows q = m_db.select(QStringLiteral("SELECT ID FROM 人员信息"));
+    while (q.next())
+        out.insert(q.value(0).toInt());
+    return out;
+}
+
 bool DutyStore::deleteMonth(int postId, int year, int month) {
     return m_db.exec(QStringLiteral("DELETE FROM 值班表 WHERE 值班岗位ID=? AND 日期 BETWEEN ? AND ?"),
                      {postId, monthFirst(year, month), monthLast(year, month)});

@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QList>
 #include <QPair>
+#include <QSet>
 
 struct RecordsTreeMonth {
     int month = 0;
@@ -33,6 +34,8 @@ public:
     QList<QPair<QString, QString>> dayDuties(const QDate& date, bool orderByPost);
     bool updateDayPerson(int postId, const QDate& date, int staffId);
     bool deleteMonth(int postId, int year, int month);
+    // The IDs of the people in the staff table: a rotation or a day may still name somebody deleted since.
+    QSet<int> staffIds();
 
 private:
     Database& m_db;

@@ -1,5 +1,7 @@
 #include "MonthCalendar.h"
 
+#include <cstdlib>
+
 namespace MonthCalendar {
 Layout place(const QDate& monthStart, const QList<DayEntry>& days) {
     Layout out;
@@ -39,5 +41,18 @@ int dayOfCell(const QString& dayNumberText, const QString& nameText) {
     bool ok = false;
     const int d = dayNumberText.toInt(&ok);
     return ok && d >= 1 && d <= 31 ? d : 0;
+}
+
+int nearestMonth(const QList<QDate>& months, const QDate& month) {
+    const auto index = [](const QDate& d) { return d.year() * 12 + d.month() - 1; };
+    int best = -1;
+    for (int i = 0; i < months.size(); ++i) {
+        const int distance = std::abs(index(months[i]) - index(month));
+        const int bestDistance = best < 0 ? 0 : std::abs(index(months[best]) - index(month));
+        if (best < 0 || distance < bestDistance ||
+            (distance == bestDistance && index(months[i]) < index(months[best])))
+            best = i;
+    }
+    return best;
 }
 } // namespace MonthCalendar

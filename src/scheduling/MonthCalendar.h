@@ -27,4 +27,6 @@ int nameRowHeight(int gridHeight, int rowCount);
 int columnWidth(int gridWidth);
 // The day a cell stands for, or 0: for a day-number row the cell itself, for a name row the cell above.
 int dayOfCell(const QString& dayNumberText, const QString& nameText);
+// Index of the month (given by any day in it) closest to `month`, the earlier one on a tie; -1 for none.
+int nearestMonth(const QList<QDate>& months, const QDate& month);
 } // namespace MonthCalendar

@@ -27,6 +27,7 @@ const QString kAskDelete = QStringLiteral("你确认要删除%1%2〖%3〗的值�
 const QString kDeleted = QStringLiteral("%1%2〖%3〗的值班记录删除成功!");
 const QString kDeleteFailed = QStringLiteral("%1%2〖%3〗的值班记录删除失败!");
 const QString kDeleteTitle = QStringLiteral("朔岚软件友情提示;");
+const QString kNoRecords = QStringLiteral("%1%2%3已无值班记录");
 const QColor kLightBlue(170, 215, 255);
 const QColor kBlue(0, 0, 255);
 const QColor kRed(255, 0, 0);
@@ -147,6 +148,7 @@ void RecordsPage::showMonth(QTreeWidgetItem* node) {
     const int month = value(node->parent());
     const int postId = value(node);
     m_postId = postId;
+    m_postName = node->text(0);
     m_monthStart = QDate(year, month, 1);
     const MonthCalendar::Layout layout =
         MonthCalendar::place(QDate(year, month, 1), m_store.monthEntries(postId, year, month));
@@ -243,8 +245,7 @@ void RecordsPage::adjustDay() {
     const int r = m_grid->cursorRow();
     const int c = m_grid->cursorColumn();
     const int nameRow = r % 2 == 1 ? r : r + 1;
-    auto* w = new DutyAdjustWindow(m_context, m_postId,
-                                   m_tree->currentItem() ? m_tree->currentItem()->text(0) : QString(), date, person);
+    auto* w = new DutyAdjustWindow(m_context, m_postId, m_postName, date, person);
     connect(w, &DutyAdjustWindow::adjusted, this,
             [this, nameRow, c](const QString& name) { m_grid->setText(nameRow, c, name); });
     Launcher::showModal(w);
@@ -259,14 +260,53 @@ void RecordsPage::deleteMonth() {
     const QString post = node->text(0);
     if (MessageBox::show(QString(), kAskDelete.arg(yearText, monthText, post), 1) != MessageBox::Ok)
         return;
-    if (m_store.deleteMonth(value(node), value(node->parent()->parent()), value(node->parent()))) {
-        MessageBox::show(kDeleteTitle, kDeleted.arg(yearText, monthText, post), 64);
-        const bool blocked = m_tree->blockSignals(true);
-        delete node;
-        m_tree->blockSignals(blocked);
-    } else {
-        MessageBox::show(kDeleteTitle, kDeleteFailed.arg(yearText, monthText, post), 64);
-    }
+    const int postId = value(node);
+    const QDate month(value(node->parent()->parent()), value(node->parent()), 1);
+    if (!m_store.deleteMonth(postId, month.year(), month.month()))
+        return void(MessageBox::show(kDeleteTitle, kDeleteFailed.arg(yearText, monthText, post), 64));
+    MessageBox::show(kDeleteTitle, kDeleted.arg(yearText, monthText, post), 64);
+
+    // The calendar moves to the post's nearest remaining month, so that the tree's current node, the
+    // calendar and every later action (adjusting a day, printing) are about the same post-month.
+    QList<QTreeWidgetItem*> others;
+    QList<QDate> otherMonths;
+    QTreeWidgetItem* root = m_tree->topLevelItem(0);
+    for (int y = 0; root && y < root->childCount(); ++y)
+        for (int m = 0; m < root->child(y)->childCount(); ++m)
+            for (int p = 0; p < root->child(y)->child(m)->childCount(); ++p)
+                if (QTreeWidgetItem* n = root->child(y)->child(m)->child(p);
+                    n != node && value(n) == postId) {
+                    others << n;
+                    otherMonths << QDate(value(root->child(y)), value(root->child(y)->child(m)), 1);
+                }
+    const int nearest = MonthCalendar::nearestMonth(otherMonths, month);
+    const bool blocked = m_tree->blockSignals(true);
+    QTreeWidgetItem* monthNode = node->parent();
+    QTreeWidgetItem* yearNode = monthNode->parent();
+    delete node;
+    if (monthNode->childCount() == 0)
+        delete monthNode;
+    if (yearNode->childCount() == 0)
+        delete yearNode;
+    m_tree->setCurrentItem(nearest >= 0 ? others[nearest] : root);
+    m_tree->blockSignals(blocked);
+    if (nearest >= 0)
+        showMonth(others[nearest]);
+    else
+        showNoMonth(kNoRecords.arg(yearText, monthText, post));
+}
+
+void RecordsPage::showNoMonth(const QString& title) {
+    m_postId = 0;
+    m_postName.clear();
+    m_monthStart = QDate();
+    const bool blocked = m_grid->blockSignals(true);
+    m_grid->clearSpans();
+    m_grid->setRows(1);
+    m_grid->clearContents();
+    m_grid->blockSignals(blocked);
+    m_grid->setToolTip(QString());
+    m_title->setText(title);
 }
 
 QString RecordsPage::calendarHtml() const {
@@ -300,6 +340,8 @@ QString RecordsPage::calendarHtml() const {
 }
 
 bool RecordsPage::writePdf(const QString& path) {
+    if (m_postId <= 0 || !m_monthStart.isValid())
+        return false;
     QTextDocument doc;
     doc.setDefaultFont(QFont(QStringLiteral("Noto Sans CJK SC"), 11));
     doc.setHtml(calendarHtml());
@@ -308,7 +350,7 @@ bool RecordsPage::writePdf(const QString& path) {
 }
 
 void RecordsPage::printMonth() {
-    if (m_postId <= 0 || m_grid->rowCount() < 3)
+    if (m_postId <= 0 || !m_monthStart.isValid() || m_grid->rowCount() < 3)
         return void(MessageBox::show(QStringLiteral("朔岚软件友情提示："), kChoosePost, 64));
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageOrientation(QPageLayout::Landscape);
@@ -321,7 +363,7 @@ void RecordsPage::printMonth() {
 }
 
 void RecordsPage::savePdf() {
-    if (m_postId <= 0 || m_grid->rowCount() < 3)
+    if (m_postId <= 0 || !m_monthStart.isValid() || m_grid->rowCount() < 3)
         return void(MessageBox::show(QStringLiteral("朔岚软件友情提示："), kChoosePost, 64));
     const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("保存为PDF"),
                                                       m_title->text() + QStringLiteral(".pdf"),

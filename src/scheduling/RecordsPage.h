@@ -32,6 +32,7 @@ public:
 private:
     void nodeChanged(QTreeWidgetItem* node);
     void showMonth(QTreeWidgetItem* node);
+    void showNoMonth(const QString& title);
     void applyFormats();
     void showDayDetails(bool fromClick);
     void adjustDay();
@@ -42,6 +43,7 @@ private:
     AppContext m_context;
     DutyStore m_store;
     int m_postId = 0;
+    QString m_postName;
     QDate m_monthStart;
     QTreeWidget* m_tree;
     QLabel* m_title;

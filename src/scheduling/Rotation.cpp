@@ -18,13 +18,26 @@ int proposeFirst(const QList<RotationEntry>& rotation, const RotationEntry& prev
     if (rotation.isEmpty())
         return -1;
     int s = -1;
-    for (int k = 0; k < rotation.size() && s < 0 && previous.staffId > 0; ++k)
-        if (rotation[k].staffId == previous.staffId)
-            s = k;
-    for (int k = 0; k < rotation.size() && s < 0 && !previous.name.isEmpty(); ++k)
-        if (rotation[k].name == previous.name)
+    const bool byId = previous.staffId > 0;
+    for (int k = 0; k < rotation.size() && s < 0; ++k)
+        if (byId ? rotation[k].staffId == previous.staffId
+                 : !previous.name.isEmpty() && rotation[k].name == previous.name)
             s = k;
     return s == rotation.size() - 1 ? 0 : s + 1;
+}
+
+int firstNotIn(const QList<RotationEntry>& people, const QSet<int>& ids) {
+    for (int i = 0; i < people.size(); ++i)
+        if (people[i].staffId <= 0 || !ids.contains(people[i].staffId))
+            return i;
+    return -1;
+}
+
+QSet<int> idsOf(const QList<RotationEntry>& people) {
+    QSet<int> out;
+    for (const RotationEntry& e : people)
+        out.insert(e.staffId);
+    return out;
 }
 
 QList<RotationEntry> buildMonth(const QList<RotationEntry>& rotation, int start, int dayCount) {

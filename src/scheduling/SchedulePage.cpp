@@ -16,6 +16,10 @@ const QString kNoPost = QStringLiteral("请选择需要排班的值班岗位!");
 const QString kNoYear = QStringLiteral("请选择你要排班的年份!");
 const QString kNoMonth = QStringLiteral("请选择你要排班的月份!");
 const QString kNoPerson = QStringLiteral("请选择%1年%2月1日%3的值班人员!!");
+const QString kNotInOrder = QStringLiteral(
+    "%1年%2月%3日的值班人员〖%4〗不在〖%5〗的值班顺序中，本月没有保存，请重新选择该日的值班人员！");
+const QString kGoneOnDay = QStringLiteral(
+    "%1年%2月%3日的值班人员〖%4〗没有对应的人员信息（可能已删除），本月没有保存，请重新选择该日的值班人员！");
 const QString kEmptyId = QStringLiteral(
     "值班顺序中的〖%"
     "1〗没有对应的人员信息（可能已改名或删除），请到〖值班顺序设置〗窗口重新设置值班顺序后再排班！");
@@ -68,8 +72,13 @@ SchedulePage::SchedulePage(Database& db, const AppContext& context, QWidget* par
     m_grid->setRows(2);
     m_grid->setColumns(3);
 
+    // Another year or month continues from another last day, so the proposal is made afresh.
     connect(m_post, &QComboBox::activated, this, &SchedulePage::postChosen);
-    connect(m_month, &QComboBox::activated, this, [this] { m_post->setCurrentIndex(-1); });
+    for (QComboBox* box : {m_year, m_month})
+        connect(box, &QComboBox::activated, this, [this] {
+            if (m_post->currentIndex() >= 0)
+                postChosen();
+        });
     connect(buildButton, &QPushButton::clicked, this, &SchedulePage::build);
     connect(saveButton, &QPushButton::clicked, this, &SchedulePage::save);
     connect(m_grid, &CellGrid::listItemSelected, this, &SchedulePage::personChosen);
@@ -130,15 +139,15 @@ void SchedulePage::build() {
         return void(MessageBox::show(
             kAscii, kNoPerson.arg(m_year->currentText(), m_month->currentText(), postText()), 64));
     QList<RotationEntry> rotation;
-    for (int i = 0; i < m_person->count(); ++i) {
+    for (int i = 0; i < m_person->count(); ++i)
         rotation.append({m_person->itemText(i), m_person->itemData(i).toInt()});
-        if (rotation.last().staffId <= 0)
-            return void(MessageBox::show(kAscii, kEmptyId.arg(rotation.last().name), 64));
-    }
+    // An entry without an ID, or with the ID of a person deleted since the order was set, would give days
+    // that point to nobody.
+    if (const int gone = Rotation::firstNotIn(rotation, m_duty.staffIds()); gone >= 0)
+        return void(MessageBox::show(kAscii, kEmptyId.arg(rotation[gone].name), 64));
     const int year = m_year->currentData().toInt();
     const int month = m_month->currentData().toInt();
-    const QList<RotationEntry> days =
-        Rotation::buildMonth(rotation, m_person->currentIndex(), QDate(year, month, 1).daysInMonth());
+    m_days = Rotation::buildMonth(rotation, m_person->currentIndex(), QDate(year, month, 1).daysInMonth());
 
     m_grid->clearSpans();
     m_grid->setRows(2);
@@ -153,12 +162,14 @@ void SchedulePage::build() {
     const int widths[3] = {40, 120, 30};
     for (int c = 0; c < 3; ++c)
         m_grid->setColumnWidthPx(c, widths[c]);
-    m_grid->setRows(2 + days.size());
-    for (int d = 1; d <= days.size(); ++d) {
+    m_grid->setRows(2 + m_days.size());
+    for (int d = 1; d <= m_days.size(); ++d) {
         m_grid->setCell(d + 1, 0, CellGrid::TextCell, d);
-        m_grid->setText(d + 1, 1, days[d - 1].name);
-        m_grid->setCell(d + 1, 2, CellGrid::TextCell, days[d - 1].staffId);
+        showDay(d);
     }
+    // Only the person is chosen; the day and the ID follow from the row and the choice.
+    m_grid->setReadOnly(2, 0, m_grid->rowCount() - 1, 0, true);
+    m_grid->setReadOnly(2, 2, m_grid->rowCount() - 1, 2, true);
     m_grid->setAlignment(0, 0, m_grid->rowCount() - 1, 2, CellGrid::AlignCentre);
     m_grid->clearListItems();
     for (const RotationEntry& e : rotation)
@@ -167,10 +178,19 @@ void SchedulePage::build() {
     m_built = {m_post->currentData().toInt(), year, month};
 }
 
-void SchedulePage::personChosen(const QString&, const QVariant& id) {
-    const int r = m_grid->cursorRow();
-    if (r >= 2)
-        m_grid->setCell(r, 2, CellGrid::TextCell, id.toInt());
+void SchedulePage::showDay(int day) {
+    const RotationEntry& e = m_days[day - 1];
+    m_grid->setText(day + 1, 1, e.name);
+    m_grid->setCellData(day + 1, 1, e.staffId);
+    m_grid->setCell(day + 1, 2, CellGrid::TextCell, e.staffId);
+}
+
+void SchedulePage::personChosen(int row, const QString& name, const QVariant& id) {
+    const int day = row - 1;
+    if (day < 1 || day > m_days.size())
+        return;
+    m_days[day - 1] = {name, id.toInt()};
+    showDay(day);
 }
 
 void SchedulePage::save() {
@@ -178,14 +198,23 @@ void SchedulePage::save() {
     const int year = m_year->currentData().toInt();
     const int month = m_month->currentData().toInt();
     if (postId < 0 || m_built.postId != postId || m_built.year != year || m_built.month != month ||
-        m_grid->rowCount() - 2 != QDate(year, month, 1).daysInMonth())
+        m_days.size() != QDate(year, month, 1).daysInMonth())
         return void(MessageBox::show(kWide, kNotBuilt, 64));
-    QList<int> staffIds;
-    for (int r = 2; r < m_grid->rowCount(); ++r)
-        staffIds << m_grid->text(r, 2).toInt();
-    bool alreadySaved = false;
+    // The order may have changed, or a person been deleted, since the month was built.
+    const RotationRecord stored = m_master.rotation(postId);
+    const QList<RotationEntry> rotation = Rotation::fromStored(stored.names, stored.ids);
     const QString y = m_year->currentText();
     const QString m = m_month->currentText();
+    if (const int d = Rotation::firstNotIn(m_days, Rotation::idsOf(rotation)); d >= 0)
+        return void(MessageBox::show(
+            kWide, kNotInOrder.arg(y, m, QString::number(d + 1), m_days[d].name, postText()), 64));
+    if (const int d = Rotation::firstNotIn(m_days, m_duty.staffIds()); d >= 0)
+        return void(
+            MessageBox::show(kWide, kGoneOnDay.arg(y, m, QString::number(d + 1), m_days[d].name), 64));
+    QList<int> staffIds;
+    for (const RotationEntry& e : m_days)
+        staffIds << e.staffId;
+    bool alreadySaved = false;
     if (m_duty.saveMonth(postId, year, month, staffIds, &alreadySaved))
         MessageBox::show(kWide, kSaved.arg(y, m, postText()), 64);
     else if (alreadySaved)

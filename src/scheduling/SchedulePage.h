@@ -19,8 +19,9 @@ public:
 private:
     void postChosen();
     void build();
-    void personChosen(const QString& name, const QVariant& id);
+    void personChosen(int row, const QString& name, const QVariant& id);
     void save();
+    void showDay(int day);
     QString postText() const;
 
     AppContext m_context;
@@ -37,4 +38,6 @@ private:
         int year = 0;
         int month = 0;
     } m_built;
+    // The month on screen, day 1 first; the grid only shows it.
+    QList<RotationEntry> m_days;
 };

@@ -7,6 +7,9 @@
 
 namespace {
 const int kReadOnlyRole = Qt::UserRole + 40;
+const int kValueRole = Qt::UserRole + 41;
+const int kItemTextRole = Qt::UserRole;
+const int kItemValueRole = Qt::UserRole + 1;
 const QColor kHeadingBack(236, 240, 245);
 } // namespace
 
@@ -20,9 +23,15 @@ public:
             return QStyledItemDelegate::createEditor(parent, option, index);
         auto* combo = new QComboBox(parent);
         combo->setObjectName(QStringLiteral("下拉列表"));
-        for (const auto& [text, data] : m_grid->listItems())
-            combo->addItem(text, data);
+        const QStringList labels = m_grid->listLabels();
+        for (int i = 0; i < labels.size(); ++i) {
+            combo->addItem(labels[i]);
+            combo->setItemData(i, m_grid->listItems()[i].first, kItemTextRole);
+            combo->setItemData(i, m_grid->listItems()[i].second, kItemValueRole);
+        }
+        // Only `activated` is a choice: Qt also moves the current index while it merely shows the editor.
         connect(combo, &QComboBox::activated, combo, [this, combo] {
+            combo->setProperty(kChosen, true);
             auto* self = const_cast<CellGridDelegate*>(this);
             emit self->commitData(combo);
             emit self->closeEditor(combo);
@@ -31,25 +40,45 @@ public:
     }
 
     void setEditorData(QWidget* editor, const QModelIndex& index) const override {
-        if (auto* combo = qobject_cast<QComboBox*>(editor)) {
-            combo->setCurrentIndex(combo->findText(index.data().toString()));
-            return;
+        auto* combo = qobject_cast<QComboBox*>(editor);
+        if (!combo)
+            return QStyledItemDelegate::setEditorData(editor, index);
+        const QString text = index.data().toString();
+        const QVariant value = index.data(kValueRole);
+        int byValue = -1;
+        int byBoth = -1;
+        int byText = -1;
+        for (int i = combo->count() - 1; i >= 0; --i) {
+            const bool sameText = combo->itemData(i, kItemTextRole).toString() == text;
+            const bool sameValue = value.isValid() && combo->itemData(i, kItemValueRole) == value;
+            if (sameValue && sameText)
+                byBoth = i;
+            if (sameValue)
+                byValue = i;
+            if (sameText)
+                byText = i;
         }
-        QStyledItemDelegate::setEditorData(editor, index);
+        // A cell that carries a value opens on that value's item or on none: a namesake is somebody else.
+        combo->setCurrentIndex(byBoth >= 0 ? byBoth : value.isValid() ? byValue : byText);
     }
 
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
-        if (auto* combo = qobject_cast<QComboBox*>(editor)) {
-            if (combo->currentIndex() < 0)
-                return;
-            model->setData(index, combo->currentText());
-            emit m_grid->listItemSelected(combo->currentText(), combo->currentData());
+        auto* combo = qobject_cast<QComboBox*>(editor);
+        if (!combo)
+            return QStyledItemDelegate::setModelData(editor, model, index);
+        // Enter, Tab or a click elsewhere also ask for the data; without a choice there is nothing to give.
+        if (!combo->property(kChosen).toBool() || combo->currentIndex() < 0)
             return;
-        }
-        QStyledItemDelegate::setModelData(editor, model, index);
+        combo->setProperty(kChosen, false);
+        const QString text = combo->currentData(kItemTextRole).toString();
+        const QVariant value = combo->currentData(kItemValueRole);
+        model->setData(index, text);
+        model->setData(index, value, kValueRole);
+        emit m_grid->listItemSelected(index.row(), text, value);
     }
 
 private:
+    static constexpr const char* kChosen = "chosenByUser";
     CellGrid* m_grid;
 };
 
@@ -181,6 +210,16 @@ QVariant CellGrid::getCell(int row, int col) const {
     if (it->data(Qt::CheckStateRole).isValid())
         return it->checkState() == Qt::Checked;
     return it->text();
+}
+
+void CellGrid::setCellData(int row, int col, const QVariant& value) {
+    if (QTableWidgetItem* it = cellItem(row, col))
+        it->setData(kValueRole, value);
+}
+
+QVariant CellGrid::cellData(int row, int col) const {
+    const QTableWidgetItem* it = item(row, col);
+    return it ? it->data(kValueRole) : QVariant();
 }
 
 QString CellGrid::text(int row, int col) const {
@@ -327,4 +366,16 @@ void CellGrid::clearListItems() {
 
 void CellGrid::addListItem(const QString& text, const QVariant& data) {
     m_listItems.append({text, data});
+}
+
+QStringList CellGrid::distinctLabels(const QList<QPair<QString, QVariant>>& items) {
+    QHash<QString, int> uses;
+    for (const auto& item : items)
+        ++uses[item.first];
+    QStringList out;
+    for (const auto& [text, data] : items)
+        out << (uses.value(text) > 1 && data.isValid()
+                    ? QStringLiteral("%1（ID %2）").arg(text, data.toString())
+                    : text);
+    return out;
 }

@@ -30,6 +30,10 @@ public:
     void setNumber(int row, int col, double value) { setCell(row, col, TextCell, value); }
     void setCheck(int row, int col, bool on) { setCell(row, col, CheckColumn, on); }
     QVariant getCell(int row, int col) const; // a QString, or a bool in a check cell
+    // A value the cell carries but never shows, such as the ID of the person whose name it shows. A list
+    // cell opens its drop-down on the item with this value.
+    void setCellData(int row, int col, const QVariant& value);
+    QVariant cellData(int row, int col) const;
     QString text(int row, int col) const;
     bool checked(int row, int col) const;
 
@@ -59,15 +63,21 @@ public:
     void setColumnType(int col, int type);
     int columnType(int col) const { return m_columnTypes.value(col, TextCell); }
     void clearListItems();
+    // Items of one text are told apart in the drop-down by their data ("王伟（ID 3）"); the cell then
+    // shows the text alone.
     void addListItem(const QString& text, const QVariant& data = {});
     const QList<QPair<QString, QVariant>>& listItems() const { return m_listItems; }
+    QStringList listLabels() const { return distinctLabels(m_listItems); } // the drop-down's texts
+    // Texts for a list of (text, data) items in which items of one text carry their data in brackets.
+    static QStringList distinctLabels(const QList<QPair<QString, QVariant>>& items);
 
 signals:
     void cursorMoved();
     void editingEnded();
     void columnWidthChanged(int col);
     void clickedAt(int x, int y);
-    void listItemSelected(const QString& text, const QVariant& data);
+    // Only a choice the user made in the drop-down; leaving it without choosing reports nothing.
+    void listItemSelected(int row, const QString& text, const QVariant& data);
     void doubleClickedCell();
 
 private:
