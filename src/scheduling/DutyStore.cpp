@@ -113,3 +113,47 @@ bool DutyStore::deleteMonth(int postId, int year, int month) {
     return m_db.exec(QStringLiteral("DELETE FROM 值班表 WHERE 值班岗位ID=? AND 日期 BETWEEN ? AND ?"),
                      {postId, monthFirst(year, month), monthLast(year, month)});
 }
+
+QList<PostTwoDays> DutyStore::enabledPostsOnDays(const QDate& first, const QDate& second) {
+    QList<PostTwoDays> out;
+    Database::Rows q = m_db.select(
+        QStringLiteral(
+            "SELECT 值班岗位.ID, 值班岗位.值班岗位, 值班表.日期, 值班表.人员信息ID, 人员信息.姓名 "
+            "FROM 值班岗位 LEFT JOIN 值班表 ON 值班表.值班岗位ID=值班岗位.ID AND 值班表.日期 IN (?,?) "
+            "LEFT JOIN 人员信息 ON 人员信息.ID=值班表.人员信息ID "
+            "WHERE 值班岗位.启用否=1 ORDER BY 值班岗位.ID, 值班表.日期"),
+        {iso(first), iso(second)});
+    while (q.next()) {
+        const int postId = q.value(0).toInt();
+        if (out.isEmpty() || out.last().postId != postId)
+            out.append({postId, q.value(1).toString(), {}, {}});
+        if (q.value(2).isNull())
+            continue;
+        const DayPerson person{q.value(3).toInt(), q.value(4).toString()};
+        if (q.value(2).toString() == iso(first))
+            out.last().first = person;
+        else
+            out.last().second = person;
+    }
+    return out;
+}
+
+QList<DutyRecord> DutyStore::dutiesInPeriod(const QDate& from, const QDate& to, int staffId) {
+    QList<DutyRecord> out;
+    Database::Rows q = m_db.select(
+        QStringLiteral(
+            "SELECT 值班表.日期, 值班表.值班岗位ID, 值班岗位.值班岗位, 值班表.人员信息ID, 人员信息.姓名 "
+            "FROM 值班表 LEFT JOIN 值班岗位 ON 值班岗位.ID=值班表.值班岗位ID "
+            "LEFT JOIN 人员信息 ON 人员信息.ID=值班表.人员信息ID "
+            "WHERE 值班表.日期 BETWEEN ? AND ? AND (?=0 OR 值班表.人员信息ID=?) "
+            "ORDER BY 值班表.日期, 值班表.值班岗位ID"),
+        {iso(from), iso(to), staffId, staffId});
+    while (q.next()) {
+        const int postId = q.value(1).toInt();
+        const QString postName =
+            q.value(2).isNull() ? QStringLiteral("岗位%1").arg(postId) : q.value(2).toString();
+        out.append({QDate::fromString(q.value(0).toString(), QStringLiteral("yyyy-MM-dd")), postId, postName,
+                    q.value(3).toInt(), q.value(4).toString()});
+    }
+    return out;
+}

@@ -17,6 +17,27 @@ struct RecordsTreeYear {
     QList<RecordsTreeMonth> months;
 };
 
+// Who stands on a post on one day; staffId 0 when nobody is scheduled. A record whose person was deleted
+// keeps its staffId and has an empty name.
+struct DayPerson {
+    int staffId = 0;
+    QString name;
+    bool scheduled() const { return staffId != 0; }
+};
+struct PostTwoDays {
+    int postId = 0;
+    QString postName;
+    DayPerson first, second;
+};
+// One duty record with the names it points to.
+struct DutyRecord {
+    QDate date;
+    int postId = 0;
+    QString postName;
+    int staffId = 0;
+    QString staffName;
+};
+
 // The duty records: saving a month, reading the records tree, a month, a day, and the two changes.
 class DutyStore {
 public:
@@ -36,6 +57,10 @@ public:
     bool deleteMonth(int postId, int year, int month);
     // The IDs of the people in the staff table: a rotation or a day may still name somebody deleted since.
     QSet<int> staffIds();
+    // Every enabled post, ascending, with its person on the two days; one statement for all posts.
+    QList<PostTwoDays> enabledPostsOnDays(const QDate& first, const QDate& second);
+    // The records from `from` to `to`, both included, by date and post; staffId 0 gives everybody's.
+    QList<DutyRecord> dutiesInPeriod(const QDate& from, const QDate& to, int staffId);
 
 private:
     Database& m_db;
