@@ -243,6 +243,12 @@ private slots:
         QCOMPARE(grid->text(5, 10), QStringLiteral("400"));
         QCOMPARE(grid->text(6, 11), QStringLiteral("10100"));
 
+        // The choices' texts are not covered by the buttons.
+        for (const char* name : {"单选框_其它补贴控制", "单选框_其它补贴控制1"})
+            for (auto* button : page->findChildren<QPushButton*>())
+                QVERIFY(!button->geometry().intersects(
+                    child<QRadioButton>(page, QString::fromUtf8(name))->geometry()));
+
         // A double-click elsewhere locks the grid again.
         doubleClickCell(grid, 2, 3);
         QVERIFY(!grid->editable());

@@ -70,7 +70,7 @@ BonusPage::BonusPage(Database& db, QWidget* parent) : QWidget(parent), m_store(d
     auto* run = Widgets::button(this, QStringLiteral("按钮_一键分配"), QStringLiteral("一键分配奖金"),
                                 QRect(600, 6, 100, 28));
     auto* coefficients = Widgets::button(this, QStringLiteral("按钮_设置分配系数"),
-                                         QStringLiteral("设置分配系数"), QRect(600, 36, 100, 28));
+                                         QStringLiteral("设置分配系数"), QRect(704, 36, 100, 28));
     auto* exportButton = Widgets::button(this, QStringLiteral("按钮_导出奖金分配"),
                                          QStringLiteral("导出Excel/CSV"), QRect(704, 6, 100, 28));
     m_grid = new CellGrid(this);
