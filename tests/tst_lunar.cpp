@@ -136,6 +136,7 @@ private slots:
             ++compared;
         }
         lunar_date_free(d);
+        g_object_unref(d); // lunar_date_free releases only what the date holds
         QVERIFY(compared > 73000);
     }
 #endif
