@@ -97,8 +97,11 @@ CellGrid::CellGrid(QWidget* parent) : QTableWidget(parent) {
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                     QAbstractItemView::AnyKeyPressed);
 
-    connect(delegate, &QAbstractItemDelegate::closeEditor, this, [this] { emit editingEnded(); });
-    connect(this, &QTableWidget::currentCellChanged, this, [this] { emit cursorMoved(); });
+    // An editor still open when the grid goes closes while the base classes are torn down; by then this
+    // grid's own signals must not be emitted any more.
+    m_editorClosed =
+        connect(delegate, &QAbstractItemDelegate::closeEditor, this, [this] { emit editingEnded(); });
+    m_cursorChanged = connect(this, &QTableWidget::currentCellChanged, this, [this] { emit cursorMoved(); });
     connect(this, &QTableWidget::cellDoubleClicked, this, [this] { emit doubleClickedCell(); });
     connect(this, &QTableWidget::cellClicked, this, [this] {
         const QPoint p = viewport()->mapFromGlobal(QCursor::pos());
@@ -108,6 +111,11 @@ CellGrid::CellGrid(QWidget* parent) : QTableWidget(parent) {
         if (m_programmatic == 0)
             emit columnWidthChanged(col);
     });
+}
+
+CellGrid::~CellGrid() {
+    disconnect(m_editorClosed);
+    disconnect(m_cursorChanged);
 }
 
 void CellGrid::setFixedRows(int rows) {

@@ -13,6 +13,7 @@ public:
     enum Align { AlignLeftText = 0, AlignCentre = 2, AlignRightText = 3 };
 
     explicit CellGrid(QWidget* parent = nullptr);
+    ~CellGrid() override;
 
     // Rows (from the top) drawn and locked as headings.
     void setFixedRows(int rows);
@@ -91,6 +92,8 @@ private:
     int m_fixedColumns = 0;
     bool m_editable = true;
     int m_programmatic = 0;
+    QMetaObject::Connection m_editorClosed;
+    QMetaObject::Connection m_cursorChanged;
     QHash<int, int> m_columnTypes;
     QList<QPair<QString, QVariant>> m_listItems;
 };
