@@ -279,35 +279,37 @@ private slots:
         QTest::addColumn<QString>("mode");
         QTest::addColumn<QString>("label");
         QTest::addColumn<QStringList>("dates");
+        QTest::addColumn<int>(
+            "feeNumber"); // the person's 序号 in the fee statistics: by ID among those on duty
 
         QTest::newRow("this month, fee")
             << "张三（主管技师）"
             << "单选框_本月值班"
             << "单选框_本月" << QDate() << QDate() << "统计值班费"
             << "张三（主管技师）〖2026年3月〗共值班4天，值班费共计：￥126.5"
-            << QStringList{"2026年3月1日", "2026年3月2日", "2026年3月3日", "2026年3月31日"};
+            << QStringList{"2026年3月1日", "2026年3月2日", "2026年3月3日", "2026年3月31日"} << 1;
         QTest::newRow("next month, bonus")
             << "张三（主管技师）"
             << "单选框_下月值班"
             << "单选框_自定义" << QDate(2026, 4, 1) << QDate(2026, 4, 30) << "统计奖金补助"
             << "张三（主管技师）〖2026年4月〗共值班3天，奖金补助共计：￥15"
-            << QStringList{"2026年4月1日", "2026年4月2日", "2026年4月30日"};
+            << QStringList{"2026年4月1日", "2026年4月2日", "2026年4月30日"} << 1;
         QTest::newRow("custom range, both ends count, both amounts")
             << "张三（主管技师）"
             << "单选框_自定义值班"
             << "单选框_自定义" << QDate(2026, 3, 2) << QDate(2026, 4, 1) << "二者合并统计"
             << "张三（主管技师）〖2026-3-2→2026-4-1〗共值班4天，值班费和奖金补助共计：￥181"
-            << QStringList{"2026年3月2日", "2026年3月3日", "2026年3月31日", "2026年4月1日"};
+            << QStringList{"2026年3月2日", "2026年3月3日", "2026年3月31日", "2026年4月1日"} << 1;
         QTest::newRow("this year, the other 张三") << "张三（技师）"
                                                    << "单选框_今年值班"
                                                    << "单选框_今年" << QDate() << QDate() << "统计值班费"
                                                    << "张三（技师）今年〖2026年〗共值班2天，值班费共计：￥51"
-                                                   << QStringList{"2026年3月5日", "2026年4月3日"};
+                                                   << QStringList{"2026年3月5日", "2026年4月3日"} << 2;
         QTest::newRow("no duties: an empty list, not an error")
             << "李,\"四\";\n小"
             << "单选框_本月值班"
             << "单选框_本月" << QDate() << QDate() << "统计值班费"
-            << "李,\"四\";\n小〖2026年3月〗共值班0天，值班费共计：￥0" << QStringList{};
+            << "李,\"四\";\n小〖2026年3月〗共值班0天，值班费共计：￥0" << QStringList{} << 0;
     }
     void personDutiesAreTheFeeFigures() {
         QFETCH(QString, personText);
@@ -318,6 +320,7 @@ private slots:
         QFETCH(QString, mode);
         QFETCH(QString, label);
         QFETCH(QStringList, dates);
+        QFETCH(int, feeNumber);
         TestEnv env;
         seedPeople();
         exec(QStringLiteral("INSERT INTO 值班表 (日期,值班岗位ID,人员信息ID) VALUES "
@@ -370,30 +373,27 @@ private slots:
         click(&fees, QStringLiteral("单选框_") + mode);
         click(&fees, QStringLiteral("按钮_计算值班劳务费"));
         auto* feeGrid = child<CellGrid>(&fees, QStringLiteral("高级表格_分配"));
-        // The fee table numbers the people who served in the period by ID.
-        const int personId = people->currentData().toInt();
-        int number = 0;
-        for (int id = 1; id <= personId; ++id)
-            if (id == personId || !feeRowsOf(feeGrid, number + 1).isEmpty())
-                ++number;
         const QStringList mine = personRows(grid, dates.size());
-        if (dates.isEmpty()) {
+        if (feeNumber == 0) {
             QCOMPARE(mine, QStringList{QStringLiteral("total 0")});
             QCOMPARE(grid->text(grid->rowCount() - 1, 0), QStringLiteral("人民币：零"));
+            QVERIFY(feeGrid->findItems(personText, Qt::MatchExactly).isEmpty());
         } else {
-            QCOMPARE(mine, feeRowsOf(feeGrid, number));
+            QCOMPARE(mine, feeRowsOf(feeGrid, feeNumber));
         }
     }
 
     void calendarFileFromLibical() {
         const QList<DutyRecord> duties = {
-            {QDate(2026, 4, 5), 3, QStringLiteral("微生物,值班;\"甲\"\\乙"), 3,
-             QStringLiteral("李,\"四\";\r\n小")},
+            // A Windows line break, an old Mac one and a control character a calendar file may not hold.
+            {QDate(2026, 4, 5), 3, QStringLiteral("微生物,值班;\"甲\"\\乙\a"), 3,
+             QStringLiteral("李,\"四\";\r\n小\r五")},
             {QDate(2026, 4, 6), 1, QStringLiteral("检验夜班"), 1, QStringLiteral("张三")},
         };
         IcsExport::Options options;
-        options.unitName = QStringLiteral(
-            "某某市第一人民医院;检验科,门诊楼\n一楼东侧走廊尽头的值班室（很长的地点名称用来折行）");
+        options.unitName =
+            QStringLiteral("某某市第一人民医院;检验科,门诊楼\n"
+                           "一楼东侧走廊尽头的值班室这是一段很长而且没有标点的地点名称用来检查折行");
         options.calendarName = QStringLiteral("张三值班日历");
         options.stamp = QDateTime(QDate(2026, 3, 15), QTime(8, 0), Qt::UTC);
         const QByteArray text = IcsExport::calendarText(duties, options);
@@ -404,6 +404,8 @@ private slots:
         for (const QByteArray& line : text.split('\n')) {
             QVERIFY2(line.isEmpty() || line.endsWith('\r'), line.constData());
             QVERIFY2(line.size() <= 76, line.constData());
+            for (int i = 0; i + 1 < line.size(); ++i)
+                QVERIFY2(uchar(line[i]) >= 0x20 || line[i] == '\t', line.constData());
             QVERIFY(!line.isEmpty() ? (uchar(line[line.startsWith(' ') ? 1 : 0]) & 0xC0) != 0x80 : true);
         }
         QByteArray unfolded = text;
@@ -422,7 +424,7 @@ private slots:
         const ParsedEvent& e = cal.events[0];
         QCOMPARE(e.summary, QStringLiteral("微生物,值班;\"甲\"\\乙值班"));
         QCOMPARE(e.location, options.unitName);
-        QCOMPARE(e.description, QStringLiteral("值班人员：李,\"四\";\n小\n农历：") +
+        QCOMPARE(e.description, QStringLiteral("值班人员：李,\"四\";\n小\n五\n农历：") +
                                     lunarDateText(QDate(2026, 4, 5), QStringLiteral("%M%D")));
         QVERIFY(e.allDay);
         QCOMPARE(e.start, QDate(2026, 4, 5));

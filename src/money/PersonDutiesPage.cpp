@@ -33,6 +33,7 @@ const QString kCalendarSaved = QStringLiteral("日历已导出到：%1\n共%2次
 const QString kCalendarFailed = QStringLiteral("日历导出失败：%1\n%2");
 const QString kCalendarFilter = QStringLiteral("iCalendar 日历文件 (*.ics)");
 const QString kHint = QStringLiteral("请选择值班人员和时间，然后点击“查询”");
+const QString kPickPerson = QStringLiteral("请选择人员");
 const QString kNoPeople = QStringLiteral("（还没有人员）");
 const char* const kHeaders[5] = {"序号", "日期", "星期", "农历", "值班岗位"};
 const char* const kSumHeaders[4] = {"值班岗位", "天数", "元/天", "合计"};
@@ -133,6 +134,7 @@ PersonDutiesPage::PersonDutiesPage(Database& db, const AppContext& context, QWid
         m_grid->setColumnWidthPx(c, widths[c]);
 
     connect(run, &QPushButton::clicked, this, &PersonDutiesPage::query);
+    connect(m_person, &QComboBox::activated, this, &PersonDutiesPage::query);
     connect(print, &QPushButton::clicked, this, &PersonDutiesPage::print);
     connect(excel, &QPushButton::clicked, this, &PersonDutiesPage::exportExcel);
     connect(calendar, &QPushButton::clicked, this, &PersonDutiesPage::exportCalendar);
@@ -157,8 +159,7 @@ void PersonDutiesPage::fillPersons() {
     m_person->clear();
     for (int i = 0; i < staff.size(); ++i)
         m_person->addItem(texts[i], staff[i].id);
-    if (staff.isEmpty())
-        m_person->setPlaceholderText(kNoPeople);
+    m_person->setPlaceholderText(staff.isEmpty() ? kNoPeople : kPickPerson);
     m_person->setCurrentIndex(keep > 0 ? m_person->findData(keep) : -1);
     m_person->blockSignals(blocked);
 }

@@ -41,31 +41,6 @@ icaltimetype dateValue(const QDate& d) {
     t.day = d.day();
     return t;
 }
-
-// libical folds by characters, which lets a line of Chinese text run past the 75 octets the RFC sets.
-// Lines are joined again and cut at 75 octets, never inside a UTF-8 sequence.
-QByteArray refold(const QByteArray& text) {
-    QByteArray unfolded = text;
-    unfolded.replace("\r\n ", "").replace("\r\n\t", "");
-    QByteArray out;
-    out.reserve(unfolded.size() + unfolded.size() / 70 * 3);
-    for (const QByteArray& line : unfolded.split('\n')) {
-        QByteArray rest = line.endsWith('\r') ? line.chopped(1) : line;
-        if (rest.isEmpty())
-            continue;
-        int limit = 75;
-        while (rest.size() > limit) {
-            int cut = limit;
-            while (cut > 0 && (uchar(rest[cut]) & 0xC0) == 0x80)
-                --cut;
-            out += rest.left(cut) + "\r\n ";
-            rest = rest.mid(cut);
-            limit = 74; // the leading blank of a continuation line counts
-        }
-        out += rest + "\r\n";
-    }
-    return out;
-}
 } // namespace
 
 namespace IcsExport {
@@ -111,7 +86,7 @@ QByteArray calendarText(const QList<DutyRecord>& duties, const Options& options)
         icalcomponent_add_component(calendar.get(), event);
     }
     std::unique_ptr<char, BufferFree> text(icalcomponent_as_ical_string_r(calendar.get()));
-    return text ? refold(QByteArray(text.get())) : QByteArray();
+    return text ? QByteArray(text.get()) : QByteArray();
 }
 
 bool writeFile(const QString& path, const QByteArray& text, QString* error) {

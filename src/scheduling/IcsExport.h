@@ -18,7 +18,8 @@ struct Options {
 };
 
 QString eventUid(const QString& unitName, int postId, const QDate& date);
-// The text of the file, lines ending in CRLF and folded at 75 octets without splitting a character.
+// The text of the file as libical writes it: CRLF lines folded at 75 octets, no character split, text
+// values escaped.
 QByteArray calendarText(const QList<DutyRecord>& duties, const Options& options);
 // Writes through a temporary file that replaces the old one only once it is complete. On failure the old
 // file stays as it was and `error` says why in the user's words.
