@@ -2,7 +2,11 @@
 #include "app/HelpText.h"
 #include "app/LoginWindow.h"
 #include "app/MainWindow.h"
+#include "money/PersonDutiesPage.h"
+#include "scheduling/TodayTable.h"
+#include "storage/Clock.h"
 #include "storage/IniFile.h"
+#include "ui/Widgets.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -16,10 +20,12 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBox>
+#include <QTreeWidget>
 #include <QWindow>
 #include <functional>
 
@@ -109,6 +115,56 @@ private slots:
         QCOMPARE(child<QTabWidget>(login.mainWindow(), QStringLiteral("高级选择夹_界面"))->currentIndex(), 3);
     }
 
+    void todayTableAndPersonPage() {
+        TestEnv env;
+        Clock::setToday(QDate(2027, 1, 5));
+        auto seed = [](const QString& sql) {
+            Database db(QStringLiteral("seed"));
+            db.open(Paths::databaseFile());
+            QVERIFY2(db.exec(sql), qPrintable(db.lastError()));
+        };
+        seed(QStringLiteral("INSERT INTO 人员信息 (ID,姓名) VALUES (1,'张三'),(2,'李四')"));
+        seed(QStringLiteral("INSERT INTO 值班表 (日期,值班岗位ID,人员信息ID) VALUES ('2027-01-05',1,1)"));
+        MainWindow main(env.context());
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        TodayTable* today = main.todayTable();
+        QVERIFY(today->isVisible());
+        QCOMPARE(today->shownDay(), QDate(2027, 1, 5));
+        auto postRow = [today](int postId) {
+            for (const PostTwoDays& r : today->rows())
+                if (r.postId == postId)
+                    return r;
+            return PostTwoDays();
+        };
+        QCOMPARE(postRow(1).first.name, QStringLiteral("张三"));
+        QVERIFY(!postRow(1).second.scheduled());
+        // Under the unit name, inside the picture.
+        auto* label = child<QLabel>(&main, QStringLiteral("透明标签_单位信息"));
+        QVERIFY(today->geometry().top() > label->geometry().bottom());
+        QVERIFY(today->parentWidget()->rect().contains(today->geometry()));
+
+        // A record written while a window of the program is open shows once that window closes.
+        seed(QStringLiteral("INSERT INTO 值班表 (日期,值班岗位ID,人员信息ID) VALUES ('2027-01-06',1,2)"));
+        clickItem(&main, QStringLiteral("基础设置"), 2);
+        QWidget* staff = nullptr;
+        QTRY_VERIFY((staff = QApplication::activeModalWidget()) != nullptr);
+        QCOMPARE(postRow(1).second.name, QString());
+        staff->close();
+        QTRY_COMPARE(postRow(1).second.name, QStringLiteral("李四"));
+
+        // "查人员值班" sits under the records tree.
+        child<QToolBox>(&main, QStringLiteral("卷帘式菜单1"))->setCurrentIndex(MainWindow::RecordsGroup);
+        clickItem(&main, QStringLiteral("值班记录"), 0);
+        QCOMPARE(child<QTabWidget>(&main, QStringLiteral("高级选择夹_界面"))->currentIndex(),
+                 int(MainWindow::PersonTab));
+        QVERIFY(main.personPage()->isVisible());
+        auto* tree = child<QTreeWidget>(&main, QStringLiteral("树型框1"));
+        auto* list = child<QListWidget>(&main, QStringLiteral("菜单组_值班记录"));
+        QVERIFY(tree->geometry().bottom() < list->geometry().top());
+        Clock::setToday({});
+    }
+
     void navigation() {
         TestEnv env;
         MainWindow main(env.context());
@@ -144,6 +200,7 @@ private slots:
         QTest::addColumn<QString>("closer");
         QTest::newRow("确定") << QStringLiteral("透明标签1");
         QTest::newRow("×") << QStringLiteral("透明标签3");
+        QTest::newRow("Esc") << QString();
     }
     void aboutWindowCloses() {
         QFETCH(QString, closer);
@@ -155,6 +212,13 @@ private slots:
         QVERIFY(about);
         QCOMPARE(about->objectName(), QStringLiteral("AboutWindow"));
         QVERIFY(about->isVisible());
+        if (closer.isEmpty()) {
+            QWidget* focus = QApplication::focusWidget();
+            QTest::keyClick(focus && focus->window() == about ? focus : about.data(), Qt::Key_Escape);
+            QTRY_VERIFY(!about);
+            QVERIFY(main.isVisible());
+            return;
+        }
         auto* label = child<QLabel>(about, closer);
         QVERIFY(label);
         QTest::mousePress(label, Qt::RightButton);
@@ -224,6 +288,50 @@ private slots:
         QCOMPARE(child<QFrame>(&again, QStringLiteral("外形框_单位名称"))->pos(), QPoint(12, 34));
         QCOMPARE(child<QLineEdit>(&again, QStringLiteral("编辑框_单位名称"))->text(),
                  QStringLiteral("St. Mary's 检验科"));
+    }
+
+    // A double-click on the title strip enlarges and restores, both ways; only a real drag of a few pixels
+    // starts a window move, so the press of a double-click never hands the mouse to the window manager.
+    void titleStripDoubleClickAndDrag() {
+        TestEnv env;
+        MainWindow main(env.context());
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        auto* strip = child<DragStrip>(&main, QStringLiteral("透明标签"));
+        QVERIFY(strip);
+        QSignalSpy moves(strip, &DragStrip::windowMoveStarted);
+        const QPoint at = strip->rect().center();
+        auto doubleClick = [&] {
+            QTest::mouseClick(strip, Qt::LeftButton, {}, at);
+            QTest::mousePress(strip, Qt::LeftButton, {}, at);
+            QTest::mouseDClick(strip, Qt::LeftButton, {}, at);
+            QTest::mouseRelease(strip, Qt::LeftButton, {}, at);
+        };
+        auto moveTo = [&](QPoint p) {
+            QMouseEvent move(QEvent::MouseMove, QPointF(p), strip->mapToGlobal(QPointF(p)), Qt::NoButton,
+                             Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(strip, &move);
+        };
+        QVERIFY(main.coversScreen());
+        doubleClick();
+        QVERIFY(!main.coversScreen());
+        QCOMPARE(main.size(), QSize(1000, 640));
+        doubleClick();
+        QVERIFY(main.coversScreen());
+        doubleClick();
+        QVERIFY(!main.coversScreen());
+        QCOMPARE(moves.size(), 0);
+
+        // A shaky press is still a click; a drag moves the window.
+        const QPoint before = main.pos();
+        QTest::mousePress(strip, Qt::LeftButton, {}, at);
+        moveTo(at + QPoint(1, 0));
+        QCOMPARE(moves.size(), 0);
+        moveTo(at + QPoint(40, 20));
+        QCOMPARE(moves.size(), 1);
+        QTest::mouseRelease(strip, Qt::LeftButton, {}, at + QPoint(40, 20));
+        // Offscreen there is no window manager to hand the move to: the strip moves the window itself.
+        QCOMPARE(main.pos(), before + QPoint(40, 20));
     }
 
     void sizesAndExit() {

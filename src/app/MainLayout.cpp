@@ -49,6 +49,24 @@ QRect recordsTreeRect(int bodyHeight) {
     return rect(2, 1, 167, bodyHeight - 2);
 }
 
+RecordsGroupRects recordsGroupRects(int bodyHeight, int listRows) {
+    constexpr int kRowHeight = 30; // one navigation entry with its spacing
+    const int listHeight = std::max(0, listRows) * kRowHeight + 6;
+    const QRect tree = recordsTreeRect(std::max(2, bodyHeight - listHeight - 2));
+    return {tree, rect(2, tree.bottom() + 3, 167, std::min(listHeight, std::max(0, bodyHeight - 3)))};
+}
+
+QRect todayTableRect(const QRect& unitLabel, const QSize& picture, const QSize& wanted) {
+    constexpr int kGap = 12;
+    const int width = std::min(wanted.width(), std::max(0, picture.width() - 2 * kGap));
+    const int height = std::min(wanted.height(), std::max(0, picture.height() - 2 * kGap));
+    const int x = std::clamp(unitLabel.left(), kGap, std::max(kGap, picture.width() - width - kGap));
+    int y = unitLabel.bottom() + 1 + kGap;
+    if (y + height > picture.height() - kGap)
+        y = std::max(kGap, picture.height() - height - kGap);
+    return QRect(x, y, width, height);
+}
+
 int savedPositionInside(double stored, int extent) {
     if (!std::isfinite(stored))
         return 0;

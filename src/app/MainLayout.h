@@ -18,6 +18,14 @@ struct MainLayout {
 MainLayout computeMainLayout(int clientWidth, int clientHeight, int printStripHeight = 40);
 // The tree's place inside the body of the "值班记录" group.
 QRect recordsTreeRect(int bodyHeight);
+// The "值班记录" group's body holds the tree and, under it, a short list of the group's further pages.
+struct RecordsGroupRects {
+    QRect tree, list;
+};
+RecordsGroupRects recordsGroupRects(int bodyHeight, int listRows);
+// The main page's table of today's duties: under the unit name, as wide as it likes up to the picture, and
+// moved up or left where the picture has no room for it below the name.
+QRect todayTableRect(const QRect& unitLabel, const QSize& picture, const QSize& wanted);
 // How much of a dragged control must stay inside its container so the user can still take hold of it.
 constexpr int kGripInside = 20;
 // One coordinate of a control whose position comes from the settings file: the integer part of the stored

@@ -4,7 +4,9 @@
 #include "HelpText.h"
 #include "money/BonusPage.h"
 #include "money/FeePage.h"
+#include "money/PersonDutiesPage.h"
 #include "scheduling/RecordsPage.h"
+#include "scheduling/TodayTable.h"
 #include "storage/AccountStore.h"
 #include "storage/Clock.h"
 #include "storage/IniFile.h"
@@ -91,6 +93,7 @@ MainWindow::MainWindow(const AppContext& context, QWidget* parent)
     m_records->setUnitName(m_context.unitName);
     m_unitLabel->setText(kUnitPrefix + m_context.unitName);
     m_unitEdit->setText(m_context.unitName);
+    m_person->setUnitName(m_context.unitName);
     showPage(HomeTab);
     applyLayout();
 }
@@ -195,6 +198,17 @@ void MainWindow::buildMenu() {
     m_tree->setObjectName(QStringLiteral("树型框1"));
     m_tree->setAccessibleName(QStringLiteral("值班记录"));
     m_tree->setHeaderHidden(true);
+    m_recordsItems = new QListWidget(m_recordsBody);
+    m_recordsItems->setObjectName(QStringLiteral("菜单组_值班记录"));
+    m_recordsItems->setIconSize(QSize(24, 24));
+    m_recordsItems->setStyleSheet(
+        QStringLiteral("QListWidget{background:#eef4fa;border:none;font-size:14px;}"));
+    new QListWidgetItem(style()->standardIcon(QStyle::SP_FileDialogInfoView), QStringLiteral("查人员值班"),
+                        m_recordsItems);
+    connect(m_recordsItems, &QListWidget::itemClicked, this, [this] {
+        showPage(PersonTab);
+        m_person->refresh();
+    });
     m_menu->setCurrentIndex(0);
     connect(m_menu, &QToolBox::currentChanged, this, &MainWindow::groupChanged);
 }
@@ -207,9 +221,12 @@ void MainWindow::buildPages() {
     m_fee = new FeePage(m_db);
     m_bonus = new BonusPage(m_db);
     connect(m_fee, &FeePage::postSettingsRequested, this, [this] {
-        AppWindows::openDutySettings(m_context, QStringLiteral("值班岗位设置"), DutySettingsWindow::PostsTab);
+        refreshAfter(AppWindows::openDutySettings(m_context, QStringLiteral("值班岗位设置"),
+                                                  DutySettingsWindow::PostsTab));
     });
-    connect(m_bonus, &BonusPage::staffWindowRequested, this, [this] { AppWindows::openStaff(m_context); });
+    connect(m_bonus, &BonusPage::staffWindowRequested, this,
+            [this] { refreshAfter(AppWindows::openStaff(m_context)); });
+    m_person = new PersonDutiesPage(m_db, m_context);
     auto* mainPage = new QWidget;
     buildMainPage(mainPage);
     auto* help = new QWidget;
@@ -234,13 +251,9 @@ void MainWindow::buildPages() {
         l->setAlignment(Qt::AlignCenter);
         l->setStyleSheet(QStringLiteral("font-size:16px;font-weight:bold;color:#1f5a94;background:#dbe8f5;"));
     }
-    const QList<QPair<QWidget*, const char*>> pages = {{m_records, "值班记录"},
-                                                       {m_fee, "软件设置"},
-                                                       {m_bonus, "今日值班表"},
-                                                       {mainPage, "主界面"},
-                                                       {help, "软件帮助"},
-                                                       {about, "关于"},
-                                                       {web, "官网"}};
+    const QList<QPair<QWidget*, const char*>> pages = {
+        {m_records, "值班记录"}, {m_fee, "软件设置"}, {m_bonus, "今日值班表"}, {mainPage, "主界面"},
+        {help, "软件帮助"},      {about, "关于"},     {web, "官网"},           {m_person, "查人员值班"}};
     for (const auto& [page, caption] : pages)
         m_tabs->addTab(page, QString::fromUtf8(caption));
     m_tabs->tabBar()->hide();
@@ -255,10 +268,12 @@ void MainWindow::buildMainPage(QWidget* page) {
     m_unitLabel->setCursor(Qt::SizeAllCursor);
     m_unitLabel->setToolTip(QStringLiteral("按住鼠标左键可以拖动"));
     auto* labelMover = new MovableFilter(m_unitLabel);
-    connect(labelMover, &MovableFilter::dropped, this, [](const QPoint& p) {
+    connect(labelMover, &MovableFilter::dropped, this, [this](const QPoint& p) {
         writeSetting(QStringLiteral("BQWZ"), QStringLiteral("zb"), QString::number(p.x()));
         writeSetting(QStringLiteral("BQWZ"), QStringLiteral("db"), QString::number(p.y()));
+        placeTodayTable(m_picture->size());
     });
+    m_today = new TodayTable(m_db, m_context, m_picture);
 
     m_unitPanel = new QFrame(m_picture);
     m_unitPanel->setObjectName(QStringLiteral("外形框_单位名称"));
@@ -305,7 +320,7 @@ void MainWindow::applyLayout() {
         m_menu->insertItem(1, m_recordsBody, kRecordsGroup);
         m_menu->blockSignals(blocked);
     }
-    m_tree->setGeometry(recordsTreeRect(m_recordsBody->height()));
+    placeRecordsGroup();
     m_frame[4]->setGeometry(l.rightFrame);
     const QRect frameRects[8] = {l.topLeft,    l.topMiddle,  l.topRight,     l.leftFrame,
                                  l.rightFrame, l.bottomLeft, l.bottomMiddle, l.bottomRight};
@@ -323,12 +338,29 @@ void MainWindow::applyLayout() {
     m_date->setGeometry(l.dateLabel);
     m_unitLabel->move(savedPosition(QStringLiteral("BQWZ"), l.picture.size()));
     m_unitPanel->move(savedPosition(QStringLiteral("DWMC"), l.picture.size()));
+    placeTodayTable(l.picture.size());
     m_date->setText(dateLine(m_context.today()));
     m_records->placeControls(l.dutyTitle, l.dutyGrid, l.printStrip);
     m_picture->setGeometry(l.picture);
     // The picture is read from disk every time, so a replaced or deleted bj.jpg shows at the next layout.
     m_picture->setPixmap(QPixmap(Paths::backgroundFile()));
     placeCurrentPage();
+}
+
+void MainWindow::placeRecordsGroup() {
+    const RecordsGroupRects r = recordsGroupRects(m_recordsBody->height(), m_recordsItems->count());
+    m_tree->setGeometry(r.tree);
+    m_recordsItems->setGeometry(r.list);
+}
+
+void MainWindow::placeTodayTable(const QSize& picture) {
+    const QRect label(m_unitLabel->pos(), m_unitLabel->size());
+    m_today->setGeometry(todayTableRect(label, picture, QSize(480, m_today->preferredHeight())));
+}
+
+void MainWindow::refreshAfter(QWidget* window) {
+    if (window)
+        connect(window, &QObject::destroyed, m_today, &TodayTable::refresh);
 }
 
 void MainWindow::placeCurrentPage() {
@@ -345,6 +377,9 @@ void MainWindow::placeCurrentPage() {
     case HelpTab:
         m_helpTitle->setGeometry(0, 0, labelWidth, 30);
         m_helpEdit->setGeometry(0, 30, labelWidth, std::max(0, h - 30));
+        break;
+    case PersonTab:
+        m_person->placeControls(w, h);
         break;
     case WebTab:
         m_webTitle->setGeometry(0, 0, labelWidth, 30);
@@ -369,19 +404,19 @@ void MainWindow::menuItemClicked(int group, int item) {
             m_unitPanel->raise();
             break;
         case 1:
-            AppWindows::openDutySettings(m_context, QStringLiteral("值班岗位设置"),
-                                         DutySettingsWindow::PostsTab);
+            refreshAfter(AppWindows::openDutySettings(m_context, QStringLiteral("值班岗位设置"),
+                                                      DutySettingsWindow::PostsTab));
             break;
         case 2:
-            AppWindows::openStaff(m_context);
+            refreshAfter(AppWindows::openStaff(m_context));
             break;
         case 3:
-            AppWindows::openDutySettings(m_context, QStringLiteral("值班顺序设置"),
-                                         DutySettingsWindow::RotationTab);
+            refreshAfter(AppWindows::openDutySettings(m_context, QStringLiteral("值班顺序设置"),
+                                                      DutySettingsWindow::RotationTab));
             break;
         case 4:
-            AppWindows::openDutySettings(m_context, QStringLiteral("软件自动排班"),
-                                         DutySettingsWindow::ScheduleTab);
+            refreshAfter(AppWindows::openDutySettings(m_context, QStringLiteral("软件自动排班"),
+                                                      DutySettingsWindow::ScheduleTab));
             break;
         default:
             break;
@@ -405,7 +440,7 @@ void MainWindow::groupChanged(int group) {
         break;
     case RecordsGroup:
         showPage(RecordsTab);
-        m_tree->setGeometry(recordsTreeRect(m_recordsBody->height()));
+        placeRecordsGroup();
         m_records->openBrowser();
         break;
     case MoneyGroup:

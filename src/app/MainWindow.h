@@ -19,12 +19,14 @@ class DragStrip;
 class RecordsPage;
 class FeePage;
 class BonusPage;
+class PersonDutiesPage;
+class TodayTable;
 
 class MainWindow : public QWidget {
     Q_OBJECT
 public:
     // The pages of the work area, in the order they are added.
-    enum Page { RecordsTab = 0, FeeTab, BonusTab, HomeTab, HelpTab, AboutTab, WebTab };
+    enum Page { RecordsTab = 0, FeeTab, BonusTab, HomeTab, HelpTab, AboutTab, WebTab, PersonTab };
     // The groups of the navigation; the records group is inserted as the second one.
     enum Group { SettingsGroup = 0, RecordsGroup, MoneyGroup, SoftwareGroup };
 
@@ -46,6 +48,8 @@ public:
     RecordsPage* recordsPage() const { return m_records; }
     FeePage* feePage() const { return m_fee; }
     BonusPage* bonusPage() const { return m_bonus; }
+    PersonDutiesPage* personPage() const { return m_person; }
+    TodayTable* todayTable() const { return m_today; }
     // The size the two window states use, from the screen the window is on.
     QRect fullScreenRect() const;
 
@@ -65,6 +69,10 @@ private:
     void placeCurrentPage();
     void saveUnitName();
     void showPage(int index);
+    void placeRecordsGroup();
+    void placeTodayTable(const QSize& picture);
+    // Opened modal windows write records; the main page's table reads them again once they close.
+    void refreshAfter(QWidget* window);
 
     AppContext m_context;
     bool m_maximised = true;
@@ -98,6 +106,9 @@ private:
     RecordsPage* m_records = nullptr;
     FeePage* m_fee = nullptr;
     BonusPage* m_bonus = nullptr;
+    PersonDutiesPage* m_person = nullptr;
+    TodayTable* m_today = nullptr;
+    QListWidget* m_recordsItems = nullptr;
     QSystemTrayIcon* m_tray = nullptr;
     QMenu* m_trayMenu = nullptr;
     MainLayout m_layout;
