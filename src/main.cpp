@@ -34,15 +34,18 @@ int main(int argc, char* argv[]) {
     font.setFamilies({QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Microsoft YaHei"), font.family()});
     QApplication::setFont(font);
 
-    QString dir = dataDirArgument(QApplication::arguments());
-    bool fellBack = false;
-    dir = Paths::chooseRunDir(dir.isEmpty() ? QApplication::applicationDirPath() : dir, &fellBack);
-    Paths::setRunDir(dir);
-    if (fellBack)
-        MessageBox::show(
-            QStringLiteral("朔岚软件友情提示："),
-            QStringLiteral("程序所在的文件夹不能写入，数据将保存在：\n%1").arg(QDir::toNativeSeparators(dir)),
-            64);
+    const Paths::RunDirChoice choice =
+        Paths::chooseRunDir(dataDirArgument(QApplication::arguments()), QApplication::applicationDirPath());
+    if (!choice.error.isEmpty()) {
+        MessageBox::show(QStringLiteral("朔岚软件友情提示："), choice.error, 16);
+        return 1;
+    }
+    Paths::setRunDir(choice.dir);
+    if (choice.fellBack)
+        MessageBox::show(QStringLiteral("朔岚软件友情提示："),
+                         QStringLiteral("程序所在的文件夹不能写入，数据将保存在：\n%1")
+                             .arg(QDir::toNativeSeparators(choice.dir)),
+                         64);
 
     const bool firstRun = !QFile::exists(Paths::databaseFile());
     QString error;

@@ -1,3 +1,4 @@
+#include "FaultSupport.h"
 #include "TestSupport.h"
 #include "app/DemoData.h"
 #include "masterdata/MasterDataStore.h"
@@ -9,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSqlQuery>
+#include <QStandardPaths>
 #include <unistd.h>
 
 class StorageTest : public QObject {
@@ -251,6 +253,75 @@ private slots:
                 expected = (at + 1) % ids.size();
             }
         }
+    }
+
+    // Which folder a start uses. A folder that cannot be written is made so for real (see FaultSupport.h);
+    // a file standing where a folder should be stops every user, root included.
+    void runDirChoice_data() {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<bool>("named");
+        QTest::addColumn<QString>("expected"); // "used", "fallback" or "stop"
+        QTest::newRow("named folder that can be written") << "" << true << "used";
+        QTest::newRow("named folder that does not exist yet") << "missing" << true << "used";
+        QTest::newRow("named folder is a file") << "file" << true << "stop";
+        QTest::newRow("named folder read-only") << "readonly" << true << "stop";
+        QTest::newRow("named folder read-only, its database writable") << "readonly+date" << true << "stop";
+        QTest::newRow("program folder that can be written") << "" << false << "used";
+        QTest::newRow("program folder is a file") << "file" << false << "fallback";
+        QTest::newRow("program folder read-only, no database") << "readonly" << false << "fallback";
+        QTest::newRow("program folder read-only, with its database") << "readonly+date" << false << "stop";
+    }
+    void runDirChoice() {
+        QFETCH(QString, setup);
+        QFETCH(bool, named);
+        QFETCH(QString, expected);
+        QStandardPaths::setTestModeEnabled(true);
+        QTemporaryDir top;
+        QString dir = top.filePath(QStringLiteral("数据"));
+        QVERIFY(QDir().mkpath(dir + QStringLiteral("/date")));
+        QFile db(dir + QStringLiteral("/date/pbgl.mdb"));
+        QVERIFY(db.open(QIODevice::WriteOnly));
+        db.write("records");
+        db.close();
+        Mounts mounts;
+        if (setup == QStringLiteral("missing")) {
+            dir = top.filePath(QStringLiteral("新/数据"));
+        } else if (setup == QStringLiteral("file")) {
+            dir = top.filePath(QStringLiteral("文件"));
+            QFile f(dir);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        } else if (setup.startsWith(QStringLiteral("readonly"))) {
+            if (setup == QStringLiteral("readonly"))
+                QVERIFY(QFile::remove(db.fileName()));
+            if (!mounts.readOnly(dir))
+                QSKIP("this user can neither mount nor be stopped by permission bits");
+            if (setup.endsWith(QStringLiteral("+date")))
+                QVERIFY(mounts.writable(dir + QStringLiteral("/date")));
+            QFile probe(dir + QStringLiteral("/probe"));
+            QVERIFY(!probe.open(QIODevice::WriteOnly)); // the folder really is read-only
+        }
+        const QStringList before =
+            QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        const Paths::RunDirChoice choice =
+            named ? Paths::chooseRunDir(dir, QCoreApplication::applicationDirPath())
+                  : Paths::chooseRunDir(QString(), dir);
+        if (expected == QStringLiteral("used")) {
+            QVERIFY2(choice.error.isEmpty(), qPrintable(choice.error));
+            QCOMPARE(choice.dir, QDir::cleanPath(dir));
+            QVERIFY(!choice.fellBack);
+        } else if (expected == QStringLiteral("fallback")) {
+            QVERIFY2(choice.error.isEmpty(), qPrintable(choice.error));
+            QVERIFY(choice.fellBack);
+            QCOMPARE(choice.dir, QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+        } else {
+            QVERIFY(choice.dir.isEmpty());
+            QVERIFY(!choice.fellBack);
+            QVERIFY2(choice.error.contains(QDir::toNativeSeparators(QDir::cleanPath(dir))),
+                     qPrintable(choice.error));
+            QVERIFY(choice.error.contains(QStringLiteral("无法写入")));
+        }
+        // Looking leaves the folder as it was.
+        QCOMPARE(QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
     }
 };
 

@@ -9,6 +9,21 @@ QString runDir();
 QString databaseFile();
 QString iniFile();
 QString backgroundFile();
-// The run directory if it can be written to, otherwise the per-user data folder.
-QString chooseRunDir(const QString& preferred, bool* fellBack = nullptr);
+
+// The folder a start uses, or why there is none.
+struct RunDirChoice {
+    QString dir;
+    // The program's own folder could not be written and the per-user data folder is used instead.
+    bool fellBack = false;
+    // Set when the program must stop: the text names the folder that cannot be used.
+    QString error;
+};
+// A folder named with --data-dir is used as it is or not at all: falling back elsewhere would start on an
+// empty database while the user's records stay where they were. Only the program's own folder falls back
+// to the per-user folder, and only while it holds no database of its own.
+RunDirChoice chooseRunDir(const QString& namedDir, const QString& programDir);
+
+// Files and folders created from now on are for the owner only: the database holds pay figures and the
+// password hash.
+void keepNewFilesPrivate();
 } // namespace Paths
