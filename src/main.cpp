@@ -1,4 +1,5 @@
 #include "app/LoginWindow.h"
+#include "storage/IniFile.h"
 #include "storage/Paths.h"
 #include "storage/Schema.h"
 #include "ui/MessageBox.h"
@@ -46,6 +47,8 @@ int main(int argc, char* argv[]) {
                          QStringLiteral("程序所在的文件夹不能写入，数据将保存在：\n%1")
                              .arg(QDir::toNativeSeparators(choice.dir)),
                          64);
+    if (const QString notice = IniFile(Paths::iniFile()).setAsideIfBroken(); !notice.isEmpty())
+        MessageBox::show(QStringLiteral("朔岚软件友情提示："), notice, 48);
 
     const bool firstRun = !QFile::exists(Paths::databaseFile());
     QString error;

@@ -6,9 +6,11 @@
 #include "scheduling/Rotation.h"
 #include "storage/AccountStore.h"
 #include "storage/IniFile.h"
+#include "ui/GridExport.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <unistd.h>
@@ -322,6 +324,127 @@ private slots:
         }
         // Looking leaves the folder as it was.
         QCOMPARE(QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+    }
+
+    // A full disk, made for real with a small tmpfs: every file the program writes keeps its old content,
+    // leaves no stray file behind and reports the full disk; once there is room the same write succeeds.
+    void fullDiskKeepsOldFiles() {
+        QTemporaryDir top;
+        const QString disk = top.filePath(QStringLiteral("disk"));
+        QVERIFY(QDir().mkpath(disk));
+        Mounts mounts;
+        if (!mounts.tmpfs(disk, 64 * 1024))
+            QSKIP("no right to mount a small tmpfs here");
+        const QString iniPath = disk + QStringLiteral("/ljpz.ini");
+        const QString csvPath = disk + QStringLiteral("/劳务费.csv");
+        const QString xlsxPath = disk + QStringLiteral("/劳务费.xlsx");
+        IniFile ini(iniPath);
+        QVERIFY(ini.write(QStringLiteral("BQWZ"), QStringLiteral("zb"), QStringLiteral("40")));
+        CellGrid grid;
+        grid.setColumns(3);
+        grid.setRows(1);
+        grid.setText(0, 0, QStringLiteral("旧"));
+        QString error;
+        QVERIFY2(GridExport::toCsv(grid, csvPath, &error), qPrintable(error));
+        QVERIFY2(GridExport::toXlsx(grid, xlsxPath, QStringLiteral("表"), &error), qPrintable(error));
+        auto contents = [&] {
+            QList<QByteArray> out;
+            for (const QString& path : {iniPath, csvPath, xlsxPath}) {
+                QFile f(path);
+                out << (f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("missing"));
+            }
+            return out;
+        };
+        const QList<QByteArray> before = contents();
+        QVERIFY(!before.contains(QByteArray()));
+
+        // Fill what is left of the disk.
+        QFile filler(disk + QStringLiteral("/filler"));
+        QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const QByteArray block(4096, 'x');
+        while (filler.write(block) == block.size()) {
+        }
+        filler.close();
+
+        grid.setRows(2000); // a real report, several times larger than the whole disk
+        for (int r = 0; r < grid.rowCount(); ++r)
+            for (int c = 0; c < 3; ++c)
+                grid.setText(r, c, QStringLiteral("张三%1-%2").arg(r).arg(c));
+        QVERIFY(!ini.write(QStringLiteral("BQWZ"), QStringLiteral("zb"), QStringLiteral("41")));
+        QVERIFY2(ini.lastError().contains(QStringLiteral("磁盘已满")), qPrintable(ini.lastError()));
+        error.clear();
+        QVERIFY(!GridExport::toCsv(grid, csvPath, &error));
+        QVERIFY2(error.contains(QStringLiteral("磁盘已满")), qPrintable(error));
+        error.clear();
+        QVERIFY(!GridExport::toXlsx(grid, xlsxPath, QStringLiteral("表"), &error));
+        QVERIFY2(error.contains(QStringLiteral("磁盘已满")), qPrintable(error));
+        // A new export on the full disk leaves no empty file under its name.
+        error.clear();
+        QVERIFY(!GridExport::toCsv(grid, disk + QStringLiteral("/新.csv"), &error));
+        QVERIFY(!QFile::exists(disk + QStringLiteral("/新.csv")));
+        QCOMPARE(contents(), before);
+        QCOMPARE(QDir(disk).entryList(QDir::Files | QDir::Hidden).size(), 4); // no temporary file left over
+
+        QVERIFY(filler.remove());
+        QVERIFY2(ini.write(QStringLiteral("BQWZ"), QStringLiteral("zb"), QStringLiteral("41")),
+                 qPrintable(ini.lastError()));
+        QCOMPARE(ini.read(QStringLiteral("BQWZ"), QStringLiteral("zb")), QStringLiteral("41"));
+        grid.setRows(200);
+        QVERIFY2(GridExport::toCsv(grid, csvPath, &error), qPrintable(error));
+        QVERIFY(QFileInfo(csvPath).size() > before[1].size());
+    }
+
+    // A settings file the program did not write (not UTF-8, or far too large) reads as empty, is never
+    // rewritten, and is kept aside whole while a fresh one starts; the user is told once.
+    void brokenIniFileIsKeptAside_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("not UTF-8") << QByteArray("[BQWZ]\r\nzb=\xC0\xFF\xFE 12\r\n");
+        QTest::newRow("over 1 MB") << "[BQWZ]\r\nzb=12\r\n" + QByteArray(1024 * 1024, ';');
+    }
+    void brokenIniFileIsKeptAside() {
+        QFETCH(QByteArray, content);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("ljpz.ini"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(content);
+        f.close();
+        IniFile ini(path);
+        QCOMPARE(ini.read(QStringLiteral("BQWZ"), QStringLiteral("zb")), QString());
+        const QString notice = ini.setAsideIfBroken();
+        QVERIFY2(notice.contains(QStringLiteral("ljpz.ini.bak")), qPrintable(notice));
+        QCOMPARE(ini.setAsideIfBroken(), QString()); // said once
+        QFile aside(path + QStringLiteral(".bak"));
+        QVERIFY(aside.open(QIODevice::ReadOnly));
+        QCOMPARE(aside.readAll(), content);
+        QVERIFY(ini.write(QStringLiteral("BQWZ"), QStringLiteral("zb"), QStringLiteral("7")));
+        QCOMPARE(ini.read(QStringLiteral("BQWZ"), QStringLiteral("zb")), QStringLiteral("7"));
+
+        // A file broken while the program runs is not rewritten either: it goes aside before the write.
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(content);
+        f.close();
+        QVERIFY(ini.write(QStringLiteral("BQWZ"), QStringLiteral("db"), QStringLiteral("8")));
+        QFile second(path + QStringLiteral(".bak1"));
+        QVERIFY(second.open(QIODevice::ReadOnly));
+        QCOMPARE(second.readAll(), content);
+        QCOMPARE(ini.read(QStringLiteral("BQWZ"), QStringLiteral("db")), QStringLiteral("8"));
+    }
+
+    // Settings are read from the cache, and a change made on disk by hand is still seen.
+    void iniFileSeesChangesOnDisk() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("ljpz.ini"));
+        IniFile ini(path);
+        QVERIFY(ini.write(QStringLiteral("启用控制"), QStringLiteral("数值"), QStringLiteral("1")));
+        QCOMPARE(ini.read(QStringLiteral("启用控制"), QStringLiteral("数值")), QStringLiteral("1"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[启用控制]\r\n数值=0\r\n长一些的行=x\r\n");
+        f.close();
+        QCOMPARE(ini.read(QStringLiteral("启用控制"), QStringLiteral("数值")), QStringLiteral("0"));
+        QVERIFY(QFile::remove(path));
+        QCOMPARE(ini.read(QStringLiteral("启用控制"), QStringLiteral("数值")), QString());
     }
 };
 

@@ -3,13 +3,13 @@
 #include "CellGrid.h"
 #include "MessageBox.h"
 #include "storage/NumberText.h"
+#include "storage/SafeFile.h"
 
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QPainter>
 #include <QPrinter>
-#include <QSaveFile>
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <xlsxwriter.h>
@@ -20,7 +20,7 @@ const QString kXlsxFilter = QStringLiteral("Excel 工作簿 (*.xlsx)");
 const QString kCsvFilter = QStringLiteral("CSV 文件 (*.csv)");
 const QString kCannotWrite =
     QStringLiteral("无法写入该文件：文件夹不存在或没有写入权限，或者文件正被其它程序（例如Excel）打开。");
-const QString kWriteFailed = QStringLiteral("写入文件时出错，磁盘可能已满。");
+const QString kDiskFull = QStringLiteral("磁盘已满，文件没有导出，原来的文件保持不变。");
 const QString kNoTemporary = QStringLiteral("无法在临时文件夹中生成文件，请检查临时文件夹的空间和权限。");
 
 // A grid cell as it is shown: the cell a merge starts at stands for the whole merge.
@@ -50,26 +50,24 @@ QList<ShownCell> shownCells(const CellGrid& grid) {
     return out;
 }
 
-// Opening fails for want of a folder or of permission (Qt reports a directory in the way as a write
-// error); once the file is open, only a write that stops half-way is the disk's fault.
-QString fileError(const QFileDevice& f, bool opened) {
-    const bool writing = f.error() == QFileDevice::WriteError || f.error() == QFileDevice::ResourceError;
-    return opened && writing ? kWriteFailed : kCannotWrite;
-}
-
-// The file is replaced as a whole or not at all: an export that fails half-way keeps the old file.
+// The file is replaced as a whole or not at all: an export that fails half-way, or finds the disk full,
+// keeps the old file and says so.
 bool writeWhole(const QString& path, const QByteArray& bytes, QString* error) {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) {
-        *error = fileError(f, false);
+    QString why;
+    switch (SafeFile::write(path, bytes, &why)) {
+    case SafeFile::Result::Written:
+        return true;
+    case SafeFile::Result::CannotCreate:
+        *error = kCannotWrite;
         return false;
-    }
-    if (f.write(bytes) != bytes.size() || !f.commit()) {
-        *error = fileError(f, true);
-        f.cancelWriting();
+    case SafeFile::Result::DiskFull:
+        *error = kDiskFull;
         return false;
+    case SafeFile::Result::WriteFailed:
+        break;
     }
-    return true;
+    *error = why;
+    return false;
 }
 
 QString csvField(const QString& text) {

@@ -1,0 +1,80 @@
+#include "SafeFile.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <cerrno>
+
+#ifdef Q_OS_WIN
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace {
+const QString kDiskFull = QStringLiteral("磁盘已满，文件没有写入，原来的文件保持不变。");
+
+bool syncToDisk(QSaveFile& f) {
+#ifdef Q_OS_WIN
+    return _commit(f.handle()) == 0;
+#else
+    return fsync(f.handle()) == 0;
+#endif
+}
+
+SafeFile::Result failed(SafeFile::Result result, const QString& why, QString* error) {
+    if (error)
+        *error = why;
+    return result;
+}
+
+SafeFile::Result writeFailed(const QString& reason, QString* error) {
+    return failed(SafeFile::Result::WriteFailed,
+                  QStringLiteral("写入文件时出错（%1），原来的文件保持不变。").arg(reason), error);
+}
+} // namespace
+
+namespace SafeFile {
+Result write(const QString& path, const QByteArray& bytes, QString* error) {
+    const QFileInfo info(path);
+    if (info.isDir())
+        return failed(Result::CannotCreate, QStringLiteral("该位置是一个文件夹。"), error);
+    const bool existed = info.exists();
+    // Unbuffered, so that a write the disk refuses fails at once with the system's reason.
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return failed(Result::CannotCreate, f.errorString(), error);
+    if (!existed)
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    qint64 done = 0;
+    while (done < bytes.size()) {
+        const qint64 n = f.write(bytes.constData() + done, bytes.size() - done);
+        if (n <= 0)
+            break;
+        done += n;
+    }
+    if (done != bytes.size() || f.error() != QFileDevice::NoError) {
+        const bool full = f.error() == QFileDevice::ResourceError;
+        const QString reason = f.errorString();
+        f.cancelWriting();
+        return full ? failed(Result::DiskFull, kDiskFull, error) : writeFailed(reason, error);
+    }
+    // A file system may report a full disk only when the data reaches it.
+    if (!f.flush() || !syncToDisk(f)) {
+        const int code = errno;
+        const QString reason = f.error() != QFileDevice::NoError ? f.errorString() : qt_error_string(code);
+        f.cancelWriting();
+        return code == ENOSPC ? failed(Result::DiskFull, kDiskFull, error) : writeFailed(reason, error);
+    }
+    if (f.size() != bytes.size()) {
+        const QString reason =
+            QStringLiteral("写入 %1 字节，只有 %2 字节到达磁盘").arg(bytes.size()).arg(f.size());
+        f.cancelWriting();
+        return writeFailed(reason, error);
+    }
+    if (!f.commit())
+        return f.error() == QFileDevice::ResourceError ? failed(Result::DiskFull, kDiskFull, error)
+                                                       : writeFailed(f.errorString(), error);
+    return Result::Written;
+}
+} // namespace SafeFile

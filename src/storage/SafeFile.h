@@ -1,0 +1,17 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+
+// Replaces a file as a whole or not at all. The bytes go to a temporary file in the same folder, which is
+// flushed, synced to the disk and measured before it takes the old file's name, so a full disk or a crash
+// leaves the old file as it was and never reports a short file as written. A new file is for its owner only.
+namespace SafeFile {
+enum class Result {
+    Written,
+    CannotCreate, // no folder, no permission, or a folder in the way
+    DiskFull,
+    WriteFailed,
+};
+// error receives a Chinese text that says why, including the system's reason where there is one.
+Result write(const QString& path, const QByteArray& bytes, QString* error);
+} // namespace SafeFile
