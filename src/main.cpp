@@ -1,5 +1,6 @@
 #include "app/LoginWindow.h"
 #include "storage/IniFile.h"
+#include "storage/Integrity.h"
 #include "storage/Paths.h"
 #include "storage/Schema.h"
 #include "ui/MessageBox.h"
@@ -52,7 +53,7 @@ int main(int argc, char* argv[]) {
 
     const bool firstRun = !QFile::exists(Paths::databaseFile());
     QString error;
-    if (!Schema::prepare(Paths::databaseFile(), &error)) {
+    if (!Integrity::check(Paths::databaseFile(), &error) || !Schema::prepare(Paths::databaseFile(), &error)) {
         MessageBox::show(QStringLiteral("朔岚软件友情提示："), error, 16);
         return 1;
     }

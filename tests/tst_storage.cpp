@@ -6,6 +6,7 @@
 #include "scheduling/Rotation.h"
 #include "storage/AccountStore.h"
 #include "storage/IniFile.h"
+#include "storage/Integrity.h"
 #include "ui/GridExport.h"
 
 #include <QDir>
@@ -445,6 +446,45 @@ private slots:
         QCOMPARE(ini.read(QStringLiteral("启用控制"), QStringLiteral("数值")), QStringLiteral("0"));
         QVERIFY(QFile::remove(path));
         QCOMPARE(ini.read(QStringLiteral("启用控制"), QStringLiteral("数值")), QString());
+    }
+
+    // A real database whose header is intact but one page in the middle is overwritten: the check at start
+    // names the file, says it is damaged and leaves every byte as it was.
+    void damagedPageIsFound() {
+        TestEnv env;
+        QVERIFY(env.ready);
+        const QString path = Paths::databaseFile();
+        QString error;
+        QVERIFY2(Integrity::check(path, &error), qPrintable(error));
+        QVERIFY(Integrity::check(env.dir.filePath(QStringLiteral("none.mdb")), &error)); // a first start
+        {
+            Database db(QStringLiteral("fill"));
+            QVERIFY(db.open(path));
+            QVERIFY(db.transaction([&] {
+                for (int i = 0; i < 3000; ++i)
+                    if (!db.exec(QStringLiteral("INSERT INTO 人员信息 (姓名,职务) VALUES (?,?)"),
+                                 {QStringLiteral("职工%1").arg(i), QString(40, QLatin1Char('x'))}))
+                        return false;
+                return true;
+            }));
+        }
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        const qint64 pages = f.size() / 4096;
+        QVERIFY2(pages > 20, qPrintable(QString::number(pages)));
+        QVERIFY(f.seek(pages / 2 * 4096));
+        f.write(QByteArray(4096, char(0xA5)));
+        QVERIFY(f.seek(0));
+        const QByteArray damagedBytes = f.readAll();
+        f.close();
+        QVERIFY(damagedBytes.startsWith("SQLite format 3"));
+
+        QVERIFY(!Integrity::check(path, &error));
+        QVERIFY2(error.contains(QDir::toNativeSeparators(path)), qPrintable(error));
+        QVERIFY(error.contains(QStringLiteral("已损坏")));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), damagedBytes);
+        QVERIFY(!QFile::exists(path + QStringLiteral("-journal")));
     }
 };
 
