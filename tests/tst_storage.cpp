@@ -486,6 +486,46 @@ private slots:
         QCOMPARE(f.readAll(), damagedBytes);
         QVERIFY(!QFile::exists(path + QStringLiteral("-journal")));
     }
+
+    // Texts that a spreadsheet would run as formulas are exported as text; numbers stay numbers.
+    void csvFormulaTexts_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("field");
+        QTest::newRow("formula") << "=HYPERLINK(\"http://x\",\"点\")"
+                                 << "\"'=HYPERLINK(\"\"http://x\"\",\"\"点\"\")\"";
+        QTest::newRow("plus") << "+1+2"
+                              << "'+1+2";
+        QTest::newRow("minus text") << "-2+3"
+                                    << "'-2+3";
+        QTest::newRow("at") << "@SUM(A1)"
+                            << "'@SUM(A1)";
+        QTest::newRow("tab") << "\tx"
+                             << "'\tx";
+        QTest::newRow("negative number") << "-12.5"
+                                         << "-12.5";
+        QTest::newRow("negative whole") << "-3"
+                                        << "-3";
+        QTest::newRow("plain name") << "张=三"
+                                    << "张=三";
+        QTest::newRow("empty") << ""
+                               << "";
+    }
+    void csvFormulaTexts() {
+        QFETCH(QString, text);
+        QFETCH(QString, field);
+        QTemporaryDir dir;
+        CellGrid grid;
+        grid.setColumns(2);
+        grid.setRows(1);
+        grid.setText(0, 0, text);
+        grid.setText(0, 1, QStringLiteral("尾"));
+        const QString path = dir.filePath(QStringLiteral("表.csv"));
+        QString error;
+        QVERIFY2(GridExport::toCsv(grid, path, &error), qPrintable(error));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(f.readAll().mid(3)), field + QStringLiteral(",尾\r\n"));
+    }
 };
 
 QTEST_MAIN(StorageTest)

@@ -70,7 +70,18 @@ bool writeWhole(const QString& path, const QByteArray& bytes, QString* error) {
     return false;
 }
 
-QString csvField(const QString& text) {
+// A spreadsheet runs a field that starts like a formula ("=HYPERLINK(...)" in a person's name); the quote
+// makes it show as text. A plain number such as -12.5 stays a number for the finance office's sums.
+QString csvText(const QString& text) {
+    static const QString formulaStarts = QStringLiteral("=+-@\t\r");
+    double number = 0;
+    if (text.isEmpty() || !formulaStarts.contains(text.front()) || NumberText::parseStrict(text, &number))
+        return text;
+    return QLatin1Char('\'') + text;
+}
+
+QString csvField(const QString& plain) {
+    const QString text = csvText(plain);
     if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) &&
         !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')))
         return text;
