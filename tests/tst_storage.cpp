@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QSqlQuery>
 #include <QStandardPaths>
+#include <sodium.h>
 #include <unistd.h>
 
 class StorageTest : public QObject {
@@ -210,6 +211,81 @@ private slots:
         QCOMPARE(rest, QList<int>({20, 30, 40, 50}));
         // A statement run again after its result was dropped is reused and gives fresh rows.
         QCOMPARE(db.value(QStringLiteral("SELECT count(*) + 5 FROM n WHERE v > ?"), {40}).toInt(), 6);
+    }
+
+    // A file of the first version keeps its records and its users' passwords, and gets the index the fee
+    // statistics read by, the planner's statistics, and statistics renewed once its records have doubled.
+    void migratesFirstVersion() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("pbgl.mdb"));
+        const auto addRecords = [](Database& db, int from, int count) {
+            return db.transaction([&] {
+                for (int i = from; i < from + count; ++i)
+                    if (!db.exec(
+                            QStringLiteral("INSERT INTO 值班表 (日期,值班岗位ID,人员信息ID) VALUES (?,?,?)"),
+                            {QDate(2000, 1, 1).addDays(i / 7).toString(Qt::ISODate), i % 7 + 1, i % 40 + 1}))
+                        return false;
+                return true;
+            });
+        };
+        {
+            Database db(QStringLiteral("v1"));
+            QVERIFY(db.open(path));
+            for (const char* sql : {
+                     "CREATE TABLE 用户名称及权限 (ID INTEGER PRIMARY KEY, 用户 TEXT NOT NULL, "
+                     "密码 TEXT NOT NULL, 权限 TEXT)",
+                     "CREATE TABLE 单位名称 (ID INTEGER PRIMARY KEY, 单位名称 TEXT NOT NULL DEFAULT '')",
+                     "CREATE TABLE 人员信息 (ID INTEGER PRIMARY KEY AUTOINCREMENT, "
+                     "姓名 TEXT NOT NULL DEFAULT '')",
+                     "CREATE TABLE 值班表 (ID INTEGER PRIMARY KEY AUTOINCREMENT, 日期 TEXT NOT NULL, "
+                     "值班岗位ID INTEGER NOT NULL, 人员信息ID INTEGER NOT NULL, UNIQUE (值班岗位ID, 日期))",
+                     "CREATE INDEX 值班表_日期 ON 值班表 (日期)",
+                     "CREATE INDEX 值班表_人员 ON 值班表 (人员信息ID, 日期)",
+                     "PRAGMA user_version = 1",
+                 })
+                QVERIFY2(db.exec(QString::fromUtf8(sql)), qPrintable(db.lastError()));
+            // The first version hashed with libsodium's interactive preset.
+            char hash[crypto_pwhash_STRBYTES];
+            QCOMPARE(sodium_init() >= 0, true);
+            QCOMPARE(crypto_pwhash_str(hash, "8137", 4, crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                                       crypto_pwhash_MEMLIMIT_INTERACTIVE),
+                     0);
+            QVERIFY(db.exec(QStringLiteral("INSERT INTO 用户名称及权限 VALUES (1,'管理员',?,'管理员')"),
+                            {QString::fromLatin1(hash)}));
+            QVERIFY(addRecords(db, 0, 700));
+        }
+        QString error;
+        QVERIFY2(Schema::prepare(path, &error), qPrintable(error));
+        Database db(QStringLiteral("t"));
+        QVERIFY(db.open(path));
+        QCOMPARE(db.value(QStringLiteral("PRAGMA user_version")).toInt(), Schema::currentVersion);
+        QCOMPARE(db.value(QStringLiteral("SELECT count(*) FROM 值班表")).toInt(), 700);
+        QStringList indexes;
+        for (auto q = db.select(QStringLiteral("SELECT name FROM sqlite_master WHERE type='index' AND "
+                                               "tbl_name='值班表' AND sql IS NOT NULL ORDER BY name"));
+             q.next();)
+            indexes << q.value(0).toString();
+        QCOMPARE(indexes,
+                 QStringList({QStringLiteral("值班表_人员岗位日期"), QStringLiteral("值班表_日期")}));
+        QStringList columns;
+        for (auto q = db.select(QStringLiteral("SELECT name FROM pragma_index_info('值班表_人员岗位日期') "
+                                               "ORDER BY seqno"));
+             q.next();)
+            columns << q.value(0).toString();
+        QCOMPARE(columns, QStringList({QStringLiteral("人员信息ID"), QStringLiteral("值班岗位ID"),
+                                       QStringLiteral("日期")}));
+        const QString analysed =
+            QStringLiteral("SELECT CAST(stat AS INTEGER) FROM sqlite_stat1 WHERE idx='值班表_日期'");
+        QCOMPARE(db.value(analysed).toInt(), 700);
+        QVERIFY(AccountStore(db).verify(1, QStringLiteral("8137")).has_value());
+
+        // Growth below double keeps the statistics; doubling renews them at the next start.
+        QVERIFY(addRecords(db, 700, 600));
+        QVERIFY(Schema::prepare(path, &error));
+        QCOMPARE(db.value(analysed).toInt(), 700);
+        QVERIFY(addRecords(db, 1300, 200));
+        QVERIFY(Schema::prepare(path, &error));
+        QCOMPARE(db.value(analysed).toInt(), 1500);
     }
 
     // The demo department is scheduled along its rotations, month after month, without a break.

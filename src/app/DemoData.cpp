@@ -57,6 +57,14 @@ bool fillDemoData(const QString& dataDir, const DemoOptions& options, DemoSummar
         *error = db.lastError();
         return false;
     }
+    // The file is new and nobody uses it yet: a crash costs a rerun, not data. Without the wait for the disk
+    // after every saved month, and without a journal file made and removed for each, the generator's time
+    // grows with the records it writes rather than with the disk's latency.
+    if (!db.exec(QStringLiteral("PRAGMA synchronous=OFF")) ||
+        !db.exec(QStringLiteral("PRAGMA journal_mode=MEMORY"))) {
+        *error = db.lastError();
+        return false;
+    }
     MasterDataStore master(db);
     DutyStore duty(db);
     Lcg rng;
@@ -146,6 +154,11 @@ bool fillDemoData(const QString& dataDir, const DemoOptions& options, DemoSummar
             }
             summary->records += staffIds.size();
         }
+    }
+    // Years of records at once: the query planner needs fresh statistics to read them well.
+    if (!db.exec(QStringLiteral("ANALYZE"))) {
+        *error = db.lastError();
+        return false;
     }
     return true;
 }

@@ -47,6 +47,28 @@ const char* const kVersion1[] = {
     "CREATE INDEX 值班表_人员 ON 值班表 (人员信息ID, 日期)",
 };
 
+// The fee statistics count days per person and post: with the post before the date, they read every count
+// from this index alone, already in the order they are shown. The person-and-date index served no query
+// and cost every saved month a third index write.
+const char* const kVersion2[] = {
+    "DROP INDEX IF EXISTS 值班表_人员",
+    "CREATE INDEX 值班表_人员岗位日期 ON 值班表 (人员信息ID, 值班岗位ID, 日期)",
+    "ANALYZE",
+};
+
+// Argon2id with 19 MiB and two passes: the lowest setting OWASP's password storage guidance accepts, and
+// about a third of libsodium's "interactive" preset (64 MiB), which alone took most of the login's time
+// and two thirds of the program's peak memory. The hash guards a password stored on the department's own
+// computer, where a login must stay quick on old machines. Hashes keep their parameters in their own
+// text, so those made with other settings keep verifying.
+constexpr unsigned long long kHashPasses = 2;
+constexpr size_t kHashMemory = 19u * 1024 * 1024;
+
+// The query planner chooses between the date index and the person index by the statistics ANALYZE keeps;
+// without them it walks every record by date for a many-year fee table. Records grow month by month, so
+// the statistics are renewed whenever the table has doubled since they were taken.
+constexpr qint64 kRecordsWorthStatistics = 1000;
+
 bool run(Database& db, const char* sql, QString* error) {
     if (db.exec(QString::fromUtf8(sql)))
         return true;
@@ -54,10 +76,16 @@ bool run(Database& db, const char* sql, QString* error) {
     return false;
 }
 
-bool createVersion1(Database& db, QString* error) {
-    for (const char* sql : kVersion1)
+template <size_t N> bool runAll(Database& db, const char* const (&statements)[N], QString* error) {
+    for (const char* sql : statements)
         if (!run(db, sql, error))
             return false;
+    return true;
+}
+
+bool createVersion1(Database& db, QString* error) {
+    if (!runAll(db, kVersion1, error))
+        return false;
     if (!db.exec(
             QStringLiteral("INSERT INTO 用户名称及权限 (ID,用户,密码,权限) VALUES (1,?,?,'管理员')"),
             {QString::fromUtf8(kInitialUser), Schema::hashPassword(QString::fromUtf8(kInitialPassword))}) ||
@@ -77,6 +105,17 @@ bool createVersion1(Database& db, QString* error) {
     return true;
 }
 
+// Only the planner's statistics change: when they cannot be written (a read-only file), the program
+// works as before, just without the faster plans.
+void renewStatistics(Database& db) {
+    const qint64 records = db.value(QStringLiteral("SELECT max(ID) FROM 值班表")).toLongLong();
+    const qint64 analysed =
+        db.value(QStringLiteral("SELECT CAST(stat AS INTEGER) FROM sqlite_stat1 WHERE idx='值班表_日期'"))
+            .toLongLong();
+    if (records >= kRecordsWorthStatistics && records > 2 * analysed)
+        db.exec(QStringLiteral("ANALYZE"));
+}
+
 QString describe(const QString& path, const QString& what) {
     return QStringLiteral("数据库文件“%1”%2").arg(QDir::toNativeSeparators(path), what);
 }
@@ -88,8 +127,8 @@ QString hashPassword(const QString& password) {
         return {};
     const QByteArray pw = password.toUtf8();
     char out[crypto_pwhash_STRBYTES];
-    if (crypto_pwhash_str(out, pw.constData(), static_cast<unsigned long long>(pw.size()),
-                          crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
+    if (crypto_pwhash_str_alg(out, pw.constData(), static_cast<unsigned long long>(pw.size()), kHashPasses,
+                              kHashMemory, crypto_pwhash_ALG_ARGON2ID13) != 0)
         return {};
     return QString::fromLatin1(out);
 }
@@ -134,8 +173,10 @@ bool prepare(const QString& path, QString* error) {
             describe(path, QStringLiteral("由更新版本的程序创建（版本 %1），请使用新版本程序打开。").arg(v));
         return false;
     }
-    if (v == currentVersion)
+    if (v == currentVersion) {
+        renewStatistics(db);
         return true;
+    }
     if (v == 0 && db.value(QStringLiteral("SELECT count(*) FROM sqlite_master")).toInt() > 0) {
         *error = describe(path, QStringLiteral("不是本程序的数据库，程序没有改动它。"));
         return false;
@@ -145,6 +186,8 @@ bool prepare(const QString& path, QString* error) {
     const bool ok = db.transaction([&] {
         // Each step takes the file from one version to the next; a new version adds a step here.
         if (v < 1 && !createVersion1(db, &stepError))
+            return false;
+        if (v < 2 && !runAll(db, kVersion2, &stepError))
             return false;
         return db.exec(QStringLiteral("PRAGMA user_version = %1").arg(currentVersion));
     });
