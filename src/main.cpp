@@ -36,6 +36,7 @@ int main(int argc, char* argv[]) {
     font.setFamilies({QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Microsoft YaHei"), font.family()});
     QApplication::setFont(font);
 
+    Paths::keepNewFilesPrivate();
     const Paths::RunDirChoice choice =
         Paths::chooseRunDir(dataDirArgument(QApplication::arguments()), QApplication::applicationDirPath());
     if (!choice.error.isEmpty()) {

@@ -15,6 +15,7 @@
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <sodium.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 class StorageTest : public QObject {
@@ -601,6 +602,48 @@ private slots:
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(QString::fromUtf8(f.readAll().mid(3)), field + QStringLiteral(",尾\r\n"));
+    }
+
+    // What the program creates is for its owner only: the database holds pay figures and the password hash.
+    void createdFilesAreOwnersOnly() {
+#ifdef Q_OS_UNIX
+        const auto mode = [](const QString& path) {
+            struct stat st {};
+            return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
+        };
+        QTemporaryDir dir;
+        // The files the program writes itself are private whatever the umask.
+        const mode_t before = ::umask(022);
+        IniFile ini(dir.filePath(QStringLiteral("ljpz.ini")));
+        QVERIFY(ini.write(QStringLiteral("BQWZ"), QStringLiteral("zb"), QStringLiteral("1")));
+        CellGrid grid;
+        grid.setColumns(1);
+        grid.setRows(1);
+        grid.setText(0, 0, QStringLiteral("合计"));
+        QString error;
+        QVERIFY(GridExport::toCsv(grid, dir.filePath(QStringLiteral("表.csv")), &error));
+        QVERIFY(
+            GridExport::toXlsx(grid, dir.filePath(QStringLiteral("表.xlsx")), QStringLiteral("表"), &error));
+        // What SQLite and Qt create follows the umask the program sets at start.
+        Paths::keepNewFilesPrivate();
+        const Paths::RunDirChoice choice =
+            Paths::chooseRunDir(dir.filePath(QStringLiteral("数据")), QString());
+        QVERIFY(Schema::prepare(QDir(choice.dir).filePath(QStringLiteral("date/pbgl.mdb")), &error));
+        ::umask(before);
+        QCOMPARE(mode(dir.filePath(QStringLiteral("ljpz.ini"))), 0600);
+        QCOMPARE(mode(dir.filePath(QStringLiteral("表.csv"))), 0600);
+        QCOMPARE(mode(dir.filePath(QStringLiteral("表.xlsx"))), 0600);
+        QCOMPARE(mode(choice.dir), 0700);
+        QCOMPARE(mode(choice.dir + QStringLiteral("/date")), 0700);
+        QCOMPARE(mode(choice.dir + QStringLiteral("/date/pbgl.mdb")), 0600);
+        // A file the user already had keeps the permissions the user gave it.
+        QVERIFY(QFile::setPermissions(dir.filePath(QStringLiteral("表.csv")),
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+        QVERIFY(GridExport::toCsv(grid, dir.filePath(QStringLiteral("表.csv")), &error));
+        QCOMPARE(mode(dir.filePath(QStringLiteral("表.csv"))), 0640);
+#else
+        QSKIP("owner-only permissions are checked where files carry mode bits");
+#endif
     }
 };
 
