@@ -47,10 +47,18 @@ bool DutyStore::saveMonth(int postId, int year, int month, const QList<int>& sta
 
 QList<RecordsTreeYear> DutyStore::recordsTree() {
     QList<RecordsTreeYear> out;
+    // One seek per post and month through the unique (post, date) index instead of reading every record:
+    // the first post, each next post, its first date, and from each month the first date after it ("-99"
+    // sorts after every day of that month). The work grows with the months shown, not with the records.
     Database::Rows q = m_db.select(QStringLiteral(
-        "SELECT t.ym, t.值班岗位ID, 值班岗位.值班岗位 FROM (SELECT DISTINCT substr(日期,1,7) AS ym, "
-        "值班岗位ID "
-        "FROM 值班表) AS t LEFT JOIN 值班岗位 ON 值班岗位.ID=t.值班岗位ID ORDER BY t.ym, t.值班岗位ID"));
+        "WITH RECURSIVE posts(id) AS (SELECT min(值班岗位ID) FROM 值班表 UNION ALL "
+        "SELECT (SELECT min(值班岗位ID) FROM 值班表 WHERE 值班岗位ID>posts.id) FROM posts "
+        "WHERE id IS NOT NULL), "
+        "months(id, d) AS (SELECT id, (SELECT min(日期) FROM 值班表 WHERE 值班岗位ID=posts.id) FROM posts "
+        "WHERE id IS NOT NULL UNION ALL SELECT id, (SELECT min(日期) FROM 值班表 WHERE 值班岗位ID=months.id "
+        "AND 日期>substr(months.d,1,7)||'-99') FROM months WHERE d IS NOT NULL) "
+        "SELECT substr(months.d,1,7) AS ym, months.id, 值班岗位.值班岗位 FROM months "
+        "LEFT JOIN 值班岗位 ON 值班岗位.ID=months.id WHERE months.d IS NOT NULL ORDER BY ym, months.id"));
     while (q.next()) {
         const QString ym = q.value(0).toString();
         const int year = ym.left(4).toInt();
