@@ -1,4 +1,5 @@
 #include "app/LoginWindow.h"
+#include "storage/Database.h"
 #include "storage/IniFile.h"
 #include "storage/Integrity.h"
 #include "storage/Paths.h"
@@ -37,6 +38,8 @@ int main(int argc, char* argv[]) {
     QApplication::setFont(font);
 
     Paths::keepNewFilesPrivate();
+    Database::setBusyNotice(
+        [](const QString& text) { MessageBox::show(QStringLiteral("朔岚软件友情提示："), text, 48); });
     const Paths::RunDirChoice choice =
         Paths::chooseRunDir(dataDirArgument(QApplication::arguments()), QApplication::applicationDirPath());
     if (!choice.error.isEmpty()) {

@@ -14,6 +14,8 @@
 #include <QFileInfo>
 #include <QSqlQuery>
 #include <QStandardPaths>
+#include <atomic>
+#include <thread>
 #include <sodium.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -644,6 +646,61 @@ private slots:
 #else
         QSKIP("owner-only permissions are checked where files carry mode bits");
 #endif
+    }
+
+    // Another program holds the file. A read says the database is busy instead of showing an empty
+    // department, and a month save waits for the other writer instead of failing at once.
+    void busyDatabase() {
+        TestEnv env;
+        QVERIFY(env.ready);
+        const QString path = Paths::databaseFile();
+        QStringList notices;
+        Database::setBusyNotice([&](const QString& text) { notices << text; });
+        Database db(QStringLiteral("t"));
+        QVERIFY(db.open(path));
+        MasterDataStore store(db);
+        StaffRecord s;
+        s.name = QStringLiteral("甲");
+        QVERIFY(store.addStaff(s));
+        {
+            Database other(QStringLiteral("other"));
+            QVERIFY(other.open(path));
+            QVERIFY(other.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+            QVERIFY(store.staff(StaffFilter::All).isEmpty());
+            QCOMPARE(store.lastError(), Database::kBusyText);
+            QVERIFY(!store.addStaff(s)); // nothing written, and the reason given
+            QCOMPARE(db.lastError(), Database::kBusyText);
+            QCOMPARE(notices, QStringList{Database::kBusyText}); // said once, not for every statement
+            QVERIFY(other.exec(QStringLiteral("ROLLBACK")));
+        }
+        QCOMPARE(store.staff(StaffFilter::All).size(), 1);
+        Database::setBusyNotice({});
+
+        // A second program writes for half a second while this one saves a month.
+        enum { Starting, Holding, Failed };
+        std::atomic<int> state = Starting;
+        std::thread writer([&] {
+            Database other(QStringLiteral("writer"));
+            if (!other.open(path) || !other.exec(QStringLiteral("BEGIN IMMEDIATE")) ||
+                !other.exec(QStringLiteral(
+                    "INSERT INTO 值班表 (日期,值班岗位ID,人员信息ID) VALUES ('2026-01-01',2,1)"))) {
+                state = Failed;
+                return;
+            }
+            state = Holding;
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            other.exec(QStringLiteral("COMMIT"));
+        });
+        while (state == Starting)
+            std::this_thread::yield();
+        DutyStore duty(db);
+        bool already = false;
+        const bool saved = state == Holding && duty.saveMonth(1, 2026, 1, QList<int>(31, 1), &already);
+        writer.join();
+        QCOMPARE(int(state), int(Holding));
+        QVERIFY2(saved, qPrintable(duty.lastError()));
+        QCOMPARE(duty.recordCount(1, 2026, 1), 31);
+        QCOMPARE(duty.recordCount(2, 2026, 1), 1);
     }
 };
 

@@ -5,6 +5,19 @@
 
 namespace {
 QAtomicInt g_counter;
+std::function<void(const QString&)> g_busyNotice;
+
+// SQLite's primary result codes for a file another program has locked.
+bool isBusy(const QSqlError& e) {
+    const int code = e.nativeErrorCode().toInt() & 0xff;
+    return code == 5 || code == 6;
+}
+} // namespace
+
+const QString Database::kBusyText = QStringLiteral("数据库正被其他程序使用，请稍后再试");
+
+void Database::setBusyNotice(std::function<void(const QString&)> notice) {
+    g_busyNotice = std::move(notice);
 }
 
 Database::Database(const QString& owner)
@@ -56,7 +69,7 @@ std::shared_ptr<QSqlQuery> Database::prepared(const QString& sql) {
     auto q = std::make_shared<QSqlQuery>(handle());
     q->setForwardOnly(true);
     if (!q->prepare(sql)) {
-        m_lastError = q->lastError().text();
+        failed(q->lastError());
         return nullptr;
     }
     if (it == m_statements.cend())
@@ -74,10 +87,24 @@ bool Database::run(QSqlQuery& q, const QVariantList& binds) {
             q.bindValue(i, v);
     }
     if (!q.exec()) {
-        m_lastError = q.lastError().text();
+        failed(q.lastError());
         return false;
     }
+    m_busySpell = false;
     return true;
+}
+
+// A locked file must not look like an empty department: the user is told, once until the file is free
+// again, and lastError() says the same.
+void Database::failed(const QSqlError& error) {
+    if (!isBusy(error)) {
+        m_lastError = error.text();
+        return;
+    }
+    m_lastError = kBusyText;
+    if (!m_busySpell && g_busyNotice)
+        g_busyNotice(kBusyText);
+    m_busySpell = true;
 }
 
 Database::Rows Database::select(const QString& sql, const QVariantList& binds) {
@@ -104,21 +131,27 @@ bool Database::exec(const QString& sql, const QVariantList& binds) {
     return true;
 }
 
+// IMMEDIATE takes the write lock at the start, so a write that meets another program's write waits for it
+// (within the busy timeout) instead of failing at once when it turns from reading to writing.
 bool Database::transaction(const std::function<bool()>& work) {
-    QSqlDatabase db = handle();
-    if (!isOpen() || !db.transaction()) {
-        m_lastError = isOpen() ? db.lastError().text() : QStringLiteral("数据库没有打开");
+    if (!isOpen()) {
+        m_lastError = QStringLiteral("数据库没有打开");
+        return false;
+    }
+    QSqlQuery control(handle());
+    if (!control.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+        failed(control.lastError());
         return false;
     }
     if (!work()) {
         const QString why = m_lastError;
-        db.rollback();
+        control.exec(QStringLiteral("ROLLBACK"));
         m_lastError = why;
         return false;
     }
-    if (!db.commit()) {
-        m_lastError = db.lastError().text();
-        db.rollback();
+    if (!control.exec(QStringLiteral("COMMIT"))) {
+        failed(control.lastError());
+        control.exec(QStringLiteral("ROLLBACK"));
         return false;
     }
     return true;

@@ -1,6 +1,7 @@
 #pragma once
 #include <QHash>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariantList>
@@ -62,11 +63,18 @@ public:
 
     QSqlDatabase handle() const;
 
+    // The text for a statement that failed because another program holds the file.
+    static const QString kBusyText;
+    // Called with kBusyText when a statement fails for that reason; the program shows it in a message box.
+    static void setBusyNotice(std::function<void(const QString&)> notice);
+
 private:
+    void failed(const QSqlError& error);
     std::shared_ptr<QSqlQuery> prepared(const QString& sql);
     bool run(QSqlQuery& q, const QVariantList& binds);
     QString m_name;
     QString m_lastError;
+    bool m_busySpell = false;
     // Held by pointer: a live Rows keeps its statement where it is while the cache grows.
     QHash<QString, std::shared_ptr<QSqlQuery>> m_statements;
 };
