@@ -15,9 +15,9 @@
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <atomic>
-#include <thread>
 #include <sodium.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 class StorageTest : public QObject {
