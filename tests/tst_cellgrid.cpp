@@ -1,12 +1,22 @@
 #include "TestSupport.h"
 #include "ui/CellGrid.h"
+#include "ui/Launcher.h"
 
 #include <QComboBox>
 #include <QHeaderView>
+#include <QPointer>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyle>
 
 class CellGridTest : public QObject {
     Q_OBJECT
+
+    static void clickCell(CellGrid& grid, int row, int col) {
+        const QModelIndex index = grid.model()->index(row, col);
+        grid.scrollTo(index);
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.visualRect(index).center());
+    }
 private slots:
     void numbersAndTexts_data() {
         QTest::addColumn<QVariant>("value");
@@ -174,6 +184,123 @@ private slots:
         QCOMPARE(chosen.first().at(2).toInt(), 8);
         QCOMPARE(ended.size(), 1);
         QCOMPARE(grid.cellData(1, 1).toInt(), 8); // the other row is untouched
+    }
+
+    // The tick sits in the middle of its cell, and a click there is what toggles it.
+    void checkStandsInTheMiddle() {
+        CellGrid grid;
+        grid.setColumns(2);
+        grid.setRows(2);
+        grid.setColumnWidthPx(1, 120);
+        grid.setCheck(1, 1, false);
+        grid.resize(300, 120);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        const QRect cell = grid.visualRect(grid.model()->index(1, 1));
+        const int tick = grid.style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, &grid);
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {},
+                          QPoint(cell.left() + 4 + tick / 2, cell.center().y()));
+        QVERIFY(!grid.checked(1, 1)); // the left edge is empty now
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, cell.center());
+        QVERIFY(grid.checked(1, 1));
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, cell.center());
+        QVERIFY(!grid.checked(1, 1));
+        QTest::keyClick(&grid, Qt::Key_Space);
+        QVERIFY(grid.checked(1, 1));
+    }
+
+    // Scrolled down, the heading rows still stand at the top, and a row reached by the keyboard comes to
+    // rest below them rather than under them.
+    void headingRowsStayAtTheTop() {
+        CellGrid grid;
+        grid.setFixedRows(2);
+        grid.setColumns(3);
+        grid.setRows(80);
+        grid.mergeCells(0, 0, 0, 2);
+        grid.setText(0, 0, QStringLiteral("标题"));
+        grid.setText(1, 0, QStringLiteral("姓名"));
+        for (int r = 2; r < 80; ++r)
+            grid.setText(r, 0, QString::number(r));
+        grid.resize(300, 240);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        const QPoint top = grid.viewport()->geometry().topLeft() + QPoint(20, 5);
+        const QPoint second = top + QPoint(0, grid.rowHeight(0));
+        auto shownAt = [&](QPoint at) {
+            QWidget* w = grid.childAt(at);
+            auto* view = w ? qobject_cast<QAbstractItemView*>(w->parentWidget()) : nullptr;
+            return view ? view->indexAt(w->mapFrom(&grid, at)).data().toString() : QString();
+        };
+        QCOMPARE(shownAt(top), QStringLiteral("标题"));
+
+        clickCell(grid, 3, 0);
+        for (int i = 0; i < 60; ++i)
+            QTest::keyClick(&grid, Qt::Key_Down);
+        QCOMPARE(grid.currentRow(), 63);
+        QVERIFY(grid.verticalScrollBar()->value() > 0);
+        QCOMPARE(shownAt(top), QStringLiteral("标题"));
+        QCOMPARE(shownAt(second), QStringLiteral("姓名"));
+
+        const int covered = grid.rowHeight(0) + grid.rowHeight(1);
+        for (int i = 0; i < 58; ++i) {
+            QTest::keyClick(&grid, Qt::Key_Up);
+            QVERIFY2(grid.visualRect(grid.currentIndex()).top() >= covered ||
+                         grid.verticalScrollBar()->value() == 0,
+                     qPrintable(QString::number(grid.currentRow())));
+        }
+        QCOMPARE(grid.currentRow(), 5);
+    }
+
+    // With no widths stored, the columns take their content's width once filled: nothing shows cut.
+    void widthsFitTheContentWhenNoneAreStored() {
+        CellGrid grid;
+        grid.setColumns(3);
+        grid.setRows(3);
+        grid.applyColumnWidths(QString());
+        grid.setText(0, 0, QStringLiteral("合计"));
+        grid.setNumber(1, 1, 699999.99);
+        grid.setText(2, 2, QStringLiteral("陆拾玖万玖仟玖佰玖拾玖元玖角玖分"));
+        grid.setFontSize(1, 1, 1, 1, 14);
+        grid.setFontStyle(1, 1, 1, 1, 1);
+        grid.resize(600, 200);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        for (auto [r, c] : {std::pair{0, 0}, {1, 1}, {2, 2}}) {
+            const QTableWidgetItem* it = grid.item(r, c);
+            QVERIFY2(grid.visualItemRect(it).width() > QFontMetrics(it->font()).horizontalAdvance(it->text()),
+                     qPrintable(it->text()));
+        }
+        // Stored widths are the user's and stay.
+        CellGrid stored;
+        stored.setColumns(2);
+        stored.setRows(1);
+        stored.applyColumnWidths(QStringLiteral("30,40"));
+        stored.setText(0, 0, QStringLiteral("一段很长很长的文字"));
+        QTest::qWait(1);
+        QCoreApplication::processEvents();
+        QCOMPARE(stored.columnWidths(), (QList<int>{30, 40}));
+    }
+
+    // In a modal window Esc first closes a cell being edited; only the next Esc closes the window.
+    void escapeEndsEditingBeforeClosingTheWindow() {
+        QPointer<QWidget> window = new QWidget;
+        auto* grid = new CellGrid(window);
+        grid->setColumns(2);
+        grid->setRows(2);
+        grid->setText(1, 1, QStringLiteral("甲"));
+        grid->resize(300, 200);
+        Launcher::showModal(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        doubleClickCell(grid, 1, 1);
+        QWidget* editor = grid->indexWidget(grid->model()->index(1, 1));
+        QVERIFY(editor);
+        QTRY_VERIFY(editor->hasFocus());
+        QTest::keyClick(editor, Qt::Key_Escape);
+        QTRY_VERIFY(!grid->indexWidget(grid->model()->index(1, 1)));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(window && window->isVisible());
+        QTest::keyClick(grid, Qt::Key_Escape);
+        QTRY_VERIFY(!window);
     }
 
     // Only the user's drag reports a changed width; the program's own setting of widths does not.

@@ -6,6 +6,7 @@
 #include "masterdata/StaffWindow.h"
 #include "storage/IniFile.h"
 #include "ui/CellGrid.h"
+#include "ui/Launcher.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -15,6 +16,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
@@ -100,6 +102,45 @@ class MasterDataTest : public QObject {
     static QString editorText(QWidget* w, const QString& name) { return child<QLineEdit>(w, name)->text(); }
 
 private slots:
+    // Esc closes a modal window as its × does.
+    void escapeClosesModalWindow() {
+        TestEnv env;
+        QPointer<QWidget> w = Launcher::showModal(new StaffWindow(env.context()));
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        auto* name = child<QLineEdit>(w, QStringLiteral("编辑框_姓名"));
+        QTest::mouseClick(name, Qt::LeftButton, {}, QPoint(4, 4));
+        QTRY_VERIFY(name->hasFocus());
+        QTest::keyClick(name, Qt::Key_Escape);
+        QTRY_VERIFY(!w); // closed and deleted, as by its ×
+        QVERIFY(!QApplication::activeModalWidget());
+    }
+
+    // A thirty-character name can be read whole in the grid, and the editor shows its start.
+    void staffLongNameReadable() {
+        TestEnv env;
+        StaffWindow w(env.context());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const QString longName =
+            QStringLiteral("欧阳司马上官诸葛东方皇甫尉迟公羊澹台公冶宗政濮阳淳于单于太叔");
+        QCOMPARE(longName.size(), 30);
+        addPerson(w, QStringLiteral("李娜"), {1});
+        addPerson(w, longName, {1});
+        auto* grid = child<CellGrid>(&w, QStringLiteral("高级表格1"));
+        int row = -1;
+        for (int r = 1; r < grid->rowCount(); ++r)
+            if (grid->text(r, 1) == longName)
+                row = r;
+        QVERIFY(row > 0);
+        clickCell(grid, row == 1 ? 2 : 1, 1);
+        clickCell(grid, row, 1);
+        auto* name = child<QLineEdit>(&w, QStringLiteral("编辑框_姓名"));
+        QCOMPARE(name->text(), longName);
+        QCOMPARE(name->cursorPosition(), 0);
+        const QTableWidgetItem* cell = grid->item(row, 1);
+        QVERIFY(grid->visualItemRect(cell).width() > QFontMetrics(cell->font()).horizontalAdvance(longName));
+    }
+
     void staffAddModifyDelete() {
         TestEnv env;
         StaffWindow w(env.context());
@@ -322,6 +363,37 @@ private slots:
         QCOMPARE(env.texts(), (QStringList{QStringLiteral("你是否真的要删除〖乙〗的相关信息?"),
                                            QStringLiteral("〖乙〗的相关信息删除成功!")}));
         QCOMPARE(grid->rowCount(), 2);
+    }
+
+    // The texts placed by hand fit the room they are given, inside the page the user sees.
+    void handPlacedTextsFit_data() {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("posts: vertical notes label")
+            << int(DutySettingsWindow::PostsTab) << QStringLiteral("标签_值班注意事项");
+        QTest::newRow("rotation: instructions")
+            << int(DutySettingsWindow::RotationTab) << QStringLiteral("标签_操作提示");
+    }
+    void handPlacedTextsFit() {
+        QFETCH(int, tab);
+        QFETCH(QString, label);
+        TestEnv env;
+        DutySettingsWindow w(env.context(), QStringLiteral("值班设置"), DutySettingsWindow::Page(tab));
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto* l = child<QLabel>(&w, label);
+        QVERIFY(l && l->isVisible());
+        const QSize need = l->sizeHint();
+        QVERIFY2(need.height() <= l->height() && need.width() <= l->width(),
+                 qPrintable(QStringLiteral("%1x%2 in %3x%4")
+                                .arg(need.width())
+                                .arg(need.height())
+                                .arg(l->width())
+                                .arg(l->height())));
+        QVERIFY(l->parentWidget()->rect().contains(l->geometry()));
+        for (QWidget* other : l->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (other != l && other->isVisible())
+                QVERIFY2(!other->geometry().intersects(l->geometry()), qPrintable(other->objectName()));
     }
 
     void settingsOpeningAndPosts() {

@@ -24,11 +24,11 @@ PostsPage::PostsPage(Database& db, QWidget* parent) : QWidget(parent), m_store(d
     m_grid = new CellGrid(this);
     m_grid->setObjectName(QStringLiteral("高级表格_值班模式"));
     m_grid->setAccessibleName(QStringLiteral("值班岗位列表"));
-    m_grid->setGeometry(4, 4, 375, 198);
+    m_grid->setGeometry(4, 4, 375, 174);
     m_grid->setFixedRows(1);
     m_grid->setFixedColumns(1);
     m_enabledOnly = Widgets::check(this, QStringLiteral("选择框_显示控制"),
-                                   QStringLiteral("只显示已启用的岗位"), QRect(392, 6, 190, 22));
+                                   QStringLiteral("只显示已启用的岗位"), QRect(392, 4, 190, 22));
     m_enabledOnly->setChecked(readSetting(kEnabledSection, kEnabledKey) == QStringLiteral("1"));
 
     const char* const names[3] = {"编辑框_值班岗位", "编辑框_值班费用", "编辑框_奖金分配"};
@@ -37,25 +37,25 @@ PostsPage::PostsPage(Database& db, QWidget* parent) : QWidget(parent), m_store(d
     for (int i = 0; i < 3; ++i) {
         const QString text = QString::fromUtf8(labels[i]);
         auto* l =
-            Widgets::label(this, QStringLiteral("标签_%1").arg(text), text, QRect(392, 36 + i * 30, 110, 24));
-        *edits[i] = Widgets::edit(this, QString::fromUtf8(names[i]), text, QRect(500, 36 + i * 30, 88, 24));
+            Widgets::label(this, QStringLiteral("标签_%1").arg(text), text, QRect(392, 30 + i * 28, 110, 24));
+        *edits[i] = Widgets::edit(this, QString::fromUtf8(names[i]), text, QRect(500, 30 + i * 28, 88, 24));
         l->setBuddy(*edits[i]);
     }
     Widgets::allowNumberCharacters(m_fee);
     Widgets::allowNumberCharacters(m_bonus);
     m_enabled = Widgets::check(this, QStringLiteral("选择框_启用否"), QStringLiteral("启用本值班岗位"),
-                               QRect(392, 128, 190, 22));
+                               QRect(392, 114, 190, 22));
     auto* modify = Widgets::button(this, QStringLiteral("超级按钮_修改记录"), QStringLiteral("修改记录"),
-                                   QRect(392, 162, 90, 30));
+                                   QRect(392, 144, 90, 30));
     auto* quit = Widgets::button(this, QStringLiteral("超级按钮_退出编辑"), QStringLiteral("退出编辑"),
-                                 QRect(494, 162, 90, 30));
+                                 QRect(494, 144, 90, 30));
     auto* vertical = Widgets::label(this, QStringLiteral("标签_值班注意事项"),
-                                    QStringLiteral("值\n班\n注\n意\n事\n项"), QRect(4, 208, 20, 86));
+                                    QStringLiteral("值\n班\n注\n意\n事\n项"), QRect(4, 182, 20, 112));
     vertical->setAlignment(Qt::AlignCenter);
     m_notes = new QPlainTextEdit(this);
     m_notes->setObjectName(QStringLiteral("编辑框_注意事项"));
     m_notes->setAccessibleName(QStringLiteral("值班注意事项"));
-    m_notes->setGeometry(26, 208, 562, 86);
+    m_notes->setGeometry(26, 182, 562, 112);
     m_notes->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 
     connect(m_grid, &CellGrid::cursorMoved, this, &PostsPage::loadEditor);

@@ -41,9 +41,9 @@ RotationPage::RotationPage(Database& db, QWidget* parent) : QWidget(parent), m_s
     m_order = new QPlainTextEdit(this);
     m_order->setObjectName(QStringLiteral("编辑框_值班顺序"));
     m_order->setAccessibleName(QStringLiteral("值班顺序"));
-    m_order->setGeometry(252, 34, 336, 86);
+    m_order->setGeometry(252, 34, 336, 54);
     orderLabel->setBuddy(m_order);
-    auto* hint = Widgets::label(this, QStringLiteral("标签_操作提示"), kOrderHint, QRect(252, 124, 336, 134));
+    auto* hint = Widgets::label(this, QStringLiteral("标签_操作提示"), kOrderHint, QRect(252, 92, 336, 166));
     hint->setStyleSheet(QStringLiteral("color:#5b6f86;"));
     auto* save = Widgets::button(this, QStringLiteral("按钮2"), QStringLiteral("保存值班人员排序"),
                                  QRect(420, 262, 168, 30));

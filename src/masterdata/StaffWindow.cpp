@@ -189,6 +189,7 @@ bool StaffWindow::refreshGrid(int personId, bool reloadEditor) {
             found = r;
     }
     m_grid->setAlignment(0, 0, m_grid->rowCount() - 1, 10, CellGrid::AlignCentre);
+    m_grid->fitColumnsToContents(true); // a long name or list of posts widens its column, never cut
     // The editor and the cursor always name the same person: a modify writes the editor's values into
     // that person, never into whoever a refill happened to put on the cursor's old row.
     if (found > 0) {
@@ -214,6 +215,9 @@ void StaffWindow::loadEditor() {
     m_title->setText(s->title);
     m_coefficient->setText(NumberText::ofDouble(s->coefficient));
     m_allowance->setText(NumberText::ofDouble(s->allowance));
+    // A text longer than its field shows from its start, as it is read.
+    for (QLineEdit* e : {m_name, m_duty, m_title, m_coefficient, m_allowance})
+        e->setCursorPosition(0);
     m_bonus->setChecked(s->bonus);
     m_onDuty->setChecked(s->onDuty);
     m_disabled->setChecked(s->disabled);

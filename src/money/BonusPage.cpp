@@ -186,6 +186,8 @@ void BonusPage::allocate() {
     m_grid->setFontName(S, 0, T, 12, QStringLiteral("宋体"));
     m_grid->setFontSize(S, 0, T, 12, 14);
     m_grid->setFontStyle(S, 0, T, 12, 1);
+    // Sums and amounts are never shown cut, whatever widths were stored.
+    m_grid->fitColumnsToContents(true);
     m_grid->setUpdatesEnabled(true);
     rememberNumbers();
     MessageBox::show(kTitle, kDone.arg(amountInCapitals(amount)), 64);
@@ -268,5 +270,6 @@ void BonusPage::editingEnded() {
     m_grid->setNumber(S, 11, result.total);
     m_grid->setNumber(T, 11, result.total);
     m_grid->setText(T, 4, amountInCapitals(result.total));
+    m_grid->fitColumnsToContents(true);
     rememberNumbers();
 }

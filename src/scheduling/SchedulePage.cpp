@@ -5,6 +5,9 @@
 #include "ui/Widgets.h"
 
 #include <QComboBox>
+#include <QDate>
+#include <QScrollBar>
+#include <QStyle>
 
 namespace {
 const QString kWide = QStringLiteral("朔岚软件友情提示：");
@@ -34,6 +37,8 @@ const QString kHint = QStringLiteral(
     "操作提示：  \r\n\r\n     1、先在值班顺序设置中设置好人员的值班顺序。\r\n    \r\n     "
     "2、选择排班岗位后选择排班月份1号的值班人员后，"
     "选择“软件自动排班”。\r\n\r\n     3、双击值班人员列，可以修改值班人员顺序，修改后选择“保存排班记录”。");
+// Rows low enough that about half the month shows at once.
+const int kDayRowHeight = 20;
 } // namespace
 
 SchedulePage::SchedulePage(Database& db, const AppContext& context, QWidget* parent)
@@ -159,12 +164,23 @@ void SchedulePage::build() {
     m_grid->setText(1, 0, QStringLiteral("日期"));
     m_grid->setText(1, 1, QStringLiteral("%1值班人员").arg(postText()));
     m_grid->setText(1, 2, QStringLiteral("ID"));
-    const int widths[3] = {40, 120, 30};
-    for (int c = 0; c < 3; ++c)
-        m_grid->setColumnWidthPx(c, widths[c]);
+    // The day with its weekday, the ID narrow, and the person takes the rest of the grid's width.
+    const int dayWidth = 64;
+    const int idWidth = 34;
+    m_grid->setColumnWidthPx(0, dayWidth);
+    m_grid->setColumnWidthPx(2, idWidth);
+    // A month never fits the grid's height, so its scroll bar is always there.
+    const int room =
+        m_grid->width() - 2 * m_grid->frameWidth() -
+        m_grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_grid->verticalScrollBar());
+    m_grid->setColumnWidthPx(1, std::max(80, room - dayWidth - idWidth));
     m_grid->setRows(2 + m_days.size());
+    static const char* const weekdays[7] = {"一", "二", "三", "四", "五", "六", "日"};
     for (int d = 1; d <= m_days.size(); ++d) {
-        m_grid->setCell(d + 1, 0, CellGrid::TextCell, d);
+        const int weekday = QDate(year, month, d).dayOfWeek();
+        m_grid->setText(d + 1, 0,
+                        QStringLiteral("%1 周%2").arg(d).arg(QString::fromUtf8(weekdays[weekday - 1])));
+        m_grid->setRowHeight(d + 1, kDayRowHeight);
         showDay(d);
     }
     // Only the person is chosen; the day and the ID follow from the row and the choice.

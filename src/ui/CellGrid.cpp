@@ -2,8 +2,16 @@
 
 #include "storage/NumberText.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTableView>
+#include <QTimer>
+#include <utility>
 
 namespace {
 const int kReadOnlyRole = Qt::UserRole + 40;
@@ -11,6 +19,25 @@ const int kValueRole = Qt::UserRole + 41;
 const int kItemTextRole = Qt::UserRole;
 const int kItemValueRole = Qt::UserRole + 1;
 const QColor kHeadingBack(236, 240, 245);
+const int kFitPadding = 12;
+const int kFitMinimum = 24;
+const int kFitMaximum = 480;
+
+bool isCheckCell(const QModelIndex& index) {
+    return index.data(Qt::CheckStateRole).isValid();
+}
+
+QStyle* styleOf(const QStyleOptionViewItem& option) {
+    return option.widget ? option.widget->style() : QApplication::style();
+}
+
+// A tick stands in the middle of its cell, as every other cell's content does.
+QRect centredCheckRect(const QStyleOptionViewItem& option) {
+    QStyle* style = styleOf(option);
+    const QSize size(style->pixelMetric(QStyle::PM_IndicatorWidth, &option, option.widget),
+                     style->pixelMetric(QStyle::PM_IndicatorHeight, &option, option.widget));
+    return QStyle::alignedRect(option.direction, Qt::AlignCenter, size, option.rect);
+}
 } // namespace
 
 class CellGridDelegate : public QStyledItemDelegate {
@@ -77,6 +104,60 @@ public:
         emit m_grid->listItemSelected(index.row(), text, value);
     }
 
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        if (!isCheckCell(index))
+            return QStyledItemDelegate::paint(painter, option, index);
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        QStyle* style = styleOf(opt);
+        const Qt::CheckState state = opt.checkState;
+        opt.features &= ~QStyleOptionViewItem::HasCheckIndicator;
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
+        QStyleOptionViewItem box = opt;
+        box.rect = centredCheckRect(option);
+        box.state &=
+            ~(QStyle::State_HasFocus | QStyle::State_On | QStyle::State_Off | QStyle::State_NoChange);
+        box.state |= state == Qt::Checked     ? QStyle::State_On
+                     : state == Qt::Unchecked ? QStyle::State_Off
+                                              : QStyle::State_NoChange;
+        style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &box, painter, opt.widget);
+    }
+
+    // The base class looks for the tick at the cell's left; here it is in the middle.
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override {
+        if (!isCheckCell(index))
+            return QStyledItemDelegate::editorEvent(event, model, option, index);
+        const Qt::ItemFlags flags = model->flags(index);
+        if (!(flags & Qt::ItemIsUserCheckable) || !(flags & Qt::ItemIsEnabled) ||
+            !(option.state & QStyle::State_Enabled))
+            return false;
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseButtonRelease: {
+            auto* me = static_cast<QMouseEvent*>(event);
+            if (me->button() != Qt::LeftButton ||
+                !centredCheckRect(option).contains(me->position().toPoint()))
+                return false;
+            if (event->type() != QEvent::MouseButtonRelease)
+                return true; // the release toggles; a press or double-click on the tick does nothing else
+            break;
+        }
+        case QEvent::KeyPress: {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key != Qt::Key_Space && key != Qt::Key_Select)
+                return false;
+            break;
+        }
+        default:
+            return false;
+        }
+        const bool on = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+        return model->setData(index, on ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
+    }
+
 private:
     static constexpr const char* kChosen = "chosenByUser";
     CellGrid* m_grid;
@@ -107,20 +188,128 @@ CellGrid::CellGrid(QWidget* parent) : QTableWidget(parent) {
         const QPoint p = viewport()->mapFromGlobal(QCursor::pos());
         emit clickedAt(p.x(), p.y());
     });
-    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int col) {
-        if (m_programmatic == 0)
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int col, int, int width) {
+        if (m_frozen)
+            m_frozen->setColumnWidth(col, width);
+        if (m_programmatic == 0) {
+            m_fitWhenFilled = false;
             emit columnWidthChanged(col);
+        }
+    });
+
+    // Pixel steps, so that a row scrolled up to the heading rows can stop just below them.
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_frozen = new QTableView(this);
+    m_frozen->setObjectName(QStringLiteral("固定标题行"));
+    m_frozen->setModel(model());
+    m_frozen->setSelectionModel(selectionModel());
+    m_frozen->setItemDelegate(new CellGridDelegate(this));
+    m_frozen->setFocusPolicy(Qt::NoFocus);
+    m_frozen->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_frozen->horizontalHeader()->hide();
+    m_frozen->verticalHeader()->hide();
+    m_frozen->horizontalHeader()->setMinimumSectionSize(0);
+    m_frozen->verticalHeader()->setMinimumSectionSize(1);
+    m_frozen->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_frozen->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_frozen->setFrameShape(QFrame::NoFrame);
+    m_frozen->setWordWrap(true);
+    m_frozen->hide();
+    connect(m_frozen, &QTableView::clicked, this,
+            [this](const QModelIndex& index) { emit cellClicked(index.row(), index.column()); });
+    connect(m_frozen, &QTableView::doubleClicked, this,
+            [this](const QModelIndex& index) { emit cellDoubleClicked(index.row(), index.column()); });
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, m_frozen->horizontalScrollBar(),
+            &QScrollBar::setValue);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &CellGrid::placeFrozenRows);
+    connect(verticalHeader(), &QHeaderView::sectionResized, this, [this](int row, int, int height) {
+        if (m_frozen && row < m_fixedRows) {
+            m_frozen->setRowHeight(row, height);
+            placeFrozenRows();
+        }
     });
 }
 
 CellGrid::~CellGrid() {
     disconnect(m_editorClosed);
     disconnect(m_cursorChanged);
+    // The heading view shares this grid's model and selection; it goes while both are still whole.
+    delete std::exchange(m_frozen, nullptr);
 }
 
 void CellGrid::setFixedRows(int rows) {
-    m_fixedRows = rows;
+    m_fixedRows = std::max(0, rows);
     refreshAllFlags();
+    copyToFrozenRows();
+}
+
+int CellGrid::frozenHeight() const {
+    int h = 0;
+    for (int r = 0; r < m_fixedRows && r < rowCount(); ++r)
+        h += rowHeight(r);
+    return h;
+}
+
+void CellGrid::copyToFrozenRows() {
+    if (!m_frozen)
+        return;
+    m_frozen->clearSpans();
+    for (int r = 0; r < rowCount(); ++r) {
+        m_frozen->setRowHidden(r, r >= m_fixedRows);
+        if (r < m_fixedRows)
+            m_frozen->setRowHeight(r, rowHeight(r));
+    }
+    for (int c = 0; c < columnCount(); ++c) {
+        m_frozen->setColumnWidth(c, columnWidth(c));
+        m_frozen->setColumnHidden(c, isColumnHidden(c));
+        for (int r = 0; r < m_fixedRows && r < rowCount(); ++r)
+            if (rowSpan(r, c) > 1 || columnSpan(r, c) > 1)
+                m_frozen->setSpan(r, c, rowSpan(r, c), columnSpan(r, c));
+    }
+    placeFrozenRows();
+}
+
+void CellGrid::placeFrozenRows() {
+    if (!m_frozen)
+        return;
+    const bool show = m_fixedRows > 0 && rowCount() > m_fixedRows && verticalScrollBar()->value() > 0;
+    if (!show) {
+        m_frozen->hide();
+        return;
+    }
+    const QRect area = viewport()->geometry();
+    m_frozen->setGeometry(area.x(), area.y(), area.width(), std::min(area.height(), frozenHeight()));
+    m_frozen->horizontalScrollBar()->setValue(horizontalScrollBar()->value());
+    if (m_frozen->isHidden()) {
+        m_frozen->show();
+        m_frozen->horizontalScrollBar()->setValue(horizontalScrollBar()->value());
+    }
+}
+
+void CellGrid::resizeEvent(QResizeEvent* event) {
+    QTableWidget::resizeEvent(event);
+    placeFrozenRows();
+}
+
+void CellGrid::updateGeometries() {
+    QTableWidget::updateGeometries();
+    placeFrozenRows();
+}
+
+void CellGrid::scrollTo(const QModelIndex& index, ScrollHint hint) {
+    QTableWidget::scrollTo(index, hint);
+    if (!index.isValid() || index.row() < m_fixedRows || verticalScrollBar()->value() == 0)
+        return;
+    // A row that came to rest under the heading rows is moved down into sight.
+    const int hidden = frozenHeight() - visualRect(index).top();
+    if (hidden > 0)
+        verticalScrollBar()->setValue(std::max(0, verticalScrollBar()->value() - hidden));
+}
+
+void CellGrid::clearSpans() {
+    QTableWidget::clearSpans();
+    if (m_frozen)
+        m_frozen->clearSpans();
 }
 
 void CellGrid::setFixedColumns(int columns) {
@@ -132,6 +321,7 @@ void CellGrid::setRows(int rows) {
     ++m_programmatic;
     setRowCount(std::max(0, rows));
     --m_programmatic;
+    copyToFrozenRows();
 }
 
 void CellGrid::setColumns(int columns) {
@@ -142,6 +332,7 @@ void CellGrid::setColumns(int columns) {
     for (int c = before; c < columnCount(); ++c)
         setHorizontalHeaderItem(c, new QTableWidgetItem(QString()));
     --m_programmatic;
+    copyToFrozenRows();
 }
 
 void CellGrid::addRow() {
@@ -271,14 +462,51 @@ QString CellGrid::storedColumnWidths() const {
 }
 
 void CellGrid::applyColumnWidths(const QString& stored) {
-    if (stored.trimmed().isEmpty())
-        return;
+    bool any = false;
     const QStringList items = stored.split(QLatin1Char(','));
     for (int c = 0; c < columnCount() && c < items.size(); ++c) {
         const double w = NumberText::numberOf(items[c]);
         // A width that cannot be a column (missing, zero from a broken entry, absurd) keeps the default.
-        if (w >= 1 && w <= 5000)
+        if (w >= 1 && w <= 5000) {
             setColumnWidthPx(c, static_cast<int>(w));
+            any = true;
+        }
+    }
+    if (any) {
+        m_fitWhenFilled = false;
+        return;
+    }
+    // Nothing stored: the window fills the grid right after this call, so fit once that is done.
+    m_fitWhenFilled = true;
+    QTimer::singleShot(0, this, [this] {
+        if (m_fitWhenFilled)
+            fitColumnsToContents();
+        m_fitWhenFilled = false;
+    });
+}
+
+void CellGrid::fitColumnsToContents(bool growOnly) {
+    const QStyle* st = style();
+    const int tick = st->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, this);
+    for (int c = 0; c < columnCount(); ++c) {
+        if (isColumnHidden(c))
+            continue;
+        int widest = 0;
+        for (int r = 0; r < rowCount(); ++r) {
+            const QTableWidgetItem* it = item(r, c);
+            if (!it || columnSpan(r, c) > 1)
+                continue;
+            if (it->data(Qt::CheckStateRole).isValid()) {
+                widest = std::max(widest, tick);
+                continue;
+            }
+            const QFontMetrics fm(it->font());
+            for (const QString& line : it->text().split(QLatin1Char('\n')))
+                widest = std::max(widest, fm.horizontalAdvance(line));
+        }
+        const int wanted = std::clamp(widest + kFitPadding, kFitMinimum, kFitMaximum);
+        if (!growOnly || wanted > columnWidth(c))
+            setColumnWidthPx(c, wanted);
     }
 }
 
@@ -301,6 +529,8 @@ void CellGrid::mergeCells(int r1, int c1, int r2, int c2) {
     if (r2 < r1 || c2 < c1 || (r1 == r2 && c1 == c2))
         return;
     setSpan(r1, c1, r2 - r1 + 1, c2 - c1 + 1);
+    if (m_frozen && r1 < m_fixedRows)
+        m_frozen->setSpan(r1, c1, r2 - r1 + 1, c2 - c1 + 1);
 }
 
 void CellGrid::setFontName(int r1, int c1, int r2, int c2, const QString& face) {
@@ -355,6 +585,8 @@ void CellGrid::setReadOnly(int r1, int c1, int r2, int c2, bool readOnly) {
 
 void CellGrid::setLineColour(const QColor& colour) {
     setStyleSheet(QStringLiteral("QTableWidget { gridline-color: %1; }").arg(colour.name()));
+    if (m_frozen)
+        m_frozen->setStyleSheet(QStringLiteral("QTableView { gridline-color: %1; }").arg(colour.name()));
 }
 
 void CellGrid::setEditable(bool on) {

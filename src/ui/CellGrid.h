@@ -4,6 +4,8 @@
 #include <QTableWidget>
 #include <QVariant>
 
+class QTableView;
+
 // The one grid of the program. Rows and columns count from 0 and the heading rows are ordinary rows the
 // program writes into; the widget's own headers stay hidden but for a thin strip to drag column widths.
 class CellGrid : public QTableWidget {
@@ -45,8 +47,16 @@ public:
     void setColumnWidthPx(int col, int px);
     int columnWidthPx(int col) const; // -1 outside the grid
     QList<int> columnWidths() const;
-    void applyColumnWidths(const QString& stored); // "40,120,30"; missing or bad items keep the current width
+    // "40,120,30"; missing or bad items keep the current width. When nothing usable is stored the columns
+    // take the width of their content once the filling that follows is done.
+    void applyColumnWidths(const QString& stored);
     QString storedColumnWidths() const;
+    // Each column as wide as its widest cell (cells merged across columns aside); growOnly never narrows.
+    void fitColumnsToContents(bool growOnly = false);
+    // Drops every merge, in the heading strip too.
+    void clearSpans();
+    // A row is brought into sight below the heading rows, never under them.
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
 
     void mergeCells(int r1, int c1, int r2, int c2);
     void setFontName(int r1, int c1, int r2, int c2, const QString& face);
@@ -81,8 +91,17 @@ signals:
     void listItemSelected(int row, const QString& text, const QVariant& data);
     void doubleClickedCell();
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void updateGeometries() override;
+
 private:
     friend class CellGridDelegate;
+    // The heading rows drawn again over the top of the viewport while the rows below are scrolled.
+    void placeFrozenRows();
+    void copyToFrozenRows();
+    int frozenHeight() const;
+
     QTableWidgetItem* cellItem(int row, int col);
     template <typename F> void forRange(int r1, int c1, int r2, int c2, F&& f);
     void applyFlags(QTableWidgetItem* item, int row, int col);
@@ -96,4 +115,6 @@ private:
     QMetaObject::Connection m_cursorChanged;
     QHash<int, int> m_columnTypes;
     QList<QPair<QString, QVariant>> m_listItems;
+    QTableView* m_frozen = nullptr;
+    bool m_fitWhenFilled = false;
 };
