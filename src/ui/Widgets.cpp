@@ -1,5 +1,6 @@
 #include "Widgets.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QMouseEvent>
@@ -87,14 +88,39 @@ QLabel* creditBar(QWidget* window, int top, int width) {
 } // namespace Widgets
 
 void DragStrip::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && enabledForDrag && window()->windowHandle())
-        window()->windowHandle()->startSystemMove();
+    if (event->button() == Qt::LeftButton && enabledForDrag) {
+        m_drag = Drag::Pressed;
+        m_pressAt = event->globalPosition().toPoint();
+        m_windowAt = window()->pos();
+    }
     QLabel::mousePressEvent(event);
 }
 
-void DragStrip::mouseDoubleClickEvent(QMouseEvent* event) {
+void DragStrip::mouseMoveEvent(QMouseEvent* event) {
+    const QPoint offset = event->globalPosition().toPoint() - m_pressAt;
+    if (m_drag == Drag::Pressed && (event->buttons() & Qt::LeftButton) &&
+        offset.manhattanLength() >= QApplication::startDragDistance()) {
+        // The window manager moves the window where it can; elsewhere the strip follows the mouse itself.
+        QWindow* handle = window()->windowHandle();
+        m_drag = handle && handle->startSystemMove() ? Drag::System : Drag::ByHand;
+        emit windowMoveStarted();
+    }
+    if (m_drag == Drag::ByHand)
+        window()->move(m_windowAt + offset);
+    QLabel::mouseMoveEvent(event);
+}
+
+void DragStrip::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton)
+        m_drag = Drag::None;
+    QLabel::mouseReleaseEvent(event);
+}
+
+void DragStrip::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) {
+        m_drag = Drag::None;
         emit doubleClicked();
+    }
     QLabel::mouseDoubleClickEvent(event);
 }
 

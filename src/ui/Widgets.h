@@ -25,7 +25,8 @@ QLabel* titleBar(QWidget* window, const QString& text, int width);
 QLabel* creditBar(QWidget* window, int top, int width);
 } // namespace Widgets
 
-// A label that moves its window when the left button is pressed on it.
+// A label that moves its window when it is dragged with the left button. The move starts only once the
+// mouse has gone a few pixels: a window manager's move would swallow the second click of a double-click.
 class DragStrip : public QLabel {
     Q_OBJECT
 public:
@@ -34,10 +35,19 @@ public:
 
 signals:
     void doubleClicked();
+    void windowMoveStarted();
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    enum class Drag { None, Pressed, System, ByHand };
+    Drag m_drag = Drag::None;
+    QPoint m_pressAt;  // global
+    QPoint m_windowAt; // the window's position at the press
 };
 
 // A control the user can drag around inside its container; reports where it was dropped.
