@@ -106,8 +106,8 @@ void FeePage::compute() {
                          : m_modes[2]->isChecked() ? FeeMode::Both
                                                    : FeeMode::Fee;
     const PeriodRange range = periodRange(period, Clock::today(), m_from->date(), m_to->date());
-    const FeeTable table = assembleFees(m_store.dutyCounts(range.from, range.to), m_store.staffNames(),
-                                        m_store.postAmounts(), mode);
+    const QList<DutyCount> counts = m_store.dutyCounts(range.from, range.to);
+    const FeeTable table = assembleFees(counts, m_store.staffNames(counts), m_store.postAmounts(), mode);
 
     m_grid->setUpdatesEnabled(false);
     m_grid->clearSpans();

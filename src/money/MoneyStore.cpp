@@ -19,6 +19,21 @@ QHash<int, QString> MoneyStore::staffNames() {
     return out;
 }
 
+QHash<int, QString> MoneyStore::staffNames(const QList<DutyCount>& counts) {
+    // The IDs go in as one bound JSON array; SQLite then seeks each person by primary key.
+    QStringList ids;
+    for (const DutyCount& c : counts)
+        if (ids.isEmpty() || ids.last() != QString::number(c.personId))
+            ids << QString::number(c.personId);
+    QHash<int, QString> out;
+    Database::Rows q = m_db.select(
+        QStringLiteral("SELECT ID,姓名 FROM 人员信息 WHERE ID IN (SELECT value FROM json_each(?))"),
+        {QLatin1Char('[') + ids.join(QLatin1Char(',')) + QLatin1Char(']')});
+    while (q.next())
+        out.insert(q.value(0).toInt(), q.value(1).toString());
+    return out;
+}
+
 QHash<int, PostAmounts> MoneyStore::postAmounts() {
     QHash<int, PostAmounts> out;
     Database::Rows q = m_db.select(QStringLiteral("SELECT ID,值班岗位,值班费用,奖金提取 FROM 值班岗位"));

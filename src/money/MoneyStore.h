@@ -10,6 +10,8 @@ public:
     // Days per person and post in the period, both ends included; persons and posts ascending.
     QList<DutyCount> dutyCounts(const QDate& from, const QDate& to);
     QHash<int, QString> staffNames();
+    // Only the names of the persons the counts name: a month's table needs a few of a large staff.
+    QHash<int, QString> staffNames(const QList<DutyCount>& counts);
     QHash<int, PostAmounts> postAmounts();
     // Staff who take part in the bonus and have not stopped.
     QList<BonusStaff> bonusStaff();
