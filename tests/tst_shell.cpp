@@ -331,7 +331,9 @@ private slots:
         QCOMPARE(moves.size(), 1);
         QTest::mouseRelease(strip, Qt::LeftButton, {}, at + QPoint(40, 20));
         // Offscreen there is no window manager to hand the move to: the strip moves the window itself.
-        QCOMPARE(main.pos(), before + QPoint(40, 20));
+        // Under a window manager the move is the manager's, which these synthetic events do not drive.
+        if (QGuiApplication::platformName() == QStringLiteral("offscreen"))
+            QCOMPARE(main.pos(), before + QPoint(40, 20));
     }
 
     void sizesAndExit() {
