@@ -1,4 +1,5 @@
 #include "app/LoginWindow.h"
+#include "app/SpeedProbe.h"
 #include "storage/Database.h"
 #include "storage/IniFile.h"
 #include "storage/Integrity.h"
@@ -25,6 +26,7 @@ QString dataDirArgument(const QStringList& args) {
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
+    SpeedProbe::installFromEnvironment();
     initResources();
     QApplication::setApplicationName(QStringLiteral("zbgl"));
     QApplication::setOrganizationName(QStringLiteral("shuolan"));
