@@ -165,3 +165,46 @@ QList<DutyRecord> DutyStore::dutiesInPeriod(const QDate& from, const QDate& to, 
     }
     return out;
 }
+
+QList<SheetRecord> DutyStore::sheetRecords(int year, int month) {
+    QList<SheetRecord> out;
+    const QDate first(year, month, 1);
+    Database::Rows q = m_db.select(
+        QStringLiteral("SELECT 值班表.日期, 值班表.值班岗位ID, 值班表.人员信息ID, 人员信息.ID, 人员信息.姓名 "
+                       "FROM 值班表 LEFT JOIN 人员信息 ON 人员信息.ID=值班表.人员信息ID "
+                       "WHERE 值班表.日期 BETWEEN ? AND ? ORDER BY 值班表.日期, 值班表.值班岗位ID"),
+        {iso(first.addDays(-1)), monthLast(year, month)});
+    while (q.next())
+        out.append({QDate::fromString(q.value(0).toString(), QStringLiteral("yyyy-MM-dd")),
+                    q.value(1).toInt(), q.value(2).toInt(), q.value(4).toString(), !q.value(3).isNull()});
+    return out;
+}
+
+bool DutyStore::saveSheet(const QList<DutyWrite>& writes, SaveClash* clash) {
+    *clash = {};
+    return m_db.transaction([&] {
+        for (const DutyWrite& w : writes) {
+            if (w.previousStaffId == 0) {
+                if (m_db.exec(
+                        QStringLiteral("INSERT INTO 值班表 (日期,值班岗位ID,人员信息ID) VALUES (?,?,?)"),
+                        {iso(w.date), w.postId, w.staffId}))
+                    continue;
+                // The statement alone failed; the transaction still reads what the other window saved.
+                if (m_db.value(QStringLiteral("SELECT count(*) FROM 值班表 WHERE 值班岗位ID=? AND 日期=?"),
+                               {w.postId, iso(w.date)})
+                        .toInt() > 0)
+                    *clash = {w.postId, w.date, true};
+                return false;
+            }
+            if (!m_db.exec(QStringLiteral("UPDATE 值班表 SET 人员信息ID=? WHERE 值班岗位ID=? AND 日期=? AND "
+                                          "人员信息ID=?"),
+                           {w.staffId, w.postId, iso(w.date), w.previousStaffId}))
+                return false;
+            if (m_db.value(QStringLiteral("SELECT changes()")).toInt() != 1) {
+                *clash = {w.postId, w.date, false};
+                return false;
+            }
+        }
+        return true;
+    });
+}

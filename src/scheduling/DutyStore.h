@@ -1,5 +1,6 @@
 #pragma once
 #include "MonthCalendar.h"
+#include "MonthSheet.h"
 #include "Rotation.h"
 #include "storage/Database.h"
 
@@ -61,6 +62,13 @@ public:
     QList<PostTwoDays> enabledPostsOnDays(const QDate& first, const QDate& second);
     // The records from `from` to `to`, both included, by date and post; staffId 0 gives everybody's.
     QList<DutyRecord> dutiesInPeriod(const QDate& from, const QDate& to, int staffId);
+
+    // Every post's records from the day before the month to its last day, with the person's name: the
+    // month sheet of the whole department in one statement.
+    QList<SheetRecord> sheetRecords(int year, int month);
+    // All the sheet's writes or none. A new day some other window saved meanwhile (the post and date are
+    // unique), or a saved day changed or deleted meanwhile, stops the save; clash then names it.
+    bool saveSheet(const QList<DutyWrite>& writes, SaveClash* clash);
 
 private:
     Database& m_db;

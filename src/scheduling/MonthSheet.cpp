@@ -1,0 +1,228 @@
+#include "MonthSheet.h"
+
+#include "Lunar.h"
+
+#include <QHash>
+#include <algorithm>
+
+MonthSheet::MonthSheet(int year, int month, const QList<SheetPost>& posts, const QList<SheetRecord>& records,
+                       const QSet<int>& staffIds)
+    : m_year(year), m_month(month), m_posts(posts), m_staffIds(staffIds) {
+    const QDate first(year, month, 1);
+    const QDate eve = first.addDays(-1);
+    QHash<int, int> columnOf;
+    for (int c = 0; c < posts.size(); ++c) {
+        columnOf.insert(posts[c].id, c);
+        m_rotations.append(Rotation::fromStored(posts[c].orderNames, posts[c].orderIds));
+    }
+    m_previous.fill(RotationEntry{}, posts.size());
+    m_saved.fill(false, posts.size());
+    m_days.fill(QList<SheetCell>(posts.size()), first.daysInMonth());
+    for (const SheetRecord& r : records) {
+        const auto col = columnOf.constFind(r.postId);
+        if (col == columnOf.constEnd())
+            continue;
+        // The single-post rota reads the day before through the staff table: a deleted person is nobody.
+        if (r.date == eve && r.personExists)
+            m_previous[*col] = {r.name, r.staffId};
+        if (r.date.year() != year || r.date.month() != month)
+            continue;
+        SheetCell& cell = m_days[r.date.day() - 1][*col];
+        cell = {r.staffId, r.name, r.staffId};
+        m_saved[*col] = true;
+    }
+    fillBlocks(staffIds);
+}
+
+void MonthSheet::fillBlocks(const QSet<int>& staffIds) {
+    m_blocks.clear();
+    m_goneNames.clear();
+    for (int c = 0; c < m_posts.size(); ++c) {
+        ProposalBlock block = ProposalBlock::None;
+        QString gone;
+        propose(m_posts[c], m_previous[c], staffIds, m_year, m_month, &block, &gone);
+        m_blocks.append(block);
+        m_goneNames.append(gone);
+    }
+}
+
+QList<RotationEntry> MonthSheet::propose(const SheetPost& post, const RotationEntry& previous,
+                                         const QSet<int>& staffIds, int year, int month, ProposalBlock* block,
+                                         QString* goneName) {
+    ProposalBlock ignoredBlock;
+    QString ignoredName;
+    block = block ? block : &ignoredBlock;
+    goneName = goneName ? goneName : &ignoredName;
+    *block = ProposalBlock::None;
+    goneName->clear();
+    // No names, or names without IDs: the single-post rota offers nobody for the 1st and builds nothing.
+    if (post.orderNames.isEmpty() || post.orderIds.isEmpty()) {
+        *block = ProposalBlock::NoOrder;
+        return {};
+    }
+    const QList<RotationEntry> rotation = Rotation::fromStored(post.orderNames, post.orderIds);
+    const int start = Rotation::proposeFirst(rotation, previous);
+    if (start < 0) {
+        *block = ProposalBlock::NoOrder;
+        return {};
+    }
+    if (const int gone = Rotation::firstNotIn(rotation, staffIds); gone >= 0) {
+        *block = ProposalBlock::GonePerson;
+        *goneName = rotation[gone].name;
+        return {};
+    }
+    return Rotation::buildMonth(rotation, start, QDate(year, month, 1).daysInMonth());
+}
+
+int MonthSheet::savedPostCount() const {
+    return int(std::count(m_saved.begin(), m_saved.end(), true));
+}
+
+QList<int> MonthSheet::proposeUnsaved() {
+    QList<int> filled;
+    for (int c = 0; c < m_posts.size(); ++c) {
+        if (m_saved[c])
+            continue;
+        const QList<RotationEntry> days = propose(m_posts[c], m_previous[c], m_staffIds, m_year, m_month);
+        for (int d = 0; d < m_days.size(); ++d) {
+            const RotationEntry person = d < days.size() ? days[d] : RotationEntry{};
+            m_days[d][c] = {person.staffId, person.name, 0};
+        }
+        if (!days.isEmpty())
+            filled << c;
+    }
+    return filled;
+}
+
+bool MonthSheet::editable(int day, int col) const {
+    if (day < 1 || day > m_days.size() || col < 0 || col >= m_posts.size())
+        return false;
+    return m_saved[col] || cell(day, col).staffId != 0;
+}
+
+bool MonthSheet::setPerson(int day, int col, const RotationEntry& person) {
+    if (!editable(day, col) || person.staffId <= 0)
+        return false;
+    SheetCell& c = m_days[day - 1][col];
+    c.staffId = person.staffId;
+    c.name = person.name;
+    return true;
+}
+
+MonthSheet::SwapResult MonthSheet::swap(int dayA, int colA, int dayB, int colB) {
+    if (dayA == dayB && colA == colB)
+        return SwapResult::SameCell;
+    if (!editable(dayA, colA) || !editable(dayB, colB) || cell(dayA, colA).staffId == 0 ||
+        cell(dayB, colB).staffId == 0)
+        return SwapResult::NotEditable;
+    SheetCell& a = m_days[dayA - 1][colA];
+    SheetCell& b = m_days[dayB - 1][colB];
+    if (a.staffId == b.staffId)
+        return SwapResult::SamePerson;
+    std::swap(a.staffId, b.staffId);
+    std::swap(a.name, b.name);
+    return SwapResult::Swapped;
+}
+
+QList<SheetConflict> MonthSheet::conflicts() const {
+    QList<SheetConflict> out;
+    for (int d = 0; d < m_days.size(); ++d) {
+        QList<SheetConflict> day;
+        for (int c = 0; c < m_posts.size(); ++c) {
+            const SheetCell& cell = m_days[d][c];
+            if (cell.staffId == 0)
+                continue;
+            auto same = std::find_if(day.begin(), day.end(),
+                                     [&](const SheetConflict& k) { return k.staffId == cell.staffId; });
+            if (same == day.end())
+                day.append({d + 1, cell.staffId, cell.name, {c}});
+            else
+                same->columns << c;
+        }
+        for (const SheetConflict& k : std::as_const(day))
+            if (k.columns.size() > 1)
+                out << k;
+    }
+    return out;
+}
+
+bool MonthSheet::inConflict(int day, int col) const {
+    const int id = cell(day, col).staffId;
+    if (id == 0)
+        return false;
+    for (int c = 0; c < m_posts.size(); ++c)
+        if (c != col && cell(day, c).staffId == id)
+            return true;
+    return false;
+}
+
+QList<DutyWrite> MonthSheet::writes() const {
+    QList<DutyWrite> out;
+    for (int c = 0; c < m_posts.size(); ++c)
+        for (int d = 1; d <= m_days.size(); ++d)
+            if (const SheetCell& k = cell(d, c); k.unsaved())
+                out.append({m_posts[c].id, date(d), k.staffId, k.savedStaffId});
+    return out;
+}
+
+int MonthSheet::pendingCount() const {
+    int n = 0;
+    for (int c = 0; c < m_posts.size(); ++c)
+        n += pendingCount(c);
+    return n;
+}
+
+int MonthSheet::pendingCount(int col) const {
+    return int(std::count_if(m_days.begin(), m_days.end(),
+                             [col](const QList<SheetCell>& day) { return day[col].unsaved(); }));
+}
+
+MonthSheet::Pending MonthSheet::pending() const {
+    Pending out;
+    for (int c = 0; c < m_posts.size(); ++c) {
+        const int n = pendingCount(c);
+        if (n > 0 && !m_saved[c]) {
+            out.newColumns << c;
+            out.newDays += n;
+        } else if (n > 0) {
+            out.changedDays += n;
+        }
+    }
+    return out;
+}
+
+void MonthSheet::keepChangesFrom(const MonthSheet& older) {
+    if (older.m_year != m_year || older.m_month != m_month)
+        return;
+    for (int oc = 0; oc < older.m_posts.size(); ++oc) {
+        int c = 0;
+        while (c < m_posts.size() && m_posts[c].id != older.m_posts[oc].id)
+            ++c;
+        if (c == m_posts.size())
+            continue;
+        // A proposal is a whole month: it stays only while nobody has saved the post's month meanwhile.
+        if (!older.m_saved[oc] && m_saved[c])
+            continue;
+        for (int d = 1; d <= m_days.size(); ++d) {
+            const SheetCell& was = older.cell(d, oc);
+            SheetCell& now = m_days[d - 1][c];
+            if (was.unsaved() && now.savedStaffId == was.savedStaffId) {
+                now.staffId = was.staffId;
+                now.name = was.name;
+            }
+        }
+    }
+}
+
+QString MonthSheet::dayText(int day) const {
+    return QStringLiteral("%1月%2日").arg(m_month).arg(day);
+}
+
+QString MonthSheet::weekdayText(int day) const {
+    static const char* const names[] = {"一", "二", "三", "四", "五", "六", "日"};
+    return QString::fromUtf8(names[date(day).dayOfWeek() - 1]);
+}
+
+QString MonthSheet::lunarText(int day) const {
+    return lunarDateText(date(day), QStringLiteral("%M%D"));
+}

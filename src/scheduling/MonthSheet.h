@@ -1,0 +1,145 @@
+#pragma once
+#include "Rotation.h"
+
+#include <QDate>
+#include <QList>
+#include <QSet>
+#include <QString>
+
+// A saved duty record as the department's month sheet reads it. personExists is false for a record whose
+// person has no row in the staff table.
+struct SheetRecord {
+    QDate date;
+    int postId = 0;
+    int staffId = 0;
+    QString name;
+    bool personExists = true;
+};
+
+// One row the sheet's save writes: a new record when previousStaffId is 0, otherwise the replacement of
+// the person a saved record held when the sheet read it.
+struct DutyWrite {
+    int postId = 0;
+    QDate date;
+    int staffId = 0;
+    int previousStaffId = 0;
+};
+
+// The write the database refused because another window got there first: a record saved meanwhile for a
+// new day, or a saved day changed or deleted meanwhile.
+struct SaveClash {
+    int postId = 0;
+    QDate date;
+    bool newRecord = false;
+    bool found() const { return postId != 0; }
+};
+
+// A post as the sheet needs it: its stored rotation order, both texts as saved.
+struct SheetPost {
+    int id = 0;
+    QString name;
+    QString orderNames;
+    QString orderIds;
+};
+
+struct SheetCell {
+    int staffId = 0; // who stands there on the sheet; 0 nobody
+    QString name;
+    int savedStaffId = 0; // who the saved record names; 0 no record
+    bool unsaved() const { return staffId != 0 && staffId != savedStaffId; }
+};
+
+// One person on two or more posts on one day.
+struct SheetConflict {
+    int day = 0;
+    int staffId = 0;
+    QString name;
+    QList<int> columns; // the posts' columns, ascending
+};
+
+// Why an unsaved post gets no proposal.
+enum class ProposalBlock {
+    None,
+    NoOrder,    // no rotation order, or names without IDs: the single-post rota cannot build either
+    GonePerson, // the order names somebody without a staff row (or without an ID)
+};
+
+// Every enabled post of one month on one sheet: what is saved, what is proposed or changed on top of it,
+// and where one person stands on two posts on one day. Plain values: the page shows it, the store saves
+// what writes() gives.
+class MonthSheet {
+public:
+    MonthSheet() = default;
+    // records may hold any dates; those of the month fill the cells, those of the day before the 1st are
+    // where each post's rotation continues from. staffIds: the IDs the staff table holds.
+    MonthSheet(int year, int month, const QList<SheetPost>& posts, const QList<SheetRecord>& records,
+               const QSet<int>& staffIds);
+
+    // The single-post rota's proposal for one post and month: the rotation continued from the day before
+    // the 1st, along the order, one person a day. Empty, with the reason, where that rota refuses to build.
+    static QList<RotationEntry> propose(const SheetPost& post, const RotationEntry& previous,
+                                        const QSet<int>& staffIds, int year, int month,
+                                        ProposalBlock* block = nullptr, QString* goneName = nullptr);
+
+    int year() const { return m_year; }
+    int month() const { return m_month; }
+    QDate date(int day) const { return QDate(m_year, m_month, day); }
+    int dayCount() const { return m_days.size(); }
+    int postCount() const { return m_posts.size(); }
+    const SheetPost& post(int col) const { return m_posts[col]; }
+    const QList<RotationEntry>& rotation(int col) const { return m_rotations[col]; }
+    const SheetCell& cell(int day, int col) const { return m_days[day - 1][col]; }
+    // The texts of a day's first three columns: "1月5日", "六", "腊月初三".
+    QString dayText(int day) const;
+    QString weekdayText(int day) const;
+    QString lunarText(int day) const;
+    bool weekend(int day) const { return date(day).dayOfWeek() >= 6; }
+    // A post counts as saved for the month once it holds any record in it.
+    bool postSaved(int col) const { return m_saved[col]; }
+    int savedPostCount() const;
+    ProposalBlock block(int col) const { return m_blocks[col]; }
+    QString goneName(int col) const { return m_goneNames[col]; }
+
+    // Fills every post that has no record this month with its proposal, replacing an earlier proposal and
+    // its edits. Returns the columns filled.
+    QList<int> proposeUnsaved();
+    // A cell takes a person where it has a saved record or a proposal; an empty day of a post nobody
+    // scheduled stays empty, so a month is never saved in part.
+    bool editable(int day, int col) const;
+    bool setPerson(int day, int col, const RotationEntry& person);
+    enum class SwapResult { Swapped, SameCell, NotEditable, SamePerson };
+    SwapResult swap(int dayA, int colA, int dayB, int colB);
+
+    QList<SheetConflict> conflicts() const;
+    bool inConflict(int day, int col) const;
+    // Rows to write for everything on the sheet that differs from what is saved.
+    QList<DutyWrite> writes() const;
+    int pendingCount() const;
+    int pendingCount(int col) const;
+    // What a save would write: the posts whose whole month is new, with their days, and the days
+    // changed on saved posts.
+    struct Pending {
+        QList<int> newColumns;
+        int newDays = 0;
+        int changedDays = 0;
+    };
+    Pending pending() const;
+    // The proposals and changes of an older sheet of the same month carried onto this one, read afresh,
+    // where they still apply: a proposal while its post is still unsaved, a change while its day still
+    // holds the person it was made against.
+    void keepChangesFrom(const MonthSheet& older);
+
+private:
+    void fillBlocks(const QSet<int>& staffIds);
+
+    int m_year = 0;
+    int m_month = 0;
+    QList<SheetPost> m_posts;
+    QList<QList<RotationEntry>> m_rotations;
+    QList<RotationEntry> m_previous;
+    QList<bool> m_saved;
+    QList<ProposalBlock> m_blocks;
+    QList<QString> m_goneNames;
+    QSet<int> m_staffIds;
+    QList<QList<SheetCell>> m_days; // [day - 1][column]
+};

@@ -1,0 +1,304 @@
+#include "MonthSheetExport.h"
+
+#include "storage/SafeFile.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QPainter>
+#include <QPrinter>
+#include <QTemporaryDir>
+#include <xlsxwriter.h>
+
+namespace {
+const QString kCannotWrite =
+    QStringLiteral("无法写入该文件：文件夹不存在或没有写入权限，或者文件正被其它程序（例如Excel）打开。");
+const QString kDiskFull = QStringLiteral("磁盘已满，文件没有导出，原来的文件保持不变。");
+const QString kNoTemporary = QStringLiteral("无法在临时文件夹中生成文件，请检查临时文件夹的空间和权限。");
+const QString kNoPrinter = QStringLiteral("无法开始打印，请检查打印机。");
+
+const QColor kLine(120, 120, 120);
+const QColor kHeadingBack(219, 232, 245);
+const QColor kWeekendBack(232, 238, 247);
+
+// The drawing's own units, about a screen pixel each; the page scales them to its size.
+constexpr qreal kTitleHeight = 44;
+constexpr qreal kHeadingHeight = 28;
+constexpr qreal kRowHeight = 20;
+constexpr qreal kFooterHeight = 26;
+constexpr qreal kPadding = 12;
+
+QFont sheetFont(qreal pixels, bool bold) {
+    QFont f;
+    f.setFamilies({QStringLiteral("Noto Sans CJK SC"), f.family()});
+    f.setPixelSize(qRound(pixels));
+    f.setBold(bold);
+    return f;
+}
+
+QStringList headings(const MonthSheet& sheet) {
+    QStringList out{QStringLiteral("日期"), QStringLiteral("星期"), QStringLiteral("农历")};
+    for (int c = 0; c < sheet.postCount(); ++c)
+        out << sheet.post(c).name;
+    return out;
+}
+
+QStringList rowTexts(const MonthSheet& sheet, int day) {
+    QStringList out{sheet.dayText(day), sheet.weekdayText(day), sheet.lunarText(day)};
+    for (int c = 0; c < sheet.postCount(); ++c)
+        out << sheet.cell(day, c).name;
+    return out;
+}
+
+// Each column as wide as its widest text, so a long post name or name is never cut.
+QList<qreal> columnWidths(const MonthSheet& sheet) {
+    const QFontMetricsF body(sheetFont(13, false));
+    const QFontMetricsF heading(sheetFont(13, true));
+    QList<qreal> out;
+    const QStringList head = headings(sheet);
+    for (int c = 0; c < head.size(); ++c)
+        out << std::max(c < 3 ? 40.0 : 64.0, heading.horizontalAdvance(head[c]) + kPadding);
+    for (int d = 1; d <= sheet.dayCount(); ++d) {
+        const QStringList texts = rowTexts(sheet, d);
+        for (int c = 0; c < texts.size(); ++c)
+            out[c] = std::max(out[c], body.horizontalAdvance(texts[c]) + kPadding);
+    }
+    return out;
+}
+
+QSizeF naturalSize(const MonthSheet& sheet, const QList<qreal>& widths) {
+    qreal w = 0;
+    for (qreal c : widths)
+        w += c;
+    return {std::max(w, 360.0),
+            kTitleHeight + kHeadingHeight + sheet.dayCount() * kRowHeight + kFooterHeight};
+}
+
+// The file is replaced as a whole or not at all: a write that fails half-way, or finds the disk full,
+// keeps the old file and says so.
+bool writeWhole(const QString& path, const QByteArray& bytes, QString* error) {
+    QString why;
+    switch (SafeFile::write(path, bytes, &why)) {
+    case SafeFile::Result::Written:
+        return true;
+    case SafeFile::Result::CannotCreate:
+        *error = kCannotWrite;
+        return false;
+    case SafeFile::Result::DiskFull:
+        *error = kDiskFull;
+        return false;
+    case SafeFile::Result::WriteFailed:
+        break;
+    }
+    *error = why;
+    return false;
+}
+
+QByteArray readAll(const QString& file) {
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+lxw_datetime excelDate(const QDate& d) {
+    return {d.year(), d.month(), d.day(), 0, 0, 0};
+}
+
+bool writeWorkbook(const MonthSheet& sheet, const MonthSheetExport::Page& page, const QString& file,
+                   QString* error) {
+    lxw_workbook* book = workbook_new(QFile::encodeName(file).constData());
+    if (!book) {
+        *error = kNoTemporary;
+        return false;
+    }
+    lxw_worksheet* ws = workbook_add_worksheet(
+        book, QStringLiteral("%1年%2月").arg(sheet.year()).arg(sheet.month()).toUtf8().constData());
+    auto format = [&](bool bold, bool shaded, const char* numberFormat) {
+        lxw_format* f = workbook_add_format(book);
+        format_set_align(f, LXW_ALIGN_CENTER);
+        format_set_align(f, LXW_ALIGN_VERTICAL_CENTER);
+        format_set_border(f, LXW_BORDER_THIN);
+        if (bold)
+            format_set_bold(f);
+        if (shaded)
+            format_set_bg_color(f, bold ? 0xDBE8F5 : 0xE8EEF7);
+        if (numberFormat)
+            format_set_num_format(f, numberFormat);
+        return f;
+    };
+    lxw_format* titleFormat = workbook_add_format(book);
+    format_set_bold(titleFormat);
+    format_set_font_size(titleFormat, 16);
+    format_set_align(titleFormat, LXW_ALIGN_CENTER);
+    format_set_align(titleFormat, LXW_ALIGN_VERTICAL_CENTER);
+    lxw_format* heading = format(true, true, nullptr);
+    lxw_format* plain[2] = {format(false, false, nullptr), format(false, true, nullptr)};
+    lxw_format* dates[2] = {format(false, false, "m\"月\"d\"日\""), format(false, true, "m\"月\"d\"日\"")};
+
+    const QStringList head = headings(sheet);
+    const lxw_col_t lastCol = lxw_col_t(head.size() - 1);
+    worksheet_merge_range(ws, 0, 0, 0, lastCol, page.title.toUtf8().constData(), titleFormat);
+    worksheet_set_row(ws, 0, 30, nullptr);
+    worksheet_set_column(ws, 0, 0, 10, nullptr);
+    worksheet_set_column(ws, 1, 1, 6, nullptr);
+    worksheet_set_column(ws, 2, 2, 10, nullptr);
+    if (lastCol >= 3)
+        worksheet_set_column(ws, 3, lastCol, 12, nullptr);
+    for (int c = 0; c < head.size(); ++c)
+        worksheet_write_string(ws, 1, lxw_col_t(c), head[c].toUtf8().constData(), heading);
+    for (int d = 1; d <= sheet.dayCount(); ++d) {
+        const lxw_row_t r = lxw_row_t(d + 1);
+        const int shade = sheet.weekend(d) ? 1 : 0;
+        lxw_datetime when = excelDate(sheet.date(d));
+        worksheet_write_datetime(ws, r, 0, &when, dates[shade]);
+        const QStringList texts = rowTexts(sheet, d);
+        for (int c = 1; c < texts.size(); ++c)
+            if (texts[c].isEmpty())
+                worksheet_write_blank(ws, r, lxw_col_t(c), plain[shade]);
+            else
+                worksheet_write_string(ws, r, lxw_col_t(c), texts[c].toUtf8().constData(), plain[shade]);
+    }
+    worksheet_freeze_panes(ws, 2, 0);
+    worksheet_set_landscape(ws);
+    worksheet_set_paper(ws, 9); // A4
+    worksheet_fit_to_pages(ws, 1, 1);
+    const QByteArray footer = QStringLiteral("&R%1").arg(page.footer).toUtf8();
+    worksheet_set_footer(ws, footer.constData());
+    const lxw_error result = workbook_close(book);
+    if (result != LXW_NO_ERROR) {
+        *error = QStringLiteral("生成Excel文件时出错（错误代码%1）。").arg(int(result));
+        return false;
+    }
+    return true;
+}
+} // namespace
+
+namespace MonthSheetExport {
+QString title(const QString& unitName, int year, int month) {
+    return QStringLiteral("%1%2年%3月值班表").arg(unitName).arg(year).arg(month);
+}
+
+void paint(QPainter& painter, const QRectF& area, const MonthSheet& sheet, const Page& page) {
+    const QList<qreal> widths = columnWidths(sheet);
+    const QSizeF natural = naturalSize(sheet, widths);
+    const qreal scale = std::min(area.width() / natural.width(), area.height() / natural.height());
+    painter.save();
+    painter.translate(area.left() + (area.width() - natural.width() * scale) / 2, area.top());
+    painter.scale(scale, scale);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+
+    qreal tableWidth = 0;
+    for (qreal w : widths)
+        tableWidth += w;
+    const qreal left = (natural.width() - tableWidth) / 2;
+    painter.setPen(Qt::black);
+    painter.setFont(sheetFont(22, true));
+    painter.drawText(QRectF(0, 0, natural.width(), kTitleHeight), Qt::AlignCenter, page.title);
+
+    auto drawRow = [&](qreal top, qreal height, const QStringList& texts, const QColor& back, bool bold) {
+        painter.setFont(sheetFont(13, bold));
+        qreal x = left;
+        for (int c = 0; c < texts.size(); ++c) {
+            const QRectF box(x, top, widths[c], height);
+            if (back.isValid())
+                painter.fillRect(box, back);
+            painter.setPen(QPen(kLine, 0.6));
+            painter.drawRect(box);
+            painter.setPen(Qt::black);
+            painter.drawText(box, Qt::AlignCenter, texts[c]);
+            x += widths[c];
+        }
+    };
+    qreal top = kTitleHeight;
+    drawRow(top, kHeadingHeight, headings(sheet), kHeadingBack, true);
+    top += kHeadingHeight;
+    for (int d = 1; d <= sheet.dayCount(); ++d) {
+        drawRow(top, kRowHeight, rowTexts(sheet, d), sheet.weekend(d) ? kWeekendBack : QColor(), false);
+        top += kRowHeight;
+    }
+    painter.setFont(sheetFont(11, false));
+    painter.setPen(QColor(80, 80, 80));
+    painter.drawText(QRectF(left, top, tableWidth, kFooterHeight), Qt::AlignRight | Qt::AlignVCenter,
+                     page.footer);
+    painter.restore();
+}
+
+void preparePrinter(QPrinter& printer, const Page& page) {
+    printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape,
+                                      QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter));
+    printer.setDocName(page.title);
+    printer.setCreator(QStringLiteral("朔岚值班管理助手"));
+}
+
+bool print(QPrinter& printer, const MonthSheet& sheet, const Page& page, QString* error) {
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        *error = kNoPrinter;
+        return false;
+    }
+    const QRectF area(QPointF(0, 0), printer.pageLayout().paintRectPixels(printer.resolution()).size());
+    paint(painter, area, sheet, page);
+    return painter.end();
+}
+
+bool toPdf(const MonthSheet& sheet, const Page& page, const QString& path, QString* error) {
+    QTemporaryDir dir;
+    if (!dir.isValid()) {
+        *error = kNoTemporary;
+        return false;
+    }
+    const QString file = dir.filePath(QStringLiteral("sheet.pdf"));
+    {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(file);
+        preparePrinter(printer, page);
+        if (!print(printer, sheet, page, error) || printer.printerState() == QPrinter::Error) {
+            *error = kNoTemporary;
+            return false;
+        }
+    }
+    const QByteArray bytes = readAll(file);
+    if (bytes.isEmpty()) {
+        *error = kNoTemporary;
+        return false;
+    }
+    return writeWhole(path, bytes, error);
+}
+
+bool toPng(const MonthSheet& sheet, const Page& page, const QString& path, QString* error) {
+    const QSizeF natural = naturalSize(sheet, columnWidths(sheet));
+    const qreal scale = 1800 / natural.width();
+    QImage image((natural * scale).toSize() + QSize(40, 40), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        paint(painter, QRectF(20, 20, image.width() - 40, image.height() - 40), sheet, page);
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")) {
+        *error = kNoTemporary;
+        return false;
+    }
+    return writeWhole(path, bytes, error);
+}
+
+bool toXlsx(const MonthSheet& sheet, const Page& page, const QString& path, QString* error) {
+    // The library writes straight to a file name, so the workbook is made aside and then put in place whole.
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("sheet.xlsx"));
+    if (!dir.isValid() || !writeWorkbook(sheet, page, file, error)) {
+        if (error->isEmpty())
+            *error = kNoTemporary;
+        return false;
+    }
+    const QByteArray bytes = readAll(file);
+    if (bytes.isEmpty()) {
+        *error = kNoTemporary;
+        return false;
+    }
+    return writeWhole(path, bytes, error);
+}
+} // namespace MonthSheetExport

@@ -1,0 +1,542 @@
+#include "MonthSheetPage.h"
+
+#include "MonthSheetExport.h"
+#include "ui/CellGrid.h"
+#include "ui/MessageBox.h"
+#include "ui/Widgets.h"
+
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFrame>
+#include <QHeaderView>
+#include <QListWidget>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QScrollBar>
+#include <QShowEvent>
+
+namespace {
+const QString kTitle = QStringLiteral("朔岚软件友情提示：");
+const QString kSummary = QStringLiteral("%1 个岗位，其中 %2 个已保存；%3 处冲突");
+const QString kSummaryPending = QStringLiteral("；%1 天的排班还没有保存");
+const QString kSummaryNoOrder = QStringLiteral("；未设置值班顺序，不能自动排班：%1");
+const QString kSummaryGone = QStringLiteral("；值班顺序中有已删除的人员，不能自动排班：%1");
+const QString kNoPosts = QStringLiteral("没有启用的值班岗位，请先在〖值班岗位设置〗中启用岗位。");
+const QString kAllSaved =
+    QStringLiteral("%1年%2月所有岗位都已保存，没有需要自动排班的岗位。如需重排某个岗位，"
+                   "请先在〖值班记录〗中删除该岗位本月的值班记录。");
+const QString kNoneProposed = QStringLiteral("没有可以自动排班的岗位：\n%1");
+const QString kNoOrderLine = QStringLiteral("〖%1〗还没有设置值班顺序");
+const QString kGoneLine = QStringLiteral("〖%1〗的值班顺序中〖%2〗没有对应的人员信息（可能已删除）");
+const QString kAskConflicts = QStringLiteral("有 %1 处冲突，仍然保存吗？");
+const QString kNothingToSave = QStringLiteral("%1年%2月没有需要保存的排班或调整。");
+const QString kSaved = QStringLiteral("%1年%2月值班记录保存成功！");
+const QString kSavedNew = QStringLiteral("\n新排班：%1（共 %2 天）");
+const QString kSavedChanged = QStringLiteral("\n调整：%1 天");
+const QString kSaveFailed = QStringLiteral("%1年%2月值班记录保存失败，没有写入任何记录：%3");
+const QString kTaken =
+    QStringLiteral("〖%1〗%2年%3月%4日已有值班记录（可能刚在其它窗口保存），本次没有写入任何"
+                   "记录。\n表格已按数据库中的记录刷新，请检查后再选择“保存全部”。");
+const QString kChanged = QStringLiteral("〖%1〗%2年%3月%4日的值班记录已在其它窗口调整或删除，本次没有写入任何"
+                                        "记录。\n表格已按数据库中的记录刷新，请检查后再选择“保存全部”。");
+const QString kDiscard =
+    QStringLiteral("%1年%2月还有 %3 天的排班没有保存，换到其它月份将放弃这些排班。要换吗？");
+const QString kSwapChoose =
+    QStringLiteral("请先选择要换班的两个值班格：单击第一个，按住Ctrl键再单击第二个，然后选择“换班”。");
+const QString kSwapEmpty = QStringLiteral("所选的值班格中有还没有排班的，不能换班。请先“一键排全科室”。");
+const QString kSwapSamePerson = QStringLiteral("所选的两个值班格是同一个人，不需要换班。");
+const QString kConflictLine = QStringLiteral("%1（星期%2）  %3  同时在%4值班");
+const QString kNoConflict = QStringLiteral("本月没有冲突：没有人同一天在两个岗位值班。");
+const QString kProposedTip = QStringLiteral("电脑推算的排班，还没有保存");
+const QString kChangedTip = QStringLiteral("已调整（原为%1），还没有保存");
+const QString kConflictTip = QStringLiteral("%1 这一天同时在%2值班");
+const QString kPrintFailed = QStringLiteral("打印失败：%1");
+const QString kExported = QStringLiteral("%1年%2月值班表已导出到：%3");
+const QString kExportFailed = QStringLiteral("导出失败：%1\n%2");
+const QString kReplace = QStringLiteral("文件“%1”已经存在，要替换它吗？");
+const QString kPrintDate = QStringLiteral("打印日期：%1年%2月%3日");
+
+const QColor kProposedBack(255, 244, 204);
+const QColor kChangedBack(222, 242, 218);
+const QColor kWeekendBack(232, 238, 247);
+const QColor kDayBack(246, 248, 251);
+const QColor kConflictText(208, 0, 0);
+const QColor kWeekendText(176, 58, 46);
+constexpr int kDayColumns = 3;
+constexpr int kTopHeight = 36;
+constexpr int kHeadingHeight = 28;
+constexpr int kMinRowHeight = 17;
+constexpr int kConflictLineHeight = 19;
+
+enum ExportKind { PdfFile, ExcelFile, PictureFile };
+struct ExportFormat {
+    const char* caption;
+    const char* suffix;
+    const char* filter;
+};
+const ExportFormat kFormats[3] = {{"导出PDF", "pdf", "PDF 文件 (*.pdf)"},
+                                  {"导出Excel", "xlsx", "Excel 工作簿 (*.xlsx)"},
+                                  {"导出图片", "png", "PNG 图片 (*.png)"}};
+
+struct ButtonSpec {
+    const char* text;
+    int width;
+};
+const ButtonSpec kButtons[7] = {{"一键排全科室", 104}, {"保存全部", 80},  {"换班", 56},    {"打印", 56},
+                                {"导出PDF", 76},       {"导出Excel", 84}, {"导出图片", 80}};
+
+// Where the sheet goes in an area of the page: rows as tall as fit (never below a readable height), the
+// posts sharing what the day columns leave.
+struct SheetGeometry {
+    int rowHeight = kMinRowHeight;
+    QList<int> columnWidths;
+};
+SheetGeometry sheetGeometry(int width, int height, int days, int posts, int scrollBar) {
+    SheetGeometry g;
+    const int rowsArea = std::max(0, height - kHeadingHeight - 2);
+    g.rowHeight = days > 0 ? std::max(kMinRowHeight, rowsArea / days) : kMinRowHeight;
+    const int usable = width - 2 - (g.rowHeight * days > rowsArea ? scrollBar : 0);
+    g.columnWidths = {70, 36, 74};
+    const int left = usable - 180;
+    for (int c = 0; c < posts; ++c)
+        g.columnWidths << std::max(60, left / posts + (c < left % posts ? 1 : 0));
+    return g;
+}
+
+MonthSheetExport::Page printedPage(const AppContext& context, const MonthSheet& sheet) {
+    const QDate today = context.today();
+    return {MonthSheetExport::title(context.unitName, sheet.year(), sheet.month()),
+            kPrintDate.arg(today.year()).arg(today.month()).arg(today.day())};
+}
+
+QString safeFileName(QString name) {
+    for (QChar& ch : name)
+        if (QStringLiteral("\\/:*?\"<>|").contains(ch))
+            ch = QLatin1Char('_');
+    return name;
+}
+} // namespace
+
+MonthSheetPage::MonthSheetPage(Database& db, const AppContext& context, QWidget* parent)
+    : QWidget(parent), m_context(context), m_master(db), m_duty(db) {
+    m_box = new QFrame(this);
+    m_box->setObjectName(QStringLiteral("外形框_月排班"));
+    m_box->setStyleSheet(
+        QStringLiteral("#外形框_月排班{background:#eef4fa;border-bottom:1px solid #9fc3e6;}"));
+    m_yearLabel = Widgets::label(m_box, QStringLiteral("标签_年份"), QStringLiteral("年份"), QRect());
+    m_year = Widgets::combo(m_box, QStringLiteral("组合框_年份"), QStringLiteral("年份"), QRect());
+    m_yearLabel->setBuddy(m_year);
+    m_monthLabel = Widgets::label(m_box, QStringLiteral("标签_月份"), QStringLiteral("月份"), QRect());
+    m_month = Widgets::combo(m_box, QStringLiteral("组合框_月份"), QStringLiteral("月份"), QRect());
+    m_monthLabel->setBuddy(m_month);
+    const QDate today = m_context.today();
+    for (int y = today.year() - 10; y <= today.year() + 5; ++y)
+        m_year->addItem(QString::number(y), y);
+    m_year->setCurrentIndex(m_year->findData(today.year()));
+    for (int m = 1; m <= 12; ++m)
+        m_month->addItem(QString::number(m), m);
+    m_month->setCurrentIndex(today.month() - 1);
+    for (const ButtonSpec& b : kButtons)
+        m_buttons << Widgets::button(m_box, QStringLiteral("按钮_%1").arg(QString::fromUtf8(b.text)),
+                                     QString::fromUtf8(b.text), QRect());
+    m_buttons[0]->setToolTip(
+        QStringLiteral("为本月还没有保存的岗位，按各自的值班顺序接着上月最后一天推算排班"));
+    m_buttons[2]->setToolTip(QStringLiteral("单击一个值班格，按住Ctrl键再单击另一个，然后换班"));
+    m_summary = Widgets::label(this, QStringLiteral("标签_排班概况"), QString(), QRect());
+    m_summary->setWordWrap(true);
+    m_summary->setStyleSheet(QStringLiteral("color:#1f5a94;font-weight:bold;"));
+
+    m_grid = new CellGrid(this);
+    m_grid->setObjectName(QStringLiteral("高级表格_全科室月排班"));
+    m_grid->setAccessibleName(QStringLiteral("全科室月排班表"));
+    m_grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_grid->setFixedColumns(kDayColumns);
+    m_grid->setWordWrap(false);
+    // The post names stay in view while the days scroll, so they are the grid's own heading.
+    m_grid->horizontalHeader()->setFixedHeight(kHeadingHeight);
+    m_grid->horizontalHeader()->setSectionsClickable(false);
+    m_grid->horizontalHeader()->setToolTip(QString());
+    m_grid->horizontalHeader()->setStyleSheet(
+        QStringLiteral("QHeaderView::section{background:#dbe8f5;color:#1f3f60;font-weight:bold;"
+                       "border:none;border-right:1px solid #9fc3e6;border-bottom:1px solid #9fc3e6;}"));
+    m_grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+
+    m_conflicts = new QListWidget(this);
+    m_conflicts->setObjectName(QStringLiteral("列表框_冲突"));
+    m_conflicts->setAccessibleName(QStringLiteral("冲突"));
+    m_conflicts->setStyleSheet(QStringLiteral("QListWidget{background:#fdf6f6;border:1px solid #e3b9b9;}"));
+
+    connect(m_year, &QComboBox::activated, this, &MonthSheetPage::monthChosen);
+    connect(m_month, &QComboBox::activated, this, &MonthSheetPage::monthChosen);
+    connect(m_buttons[0], &QPushButton::clicked, this, &MonthSheetPage::proposeAll);
+    connect(m_buttons[1], &QPushButton::clicked, this, &MonthSheetPage::saveAll);
+    connect(m_buttons[2], &QPushButton::clicked, this, &MonthSheetPage::swapSelected);
+    connect(m_buttons[3], &QPushButton::clicked, this, &MonthSheetPage::printSheet);
+    connect(m_buttons[4], &QPushButton::clicked, this, [this] { exportFile(PdfFile); });
+    connect(m_buttons[5], &QPushButton::clicked, this, [this] { exportFile(ExcelFile); });
+    connect(m_buttons[6], &QPushButton::clicked, this, [this] { exportFile(PictureFile); });
+    connect(m_grid, &CellGrid::listItemSelected, this, &MonthSheetPage::personChosen);
+    // Each post has its own people: the drop-down offers those of the column the cursor is in.
+    connect(m_grid, &QTableWidget::currentCellChanged, this, [this](int, int col) { offerPeopleOf(col); });
+    connect(m_conflicts, &QListWidget::itemClicked, this, &MonthSheetPage::conflictClicked);
+    load(false);
+}
+
+int MonthSheetPage::chosenYear() const {
+    return m_year->currentData().toInt();
+}
+
+int MonthSheetPage::chosenMonth() const {
+    return m_month->currentData().toInt();
+}
+
+void MonthSheetPage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    placeControls(width(), height());
+}
+
+void MonthSheetPage::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Other windows may have saved, adjusted or deleted days while the page was hidden.
+    if (!event->spontaneous())
+        reload();
+}
+
+void MonthSheetPage::placeControls(int width, int height) {
+    int x = 8;
+    m_yearLabel->setGeometry(x, 6, 30, 24);
+    m_year->setGeometry(x + 32, 6, 70, 24);
+    x += 110;
+    m_monthLabel->setGeometry(x, 6, 30, 24);
+    m_month->setGeometry(x + 32, 6, 52, 24);
+    x += 96;
+    for (int i = 0; i < m_buttons.size(); ++i) {
+        m_buttons[i]->setGeometry(x, 5, kButtons[i].width, 26);
+        x += kButtons[i].width + 6;
+    }
+    // The summary goes beside the buttons where it has room, otherwise on a line of its own.
+    int top = kTopHeight;
+    if (width - x - 8 >= 320) {
+        m_summary->setGeometry(x + 6, 1, width - x - 14, kTopHeight - 2);
+    } else {
+        m_summary->setGeometry(8, kTopHeight, std::max(0, width - 16), 24);
+        top += 24;
+    }
+    m_box->setGeometry(0, 0, width, top);
+    m_summary->raise();
+    const int lines = std::clamp(m_conflictCount, 1, 4);
+    const int listHeight = lines * kConflictLineHeight + 6;
+    const int gridHeight = std::max(0, height - top - listHeight - 4);
+    m_grid->setGeometry(0, top + 2, width, gridHeight);
+    m_conflicts->setGeometry(0, top + 4 + gridHeight, width, listHeight);
+    const SheetGeometry g = sheetGeometry(width, gridHeight, m_sheet.dayCount(), m_sheet.postCount(),
+                                          m_grid->verticalScrollBar()->sizeHint().width());
+    m_grid->verticalHeader()->setDefaultSectionSize(g.rowHeight);
+    for (int c = 0; c < g.columnWidths.size() && c < m_grid->columnCount(); ++c)
+        m_grid->setColumnWidthPx(c, g.columnWidths[c]);
+}
+
+void MonthSheetPage::reload() {
+    load(true);
+}
+
+void MonthSheetPage::load(bool keepChanges) {
+    const int year = chosenYear();
+    const int month = chosenMonth();
+    QList<SheetPost> posts;
+    for (const PostRecord& p : m_master.posts(true)) {
+        const RotationRecord order = m_master.rotation(p.id);
+        posts.append({p.id, p.name, order.names, order.ids});
+    }
+    MonthSheet fresh(year, month, posts, m_duty.sheetRecords(year, month), m_duty.staffIds());
+    if (keepChanges)
+        fresh.keepChangesFrom(m_sheet);
+    m_sheet = fresh;
+    buildGrid();
+}
+
+void MonthSheetPage::monthChosen() {
+    if (chosenYear() == m_sheet.year() && chosenMonth() == m_sheet.month())
+        return;
+    if (const int pending = m_sheet.pendingCount(); pending > 0) {
+        const int answer =
+            MessageBox::show(kTitle, kDiscard.arg(m_sheet.year()).arg(m_sheet.month()).arg(pending), 36);
+        if (answer != MessageBox::Yes) {
+            m_year->setCurrentIndex(m_year->findData(m_sheet.year()));
+            m_month->setCurrentIndex(m_month->findData(m_sheet.month()));
+            return;
+        }
+    }
+    load(false);
+}
+
+void MonthSheetPage::buildGrid() {
+    m_grid->setUpdatesEnabled(false);
+    const bool blocked = m_grid->blockSignals(true);
+    m_grid->clearSelection();
+    m_grid->setRows(0);
+    m_grid->setColumns(kDayColumns + m_sheet.postCount());
+    m_grid->setRows(m_sheet.dayCount());
+    QStringList headings{QStringLiteral("日期"), QStringLiteral("星期"), QStringLiteral("农历")};
+    for (int c = 0; c < m_sheet.postCount(); ++c) {
+        headings << m_sheet.post(c).name;
+        m_grid->setColumnType(kDayColumns + c, CellGrid::ListColumn);
+    }
+    for (int c = 0; c < headings.size(); ++c)
+        m_grid->setHorizontalHeaderItem(c, new QTableWidgetItem(headings[c]));
+    for (int d = 1; d <= m_sheet.dayCount(); ++d) {
+        const int r = d - 1;
+        m_grid->setText(r, 0, m_sheet.dayText(d));
+        m_grid->setText(r, 1, m_sheet.weekdayText(d));
+        m_grid->setText(r, 2, m_sheet.lunarText(d));
+        m_grid->setBackColour(r, 0, r, kDayColumns - 1, m_sheet.weekend(d) ? kWeekendBack : kDayBack);
+        m_grid->setTextColour(r, 0, r, kDayColumns - 1, m_sheet.weekend(d) ? kWeekendText : Qt::black);
+    }
+    if (m_sheet.dayCount() > 0)
+        m_grid->setAlignment(0, 0, m_sheet.dayCount() - 1, m_grid->columnCount() - 1, CellGrid::AlignCentre);
+    m_grid->blockSignals(blocked);
+    offerPeopleOf(m_grid->currentColumn());
+    showCells();
+    m_grid->setUpdatesEnabled(true);
+}
+
+void MonthSheetPage::showCells() {
+    const QList<SheetConflict> conflicts = m_sheet.conflicts();
+    for (int d = 1; d <= m_sheet.dayCount(); ++d)
+        for (int c = 0; c < m_sheet.postCount(); ++c) {
+            const SheetCell& k = m_sheet.cell(d, c);
+            const int r = d - 1;
+            const int g = kDayColumns + c;
+            m_grid->setText(r, g, k.name);
+            m_grid->setCellData(r, g, k.staffId != 0 ? QVariant(k.staffId) : QVariant());
+            // A post without an order offers nobody to choose, as in DutyAdjustWindow.
+            m_grid->setReadOnly(r, g, r, g, !m_sheet.editable(d, c) || m_sheet.rotation(c).isEmpty());
+            const bool conflict = m_sheet.inConflict(d, c);
+            m_grid->setFontStyle(r, g, r, g, (conflict ? 1 : 0) | (k.unsaved() ? 2 : 0));
+            m_grid->setTextColour(r, g, r, g, conflict ? kConflictText : QColor(Qt::black));
+            m_grid->setBackColour(r, g, r, g,
+                                  !k.unsaved() ? (m_sheet.weekend(d) ? kWeekendBack : QColor(Qt::white))
+                                  : k.savedStaffId == 0 ? kProposedBack
+                                                        : kChangedBack);
+            QStringList tips;
+            if (k.unsaved() && k.savedStaffId == 0)
+                tips << kProposedTip;
+            if (k.unsaved() && k.savedStaffId != 0) {
+                QString before;
+                for (const RotationEntry& e : m_sheet.rotation(c))
+                    if (e.staffId == k.savedStaffId)
+                        before = e.name;
+                tips << kChangedTip.arg(before.isEmpty() ? QStringLiteral("另一人") : before);
+            }
+            if (conflict)
+                for (const SheetConflict& x : conflicts)
+                    if (x.day == d && x.staffId == k.staffId) {
+                        QStringList posts;
+                        for (int col : x.columns)
+                            posts << m_sheet.post(col).name;
+                        tips << kConflictTip.arg(k.name, posts.join(QStringLiteral("、")));
+                    }
+            m_grid->item(r, g)->setToolTip(tips.join(QLatin1Char('\n')));
+        }
+    showConflicts(conflicts);
+    showSummary();
+}
+
+void MonthSheetPage::showConflicts(const QList<SheetConflict>& conflicts) {
+    m_conflicts->clear();
+    for (const SheetConflict& k : conflicts) {
+        QStringList posts;
+        for (int col : k.columns)
+            posts << m_sheet.post(col).name;
+        auto* item = new QListWidgetItem(kConflictLine.arg(m_sheet.dayText(k.day), m_sheet.weekdayText(k.day),
+                                                           k.name, posts.join(QStringLiteral("、"))),
+                                         m_conflicts);
+        item->setForeground(kConflictText);
+        item->setData(Qt::UserRole, k.day);
+        item->setData(Qt::UserRole + 1, k.columns.first());
+    }
+    if (conflicts.isEmpty())
+        (new QListWidgetItem(kNoConflict, m_conflicts))->setForeground(QColor(60, 110, 60));
+    if (conflicts.size() != m_conflictCount) {
+        m_conflictCount = int(conflicts.size());
+        placeControls(width(), height());
+    }
+}
+
+void MonthSheetPage::showSummary() {
+    if (m_sheet.postCount() == 0)
+        return m_summary->setText(kNoPosts);
+    QString text = kSummary.arg(m_sheet.postCount()).arg(m_sheet.savedPostCount()).arg(m_conflictCount);
+    if (const int pending = m_sheet.pendingCount(); pending > 0)
+        text += kSummaryPending.arg(pending);
+    QStringList noOrder, gone;
+    for (int c = 0; c < m_sheet.postCount(); ++c) {
+        if (m_sheet.postSaved(c))
+            continue;
+        if (m_sheet.block(c) == ProposalBlock::NoOrder)
+            noOrder << m_sheet.post(c).name;
+        else if (m_sheet.block(c) == ProposalBlock::GonePerson)
+            gone << m_sheet.post(c).name;
+    }
+    if (!noOrder.isEmpty())
+        text += kSummaryNoOrder.arg(noOrder.join(QStringLiteral("、")));
+    if (!gone.isEmpty())
+        text += kSummaryGone.arg(gone.join(QStringLiteral("、")));
+    m_summary->setText(text);
+    m_summary->setToolTip(text);
+}
+
+void MonthSheetPage::offerPeopleOf(int gridColumn) {
+    m_grid->clearListItems();
+    const int col = gridColumn - kDayColumns;
+    if (col < 0 || col >= m_sheet.postCount())
+        return;
+    for (const RotationEntry& e : m_sheet.rotation(col))
+        m_grid->addListItem(e.name, e.staffId);
+}
+
+void MonthSheetPage::personChosen(int row, const QString& name, const QVariant& id) {
+    m_sheet.setPerson(row + 1, m_grid->currentColumn() - kDayColumns, {name, id.toInt()});
+    showCells();
+}
+
+void MonthSheetPage::proposeAll() {
+    const QList<int> filled = m_sheet.proposeUnsaved();
+    showCells();
+    if (!filled.isEmpty())
+        return;
+    if (m_sheet.postCount() == 0)
+        return void(MessageBox::show(kTitle, kNoPosts, 64));
+    if (m_sheet.savedPostCount() == m_sheet.postCount())
+        return void(MessageBox::show(kTitle, kAllSaved.arg(m_sheet.year()).arg(m_sheet.month()), 64));
+    QStringList lines;
+    for (int c = 0; c < m_sheet.postCount(); ++c) {
+        if (m_sheet.postSaved(c))
+            continue;
+        if (m_sheet.block(c) == ProposalBlock::NoOrder)
+            lines << kNoOrderLine.arg(m_sheet.post(c).name);
+        else if (m_sheet.block(c) == ProposalBlock::GonePerson)
+            lines << kGoneLine.arg(m_sheet.post(c).name, m_sheet.goneName(c));
+    }
+    MessageBox::show(kTitle, kNoneProposed.arg(lines.join(QLatin1Char('\n'))), 64);
+}
+
+void MonthSheetPage::saveAll() {
+    const int year = m_sheet.year();
+    const int month = m_sheet.month();
+    const QList<DutyWrite> writes = m_sheet.writes();
+    if (writes.isEmpty())
+        return void(MessageBox::show(kTitle, kNothingToSave.arg(year).arg(month), 64));
+    if (const int conflicts = int(m_sheet.conflicts().size());
+        conflicts > 0 && MessageBox::show(kTitle, kAskConflicts.arg(conflicts), 36) != MessageBox::Yes)
+        return;
+    const MonthSheet::Pending pending = m_sheet.pending();
+    QString done = kSaved.arg(year).arg(month);
+    if (!pending.newColumns.isEmpty()) {
+        QStringList posts;
+        for (int col : pending.newColumns)
+            posts << m_sheet.post(col).name;
+        done += kSavedNew.arg(posts.join(QStringLiteral("、"))).arg(pending.newDays);
+    }
+    if (pending.changedDays > 0)
+        done += kSavedChanged.arg(pending.changedDays);
+
+    SaveClash clash;
+    if (m_duty.saveSheet(writes, &clash)) {
+        load(false);
+        MessageBox::show(kTitle, done, 64);
+        emit dutiesSaved();
+        return;
+    }
+    if (!clash.found())
+        return void(MessageBox::show(kTitle, kSaveFailed.arg(year).arg(month).arg(m_duty.lastError()), 16));
+    QString post;
+    for (int c = 0; c < m_sheet.postCount(); ++c)
+        if (m_sheet.post(c).id == clash.postId)
+            post = m_sheet.post(c).name;
+    load(true);
+    MessageBox::show(kTitle,
+                     (clash.newRecord ? kTaken : kChanged)
+                         .arg(post)
+                         .arg(clash.date.year())
+                         .arg(clash.date.month())
+                         .arg(clash.date.day()),
+                     48);
+}
+
+void MonthSheetPage::swapSelected() {
+    QList<QPair<int, int>> cells; // day, post column
+    for (const QModelIndex& index : m_grid->selectionModel()->selectedIndexes())
+        if (index.column() >= kDayColumns)
+            cells.append({index.row() + 1, index.column() - kDayColumns});
+    if (cells.size() != 2)
+        return void(MessageBox::show(kTitle, kSwapChoose, 64));
+    std::sort(cells.begin(), cells.end());
+    switch (m_sheet.swap(cells[0].first, cells[0].second, cells[1].first, cells[1].second)) {
+    case MonthSheet::SwapResult::Swapped:
+        showCells();
+        break;
+    case MonthSheet::SwapResult::SameCell:
+        MessageBox::show(kTitle, kSwapChoose, 64);
+        break;
+    case MonthSheet::SwapResult::NotEditable:
+        MessageBox::show(kTitle, kSwapEmpty, 64);
+        break;
+    case MonthSheet::SwapResult::SamePerson:
+        MessageBox::show(kTitle, kSwapSamePerson, 64);
+        break;
+    }
+}
+
+void MonthSheetPage::conflictClicked(QListWidgetItem* item) {
+    if (!item->data(Qt::UserRole).isValid())
+        return;
+    const int row = item->data(Qt::UserRole).toInt() - 1;
+    const int col = item->data(Qt::UserRole + 1).toInt() + kDayColumns;
+    m_grid->setCurrentCell(row, col);
+    m_grid->scrollToItem(m_grid->item(row, col));
+    m_grid->setFocus();
+}
+
+void MonthSheetPage::printSheet() {
+    if (m_sheet.postCount() == 0)
+        return void(MessageBox::show(kTitle, kNoPosts, 64));
+    const MonthSheetExport::Page page = printedPage(m_context, m_sheet);
+    QPrinter printer(QPrinter::HighResolution);
+    MonthSheetExport::preparePrinter(printer, page);
+    QPrintDialog dialog(&printer, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    QString error;
+    if (!MonthSheetExport::print(printer, m_sheet, page, &error))
+        MessageBox::show(kTitle, kPrintFailed.arg(error), 16);
+}
+
+void MonthSheetPage::exportFile(int kind) {
+    if (m_sheet.postCount() == 0)
+        return void(MessageBox::show(kTitle, kNoPosts, 64));
+    const ExportFormat& format = kFormats[kind];
+    const QString suffix = QString::fromLatin1(format.suffix);
+    const MonthSheetExport::Page page = printedPage(m_context, m_sheet);
+    const QString chosen = QFileDialog::getSaveFileName(this, QString::fromUtf8(format.caption),
+                                                        safeFileName(page.title) + QLatin1Char('.') + suffix,
+                                                        QString::fromUtf8(format.filter));
+    if (chosen.isEmpty())
+        return;
+    QString path = chosen;
+    if (QFileInfo(path).suffix().compare(suffix, Qt::CaseInsensitive) != 0)
+        path += QLatin1Char('.') + suffix;
+    // The dialog asked about replacing the name it was given, not the one with the ending added.
+    if (path != chosen && QFileInfo::exists(path) &&
+        MessageBox::show(kTitle, kReplace.arg(path), 36) != MessageBox::Yes)
+        return;
+    QString error;
+    const bool ok = kind == PdfFile     ? MonthSheetExport::toPdf(m_sheet, page, path, &error)
+                    : kind == ExcelFile ? MonthSheetExport::toXlsx(m_sheet, page, path, &error)
+                                        : MonthSheetExport::toPng(m_sheet, page, path, &error);
+    if (ok)
+        MessageBox::show(kTitle, kExported.arg(m_sheet.year()).arg(m_sheet.month()).arg(path), 64);
+    else
+        MessageBox::show(kTitle, kExportFailed.arg(path, error), 16);
+}

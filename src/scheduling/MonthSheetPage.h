@@ -1,0 +1,72 @@
+#pragma once
+#include "DutyStore.h"
+#include "MonthSheet.h"
+#include "masterdata/MasterDataStore.h"
+#include "storage/AppContext.h"
+
+#include <QWidget>
+
+class CellGrid;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QListWidget;
+class QListWidgetItem;
+class QPushButton;
+
+// Page "全科室月排班表": every enabled post of one month on one sheet. Saved days show their person; the
+// posts not yet saved are proposed together by the single-post rota's rule; cells are changed in place
+// or swapped two at a time; one person on two posts on one day is marked and listed; "保存全部" writes
+// everything in one transaction. The sheet prints, and exports as PDF, Excel and a picture.
+class MonthSheetPage : public QWidget {
+    Q_OBJECT
+public:
+    MonthSheetPage(Database& db, const AppContext& context, QWidget* parent = nullptr);
+    // Lays the page out in the area it is given; also done on every resize.
+    void placeControls(int width, int height);
+    void setUnitName(const QString& name) { m_context.unitName = name; }
+    const MonthSheet& sheet() const { return m_sheet; }
+    // Reads the chosen month afresh; proposals and changes not yet saved stay where they still apply.
+    void reload();
+
+signals:
+    // Records were written: views of the saved records read them again.
+    void dutiesSaved();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void load(bool keepChanges);
+    void monthChosen();
+    void proposeAll();
+    void saveAll();
+    void swapSelected();
+    void printSheet();
+    void exportFile(int kind);
+    void personChosen(int row, const QString& name, const QVariant& id);
+    void offerPeopleOf(int gridColumn);
+    void conflictClicked(QListWidgetItem* item);
+    void buildGrid();
+    void showCells();
+    void showConflicts(const QList<SheetConflict>& conflicts);
+    void showSummary();
+    int chosenYear() const;
+    int chosenMonth() const;
+
+    AppContext m_context;
+    MasterDataStore m_master;
+    DutyStore m_duty;
+    MonthSheet m_sheet;
+    QFrame* m_box;
+    QComboBox* m_year;
+    QComboBox* m_month;
+    QLabel* m_yearLabel;
+    QLabel* m_monthLabel;
+    QList<QPushButton*> m_buttons;
+    QLabel* m_summary;
+    CellGrid* m_grid;
+    QListWidget* m_conflicts;
+    int m_conflictCount = 0;
+};

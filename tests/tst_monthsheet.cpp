@@ -1,0 +1,566 @@
+#include "TestSupport.h"
+#include "ZipRead.h"
+#include "masterdata/MasterDataStore.h"
+#include "scheduling/DutyStore.h"
+#include "scheduling/Lunar.h"
+#include "scheduling/MonthSheetExport.h"
+#include "scheduling/MonthSheetPage.h"
+#include "scheduling/SchedulePage.h"
+#include "storage/Clock.h"
+
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProcess>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStandardPaths>
+#include <QThread>
+#include <QTimer>
+#include <memory>
+
+namespace {
+// 张建国 1, 李秀英 2, 赵敏 3, two people called 王伟 (4 and 5), 孙丽 6. Post 1 (检验夜班) turns 张建国,
+// 李秀英, 赵敏; post 2 (急诊检验) turns 王伟 4, 张建国, 王伟 5. Posts 3 to 6 are enabled but have no order.
+const char* const kNames[6] = {"张建国", "李秀英", "赵敏", "王伟", "王伟", "孙丽"};
+
+QString name(int id) {
+    return QString::fromUtf8(kNames[id - 1]);
+}
+
+void seed() {
+    Database db(QStringLiteral("seed"));
+    QVERIFY(db.open(Paths::databaseFile()));
+    MasterDataStore store(db);
+    for (const char* n : kNames) {
+        StaffRecord s;
+        s.name = QString::fromUtf8(n);
+        s.onDuty = true;
+        s.postIds = QStringLiteral("12");
+        QVERIFY(store.addStaff(s));
+    }
+    QVERIFY(store.saveRotation(1, QStringLiteral("张建国→李秀英→赵敏"), QStringLiteral("1→2→3")));
+    QVERIFY(store.saveRotation(2, QStringLiteral("王伟→张建国→王伟"), QStringLiteral("4→1→5")));
+}
+
+void saveMonth(int postId, int year, int month, const QList<int>& pattern) {
+    Database db(QStringLiteral("seedMonth"));
+    QVERIFY(db.open(Paths::databaseFile()));
+    DutyStore store(db);
+    QList<int> ids;
+    for (int d = 0; d < QDate(year, month, 1).daysInMonth(); ++d)
+        ids << pattern[d % pattern.size()];
+    bool already = false;
+    QVERIFY(store.saveMonth(postId, year, month, ids, &already));
+}
+
+bool exec(const QString& sql) {
+    Database db(QStringLiteral("change"));
+    return db.open(Paths::databaseFile()) && db.exec(sql);
+}
+
+int count(const QString& where) {
+    Database db(QStringLiteral("count"));
+    db.open(Paths::databaseFile());
+    return db.value(QStringLiteral("SELECT count(*) FROM 值班表 WHERE ") + where).toInt();
+}
+
+// Every record as "date post person", so a test sees exactly which rows a save changed.
+QStringList records() {
+    Database db(QStringLiteral("records"));
+    db.open(Paths::databaseFile());
+    QStringList out;
+    Database::Rows q =
+        db.select(QStringLiteral("SELECT 日期,值班岗位ID,人员信息ID FROM 值班表 ORDER BY 日期,值班岗位ID"));
+    while (q.next())
+        out << QStringLiteral("%1 %2 %3")
+                   .arg(q.value(0).toString())
+                   .arg(q.value(1).toInt())
+                   .arg(q.value(2).toInt());
+    return out;
+}
+
+QStringList changed(const QStringList& before, const QStringList& after) {
+    QStringList out;
+    for (const QString& row : after)
+        if (!before.contains(row))
+            out << row;
+    return out;
+}
+
+void typeText(QWidget* w, const QString& text) {
+    for (const QChar ch : text) {
+        if (ch.unicode() < 0x80)
+            QTest::keyClick(w, ch.toLatin1());
+        else
+            QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+    }
+}
+
+// The next file dialog gets the path typed into its name field and a click on "Save", once the dialog
+// runs its own event loop. A dialog still busy reading its folder may stay open; it is then answered again.
+void answerFileDialog(const QString& path) {
+    auto* timer = new QTimer;
+    timer->setInterval(20);
+    const int level = QThread::currentThread()->loopLevel();
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, path, level] {
+        if (QThread::currentThread()->loopLevel() <= level)
+            return;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* dialog = qobject_cast<QFileDialog*>(w);
+            if (!dialog || !dialog->isVisible())
+                continue;
+            // A window system makes the new dialog the active window; the name field then has the focus.
+            dialog->activateWindow();
+            if (!QTest::qWaitForWindowActive(dialog))
+                return;
+            auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            edit->setFocus();
+            QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+            typeText(edit, path);
+            if (QWidget* popup = QApplication::activePopupWidget())
+                QTest::keyClick(popup, Qt::Key_Escape);
+            auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+            QTest::mouseClick(buttons->button(QDialogButtonBox::Save), Qt::LeftButton);
+            if (!dialog->isVisible()) {
+                timer->stop();
+                timer->deleteLater();
+            }
+            return;
+        }
+    });
+    timer->start();
+}
+
+// The page as the main window shows it at 1366×768, on its own connection.
+class SheetWindow {
+public:
+    explicit SheetWindow(const AppContext& context) {
+        db.open(context.databaseFile);
+        page = std::make_unique<MonthSheetPage>(db, context);
+        page->resize(1175, 658);
+        page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(page.get()));
+        grid = child<CellGrid>(page.get(), QStringLiteral("高级表格_全科室月排班"));
+        conflicts = child<QListWidget>(page.get(), QStringLiteral("列表框_冲突"));
+        summary = child<QLabel>(page.get(), QStringLiteral("标签_排班概况"));
+    }
+    void click(const QString& button) const {
+        QTest::mouseClick(child<QPushButton>(page.get(), QStringLiteral("按钮_") + button), Qt::LeftButton);
+    }
+    QPoint centre(int day, int col) const {
+        const QModelIndex index = grid->model()->index(day - 1, col + 3);
+        grid->scrollTo(index);
+        return grid->visualRect(index).center();
+    }
+    void clickCell(int day, int col, Qt::KeyboardModifiers keys = {}) const {
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, keys, centre(day, col));
+    }
+    QString text(int day, int col) const { return grid->text(day - 1, col + 3); }
+    int id(int day, int col) const { return grid->cellData(day - 1, col + 3).toInt(); }
+    bool italic(int day, int col) const { return grid->item(day - 1, col + 3)->font().italic(); }
+    QColor colour(int day, int col) const { return grid->item(day - 1, col + 3)->foreground().color(); }
+    QStringList conflictLines() const {
+        QStringList out;
+        for (int i = 0; i < conflicts->count(); ++i)
+            out << conflicts->item(i)->text();
+        return out;
+    }
+
+    Database db{QStringLiteral("sheetPage")};
+    std::unique_ptr<MonthSheetPage> page;
+    CellGrid* grid = nullptr;
+    QListWidget* conflicts = nullptr;
+    QLabel* summary = nullptr;
+};
+
+const QString kNoOrderNote =
+    QStringLiteral("；未设置值班顺序，不能自动排班：微生物值班、输血科值班、周末白班、节假日值班");
+} // namespace
+
+class MonthSheetTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { Clock::setToday(QDate(2027, 1, 10)); }
+    void cleanup() { Clock::setToday({}); }
+
+    // The sheet's proposal for a post is the single-post rota's for the same post and month, day by day
+    // and person by person.
+    void proposalEqualsSinglePostRota_data() {
+        QTest::addColumn<int>("month");
+        QTest::addColumn<int>("setup");
+        QTest::addColumn<QString>("firstOfPost1");
+        QTest::addColumn<QString>("firstOfPost2");
+        // 31 December: 李秀英 on post 1, the second 王伟 (the last of post 2's order) on post 2.
+        QTest::newRow("January continues from 31 December") << 1 << 0 << name(3) << name(4);
+        // 赵敏 was on duty on 31 December but has left post 1's order since; post 2 had nobody.
+        QTest::newRow("person removed from the order since") << 1 << 1 << name(1) << name(4);
+        // March after a saved February on post 1 and an unsaved one on post 2.
+        QTest::newRow("March, post 2 new") << 3 << 2 << name(2) << name(4);
+    }
+    void proposalEqualsSinglePostRota() {
+        QFETCH(int, month);
+        QFETCH(int, setup);
+        QFETCH(QString, firstOfPost1);
+        QFETCH(QString, firstOfPost2);
+        TestEnv env;
+        seed();
+        if (setup == 0) {
+            saveMonth(1, 2026, 12, {2});
+            saveMonth(2, 2026, 12, {5});
+        } else if (setup == 1) {
+            saveMonth(1, 2026, 12, {3});
+            Database db(QStringLiteral("order"));
+            db.open(Paths::databaseFile());
+            QVERIFY(
+                MasterDataStore(db).saveRotation(1, QStringLiteral("张建国→李秀英"), QStringLiteral("1→2")));
+        } else {
+            saveMonth(1, 2027, 2, {1});
+        }
+
+        // The single-post rota, post by post.
+        QList<QStringList> single(2);
+        {
+            Database db(QStringLiteral("single"));
+            QVERIFY(db.open(Paths::databaseFile()));
+            SchedulePage rota(db, env.context());
+            rota.fillChoices(MasterDataStore(db).posts(true));
+            rota.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&rota));
+            auto* months = child<QComboBox>(&rota, QStringLiteral("组合框_月份"));
+            QVERIFY(chooseInCombo(months, month - 1));
+            auto* grid = child<CellGrid>(&rota, QStringLiteral("高级表格_排班"));
+            for (int post = 0; post < 2; ++post) {
+                QVERIFY(chooseInCombo(child<QComboBox>(&rota, QStringLiteral("组合框_值班岗位")), post));
+                QTest::mouseClick(child<QPushButton>(&rota, QStringLiteral("按钮_软件自动排班")),
+                                  Qt::LeftButton);
+                QCOMPARE(grid->rowCount(), 2 + QDate(2027, month, 1).daysInMonth());
+                for (int r = 2; r < grid->rowCount(); ++r)
+                    single[post] << grid->text(r, 1) + QLatin1Char('/') + grid->text(r, 2);
+            }
+        }
+
+        SheetWindow w(env.context());
+        if (month != 1)
+            QVERIFY(chooseInCombo(child<QComboBox>(w.page.get(), QStringLiteral("组合框_月份")), month - 1));
+        QVERIFY(w.text(1, 0).isEmpty());
+        w.click(QStringLiteral("一键排全科室"));
+        for (int post = 0; post < 2; ++post) {
+            QStringList sheet;
+            for (int d = 1; d <= QDate(2027, month, 1).daysInMonth(); ++d)
+                sheet << w.text(d, post) + QLatin1Char('/') + QString::number(w.id(d, post));
+            QCOMPARE(sheet, single[post]);
+        }
+        QCOMPARE(w.text(1, 0), firstOfPost1);
+        QCOMPARE(w.text(1, 1), firstOfPost2);
+        QVERIFY(w.italic(1, 0)); // proposed, not saved
+        // Posts without an order are named, not skipped in silence.
+        QVERIFY(w.summary->text().endsWith(kNoOrderNote));
+    }
+
+    // Saved days show their people; a person on two posts on one day is marked on both cells and listed;
+    // an edit of one saved day resolves it and the save changes that day alone.
+    void conflictListedAndAnEditChangesThatDayOnly() {
+        TestEnv env;
+        seed();
+        saveMonth(1, 2027, 1, {1, 2, 3});
+        QList<int> post2(31, 4);
+        post2[4] = 2; // 李秀英 on 5 January, the day post 1 has her too
+        saveMonth(2, 2027, 1, post2);
+        const QStringList before = records();
+
+        SheetWindow w(env.context());
+        QCOMPARE(w.text(5, 0), name(2));
+        QCOMPARE(w.text(5, 1), name(2));
+        QVERIFY(!w.italic(5, 0));
+        QCOMPARE(w.conflictLines(),
+                 QStringList{QStringLiteral("1月5日（星期二）  李秀英  同时在检验夜班、急诊检验值班")});
+        QCOMPARE(w.colour(5, 0), QColor(208, 0, 0));
+        QCOMPARE(w.colour(5, 1), QColor(208, 0, 0));
+        QCOMPARE(w.colour(6, 1), QColor(Qt::black));
+        QCOMPARE(w.summary->text(), QStringLiteral("6 个岗位，其中 2 个已保存；1 处冲突") + kNoOrderNote);
+
+        // The second 王伟 takes 5 January on post 2, chosen by ID from a list that names both.
+        QVERIFY(chooseFromList(w.grid, 4, 4, 2));
+        QCOMPARE(w.text(5, 1), name(5));
+        QCOMPARE(w.id(5, 1), 5);
+        QVERIFY(w.italic(5, 1));
+        QCOMPARE(w.conflicts->count(), 1);
+        QVERIFY(!w.conflicts->item(0)->text().contains(name(2)));
+        QCOMPARE(w.summary->text(),
+                 QStringLiteral("6 个岗位，其中 2 个已保存；0 处冲突；1 天的排班还没有保存") + kNoOrderNote);
+        QCOMPARE(records(), before); // nothing written before "保存全部"
+
+        w.click(QStringLiteral("保存全部"));
+        QCOMPARE(env.shown.size(), 1); // no conflict left: no question
+        QCOMPARE(env.last().text, QStringLiteral("2027年1月值班记录保存成功！\n调整：1 天"));
+        QCOMPARE(changed(before, records()), QStringList{QStringLiteral("2027-01-05 2 5")});
+        QCOMPARE(records().size(), before.size());
+        QVERIFY(!w.italic(5, 1));
+    }
+
+    // "保存全部" asks once when the sheet has conflicts: 否 writes nothing, 是 writes every proposed day.
+    void saveWithConflictsAsksOnce() {
+        TestEnv env;
+        seed();
+        saveMonth(2, 2026, 12, {4}); // post 2 continues with 张建国, who also starts post 1
+        SheetWindow w(env.context());
+        w.click(QStringLiteral("一键排全科室"));
+        QCOMPARE(w.conflicts->count(), 11); // 1, 4, 7 … 31 January
+        QVERIFY(w.conflictLines().first().startsWith(QStringLiteral("1月1日（星期五）  张建国")));
+        QCOMPARE(w.summary->text(),
+                 QStringLiteral("6 个岗位，其中 0 个已保存；11 处冲突；62 天的排班还没有保存") +
+                     kNoOrderNote);
+
+        // Another month would drop the proposals: 否 keeps January as it is.
+        env.answers = {MessageBox::No};
+        QVERIFY(chooseInCombo(child<QComboBox>(w.page.get(), QStringLiteral("组合框_月份")), 1));
+        QCOMPARE(env.last().text,
+                 QStringLiteral("2027年1月还有 62 天的排班没有保存，换到其它月份将放弃这些排班。要换吗？"));
+        QCOMPARE(child<QComboBox>(w.page.get(), QStringLiteral("组合框_月份"))->currentText(),
+                 QStringLiteral("1"));
+        QCOMPARE(w.text(2, 0), name(2));
+
+        env.shown.clear();
+        env.answers = {MessageBox::No};
+        w.click(QStringLiteral("保存全部"));
+        QCOMPARE(env.shown.size(), 1);
+        QCOMPARE(env.last().text, QStringLiteral("有 11 处冲突，仍然保存吗？"));
+        QCOMPARE(env.last().flag, 36);
+        QCOMPARE(count(QStringLiteral("日期 LIKE '2027-01-%'")), 0);
+
+        QStringList shown;
+        for (int post = 0; post < 2; ++post)
+            for (int d = 1; d <= 31; ++d)
+                shown << QStringLiteral("2027-01-%1 %2 %3")
+                             .arg(d, 2, 10, QLatin1Char('0'))
+                             .arg(post + 1)
+                             .arg(w.id(d, post));
+        env.shown.clear();
+        env.answers = {MessageBox::Yes};
+        w.click(QStringLiteral("保存全部"));
+        QCOMPARE(env.shown.size(), 2);
+        QCOMPARE(env.shown[0].text, QStringLiteral("有 11 处冲突，仍然保存吗？"));
+        QCOMPARE(env.shown[1].text,
+                 QStringLiteral("2027年1月值班记录保存成功！\n新排班：检验夜班、急诊检验（共 62 天）"));
+        shown.sort();
+        QStringList saved = records();
+        saved.removeIf([](const QString& r) { return !r.startsWith(QStringLiteral("2027-01")); });
+        saved.sort();
+        QCOMPARE(saved, shown);
+        QVERIFY(!w.italic(31, 1));
+        QVERIFY(w.summary->text().startsWith(QStringLiteral("6 个岗位，其中 2 个已保存；11 处冲突")));
+    }
+
+    // "换班" swaps the people of the two selected cells and the save changes exactly those two days.
+    void swapChangesExactlyItsTwoDays_data() {
+        QTest::addColumn<int>("dayA");
+        QTest::addColumn<int>("colA");
+        QTest::addColumn<int>("dayB");
+        QTest::addColumn<int>("colB");
+        QTest::newRow("two days of one post") << 3 << 0 << 7 << 0;
+        QTest::newRow("one day of two posts") << 8 << 1 << 8 << 0;
+        QTest::newRow("any two") << 30 << 1 << 2 << 0;
+    }
+    void swapChangesExactlyItsTwoDays() {
+        QFETCH(int, dayA);
+        QFETCH(int, colA);
+        QFETCH(int, dayB);
+        QFETCH(int, colB);
+        TestEnv env;
+        seed();
+        saveMonth(1, 2027, 1, {1, 2, 3});
+        saveMonth(2, 2027, 1, {4, 5});
+        const QStringList before = records();
+        SheetWindow w(env.context());
+        const QString a = w.text(dayA, colA);
+        const QString b = w.text(dayB, colB);
+        const int idA = w.id(dayA, colA);
+        const int idB = w.id(dayB, colB);
+        QVERIFY(idA != idB);
+
+        w.clickCell(dayA, colA);
+        w.click(QStringLiteral("换班")); // one cell is not a swap
+        QVERIFY(env.last().text.startsWith(QStringLiteral("请先选择要换班的两个值班格")));
+        w.clickCell(dayB, colB, Qt::ControlModifier);
+        w.click(QStringLiteral("换班"));
+        QCOMPARE(w.text(dayA, colA), b);
+        QCOMPARE(w.text(dayB, colB), a);
+        QCOMPARE(w.id(dayA, colA), idB);
+        QVERIFY(w.italic(dayA, colA) && w.italic(dayB, colB));
+        QCOMPARE(records(), before);
+
+        env.answers = {MessageBox::Yes, MessageBox::Ok};
+        w.click(QStringLiteral("保存全部"));
+        QCOMPARE(env.last().text, QStringLiteral("2027年1月值班记录保存成功！\n调整：2 天"));
+        QStringList expected{
+            QStringLiteral("2027-01-%1 %2 %3").arg(dayA, 2, 10, QLatin1Char('0')).arg(colA + 1).arg(idB),
+            QStringLiteral("2027-01-%1 %2 %3").arg(dayB, 2, 10, QLatin1Char('0')).arg(colB + 1).arg(idA)};
+        QStringList got = changed(before, records());
+        expected.sort();
+        got.sort();
+        QCOMPARE(got, expected);
+        QCOMPARE(records().size(), before.size());
+    }
+
+    // Another window saves a month, or adjusts a day, between the sheet's reading and its save: the save
+    // writes nothing, says which day, and the sheet then shows the other window's records.
+    void changedMeanwhileWritesNothing() {
+        TestEnv env;
+        seed();
+        saveMonth(3, 2027, 1, {6}); // a saved post to edit; its order is not needed for a saved day
+        QVERIFY(exec(
+            QStringLiteral("INSERT INTO 值班顺序 (值班岗位,值班顺序,ID顺序) VALUES (3,'孙丽→赵敏','6→3')")));
+        SheetWindow w(env.context());
+        w.click(QStringLiteral("一键排全科室"));
+        {
+            Database db(QStringLiteral("other"));
+            QVERIFY(db.open(Paths::databaseFile()));
+            bool already = false;
+            QVERIFY(DutyStore(db).saveMonth(2, 2027, 1, QList<int>(31, 4), &already));
+        }
+        const QStringList before = records();
+        env.answers = {MessageBox::Yes, MessageBox::Ok};
+        w.click(QStringLiteral("保存全部"));
+        QVERIFY2(env.last().text.startsWith(QStringLiteral("〖急诊检验〗2027年1月1日已有值班记录")),
+                 qPrintable(env.last().text));
+        QCOMPARE(records(), before);     // post 1's days, written first, were rolled back
+        QCOMPARE(w.text(2, 1), name(4)); // the other window's month
+        QVERIFY(!w.italic(2, 1));
+        QVERIFY(w.italic(2, 0)); // post 1's proposal is still there to save
+
+        // A saved day edited here and adjusted meanwhile elsewhere.
+        QVERIFY(chooseFromList(w.grid, 9, 5, 1));
+        QCOMPARE(w.text(10, 2), name(3));
+        QVERIFY(
+            exec(QStringLiteral("UPDATE 值班表 SET 人员信息ID=1 WHERE 值班岗位ID=3 AND 日期='2027-01-10'")));
+        const QStringList adjusted = records();
+        env.answers = {MessageBox::Yes, MessageBox::Ok};
+        w.click(QStringLiteral("保存全部"));
+        QVERIFY2(env.last().text.startsWith(
+                     QStringLiteral("〖微生物值班〗2027年1月10日的值班记录已在其它窗口调整或删除")),
+                 qPrintable(env.last().text));
+        QCOMPARE(records(), adjusted);
+        QCOMPARE(w.text(10, 2), name(1));
+
+        env.answers = {MessageBox::Yes, MessageBox::Ok};
+        w.click(QStringLiteral("保存全部"));
+        QCOMPARE(env.last().text,
+                 QStringLiteral("2027年1月值班记录保存成功！\n新排班：检验夜班（共 31 天）"));
+        QCOMPARE(count(QStringLiteral("值班岗位ID=1 AND 日期 LIKE '2027-01-%'")), 31);
+    }
+
+    // Nine posts fit the page's width at 1366×768 and the heading names them.
+    void ninePostsFitWithoutSideScrolling() {
+        TestEnv env;
+        seed();
+        QVERIFY(exec(QStringLiteral("UPDATE 值班岗位 SET 启用否=1")));
+        SheetWindow w(env.context());
+        QCOMPARE(w.grid->columnCount(), 12);
+        QCOMPARE(w.grid->horizontalHeaderItem(11)->text(), QStringLiteral("备用岗位九"));
+        QVERIFY(!w.grid->horizontalScrollBar()->isVisible());
+        QVERIFY(w.grid->horizontalHeader()->isVisible());
+        QCOMPARE(w.grid->text(0, 0), QStringLiteral("1月1日"));
+        QCOMPARE(w.grid->text(0, 1), QStringLiteral("五"));
+        QCOMPARE(w.grid->text(0, 2), lunarDateText(QDate(2027, 1, 1), QStringLiteral("%M%D")));
+    }
+
+    // The PDF holds the title and every name of the sheet as text; the workbook every cell, dates as dates;
+    // the picture the whole sheet.
+    void exportsHoldTheSheet() {
+        TestEnv env;
+        seed();
+        saveMonth(1, 2027, 1, {1, 2, 3});
+        AppContext context = env.context();
+        context.unitName = QStringLiteral("检验科");
+        SheetWindow w(context);
+        w.click(QStringLiteral("一键排全科室")); // post 2 proposed: the sheet as shown is exported
+
+        const QString pdf = env.dir.filePath(QStringLiteral("sheet"));
+        answerFileDialog(pdf);
+        w.click(QStringLiteral("导出PDF"));
+        QCOMPARE(env.last().text, QStringLiteral("2027年1月值班表已导出到：%1.pdf").arg(pdf));
+        const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+        QVERIFY2(!pdftotext.isEmpty(), "pdftotext (poppler-utils) is missing: run scripts/setup");
+        QProcess p;
+        p.start(pdftotext, {QStringLiteral("-layout"), pdf + QStringLiteral(".pdf"), QStringLiteral("-")});
+        QVERIFY(p.waitForFinished(20000));
+        // Qt names each glyph in the PDF's text map by the first character the font draws with it, so 月
+        // and 日 come back as their Kangxi-radical twins (⽉ ⽇), which viewers' search folds together
+        // (NFKC).
+        const QString text =
+            QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
+        for (const QString& line :
+             {QStringLiteral("检验科2027年1月值班表"), QStringLiteral("打印日期：2027年1月10日")})
+            QVERIFY2(text.contains(line.normalized(QString::NormalizationForm_KC)),
+                     qPrintable(text.left(400)));
+        QMap<QString, int> cells; // a text, and how many cells of the sheet show it
+        for (int d = 1; d <= 31; ++d)
+            for (int c = 0; c < 2; ++c)
+                ++cells[w.text(d, c)];
+        QCOMPARE(cells.size(), 4); // 张建国, 李秀英, 赵敏 and 王伟 (both of them)
+        for (auto it = cells.cbegin(); it != cells.cend(); ++it)
+            QCOMPARE(int(text.count(it.key())), it.value());
+
+        const QString xlsx = env.dir.filePath(QStringLiteral("sheet.xlsx"));
+        answerFileDialog(xlsx);
+        w.click(QStringLiteral("导出Excel"));
+        QCOMPARE(env.last().text, QStringLiteral("2027年1月值班表已导出到：%1").arg(xlsx));
+        const SheetContent sheet = readSheet(xlsx);
+        QCOMPARE(sheet.cells.value(QStringLiteral("A1")), QStringLiteral("检验科2027年1月值班表"));
+        const QStringList headings{
+            QStringLiteral("日期"),       QStringLiteral("星期"),     QStringLiteral("农历"),
+            QStringLiteral("检验夜班"),   QStringLiteral("急诊检验"), QStringLiteral("微生物值班"),
+            QStringLiteral("输血科值班"), QStringLiteral("周末白班"), QStringLiteral("节假日值班")};
+        for (int c = 0; c < headings.size(); ++c)
+            QCOMPARE(sheet.cells.value(cellName(1, c)), headings[c]);
+        for (int d = 1; d <= 31; ++d) {
+            const QDate date(2027, 1, d);
+            QVERIFY(sheet.numeric.value(cellName(d + 1, 0)));
+            QCOMPARE(sheet.cells.value(cellName(d + 1, 0)).toInt(), QDate(1899, 12, 30).daysTo(date));
+            for (int c = 1; c < headings.size(); ++c)
+                QCOMPARE(sheet.cells.value(cellName(d + 1, c)), w.grid->text(d - 1, c));
+        }
+        QCOMPARE(sheet.cells.size(),
+                 1 + 9 + 31 * 5); // title, headings; per day date, weekday, lunar, two posts
+
+        const QString png = env.dir.filePath(QStringLiteral("sheet.png"));
+        answerFileDialog(png);
+        w.click(QStringLiteral("导出图片"));
+        QCOMPARE(env.last().text, QStringLiteral("2027年1月值班表已导出到：%1").arg(png));
+        const QImage image(png);
+        QVERIFY(image.width() >= 1600 && image.width() <= 2000);
+        QVERIFY(image.height() > image.width() / 2);
+    }
+
+    // A file that cannot be written is reported and an existing one keeps its content.
+    void exportFailureKeepsTheOldFile() {
+        TestEnv env;
+        seed();
+        SheetWindow w(env.context());
+        QString error;
+        const QString missing = env.dir.filePath(QStringLiteral("no/such/folder/sheet.pdf"));
+        QVERIFY(!MonthSheetExport::toPdf(w.page->sheet(), {QStringLiteral("t"), QString()}, missing, &error));
+        QVERIFY(!error.isEmpty());
+        QVERIFY(!QFileInfo::exists(missing));
+        // A file stands where the folder should be: nothing can be written below it, and it stays as it was.
+        const QString existing = env.dir.filePath(QStringLiteral("old.xlsx"));
+        QFile f(existing);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write("old") == 3);
+        f.close();
+        error.clear();
+        QVERIFY(!MonthSheetExport::toXlsx(w.page->sheet(), {QStringLiteral("t"), QString()},
+                                          existing + QStringLiteral("/sheet.xlsx"), &error));
+        QVERIFY(!error.isEmpty());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("old"));
+    }
+};
+
+QTEST_MAIN(MonthSheetTest)
+#include "tst_monthsheet.moc"
