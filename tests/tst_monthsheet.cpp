@@ -24,9 +24,9 @@
 #include <memory>
 
 namespace {
-// 张建国 1, 李秀英 2, 赵敏 3, two people called 王伟 (4 and 5), 孙丽 6. Post 1 (检验夜班) turns 张建国,
-// 李秀英, 赵敏; post 2 (急诊检验) turns 王伟 4, 张建国, 王伟 5. Posts 3 to 6 are enabled but have no order.
-const char* const kNames[6] = {"张建国", "李秀英", "赵敏", "王伟", "王伟", "孙丽"};
+// 张建国 1, 李秀英 2, 黄敏 3, two people called 王伟 (4 and 5), 马丽 6. Post 1 (检验夜班) turns 张建国,
+// 李秀英, 黄敏; post 2 (急诊检验) turns 王伟 4, 张建国, 王伟 5. Posts 3 to 6 are enabled but have no order.
+const char* const kNames[6] = {"张建国", "李秀英", "黄敏", "王伟", "王伟", "马丽"};
 
 QString name(int id) {
     return QString::fromUtf8(kNames[id - 1]);
@@ -43,7 +43,7 @@ void seed() {
         s.postIds = QStringLiteral("12");
         QVERIFY(store.addStaff(s));
     }
-    QVERIFY(store.saveRotation(1, QStringLiteral("张建国→李秀英→赵敏"), QStringLiteral("1→2→3")));
+    QVERIFY(store.saveRotation(1, QStringLiteral("张建国→李秀英→黄敏"), QStringLiteral("1→2→3")));
     QVERIFY(store.saveRotation(2, QStringLiteral("王伟→张建国→王伟"), QStringLiteral("4→1→5")));
 }
 
@@ -198,7 +198,7 @@ private slots:
         QTest::addColumn<QString>("firstOfPost2");
         // 31 December: 李秀英 on post 1, the second 王伟 (the last of post 2's order) on post 2.
         QTest::newRow("January continues from 31 December") << 1 << 0 << name(3) << name(4);
-        // 赵敏 was on duty on 31 December but has left post 1's order since; post 2 had nobody.
+        // 黄敏 was on duty on 31 December but has left post 1's order since; post 2 had nobody.
         QTest::newRow("person removed from the order since") << 1 << 1 << name(1) << name(4);
         // March after a saved February on post 1 and an unsaved one on post 2.
         QTest::newRow("March, post 2 new") << 3 << 2 << name(2) << name(4);
@@ -279,7 +279,7 @@ private slots:
         QCOMPARE(w.text(5, 1), name(2));
         QVERIFY(!w.italic(5, 0));
         QCOMPARE(w.conflictLines(),
-                 QStringList{QStringLiteral("1月5日（星期二）  李秀英  同时在检验夜班、急诊检验值班")});
+                 QStringList{QStringLiteral("1月5日（星期二）  李秀英  同一天排在：检验夜班、急诊检验")});
         QCOMPARE(w.colour(5, 0), QColor(208, 0, 0));
         QCOMPARE(w.colour(5, 1), QColor(208, 0, 0));
         QCOMPARE(w.colour(6, 1), QColor(Qt::black));
@@ -415,7 +415,7 @@ private slots:
         seed();
         saveMonth(3, 2027, 1, {6}); // a saved post to edit; its order is not needed for a saved day
         QVERIFY(exec(
-            QStringLiteral("INSERT INTO 值班顺序 (值班岗位,值班顺序,ID顺序) VALUES (3,'孙丽→赵敏','6→3')")));
+            QStringLiteral("INSERT INTO 值班顺序 (值班岗位,值班顺序,ID顺序) VALUES (3,'马丽→黄敏','6→3')")));
         SheetWindow w(env.context());
         w.click(QStringLiteral("一键排全科室"));
         {
@@ -490,20 +490,17 @@ private slots:
         QProcess p;
         p.start(pdftotext, {QStringLiteral("-layout"), pdf + QStringLiteral(".pdf"), QStringLiteral("-")});
         QVERIFY(p.waitForFinished(20000));
-        // Qt names each glyph in the PDF's text map by the first character the font draws with it, so 月
-        // and 日 come back as their Kangxi-radical twins (⽉ ⽇), which viewers' search folds together
-        // (NFKC).
-        const QString text =
-            QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
+        // The font draws 月 and 黄 with the glyphs of radicals; the text still says 月 and 黄.
+        const QString text = QString::fromUtf8(p.readAllStandardOutput());
         for (const QString& line :
              {QStringLiteral("检验科2027年1月值班表"), QStringLiteral("打印日期：2027年1月10日")})
-            QVERIFY2(text.contains(line.normalized(QString::NormalizationForm_KC)),
-                     qPrintable(text.left(400)));
+            QVERIFY2(text.contains(line), qPrintable(text.left(400)));
         QMap<QString, int> cells; // a text, and how many cells of the sheet show it
         for (int d = 1; d <= 31; ++d)
             for (int c = 0; c < 2; ++c)
                 ++cells[w.text(d, c)];
-        QCOMPARE(cells.size(), 4); // 张建国, 李秀英, 赵敏 and 王伟 (both of them)
+        QCOMPARE(cells.size(), 4); // 张建国, 李秀英, 黄敏 and 王伟 (both of them)
+        QVERIFY(cells.contains(QStringLiteral("黄敏")));
         for (auto it = cells.cbegin(); it != cells.cend(); ++it)
             QCOMPARE(int(text.count(it.key())), it.value());
 

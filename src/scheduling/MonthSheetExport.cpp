@@ -1,6 +1,7 @@
 #include "MonthSheetExport.h"
 
 #include "storage/SafeFile.h"
+#include "ui/PdfText.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -264,7 +265,7 @@ bool toPdf(const MonthSheet& sheet, const Page& page, const QString& path, QStri
         *error = kNoTemporary;
         return false;
     }
-    return writeWhole(path, bytes, error);
+    return writeWhole(path, PdfText::mendRadicals(bytes, sheetFont(13, false)), error);
 }
 
 bool toPng(const MonthSheet& sheet, const Page& page, const QString& path, QString* error) {

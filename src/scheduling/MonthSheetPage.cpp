@@ -46,11 +46,11 @@ const QString kSwapChoose =
     QStringLiteral("请先选择要换班的两个值班格：单击第一个，按住Ctrl键再单击第二个，然后选择“换班”。");
 const QString kSwapEmpty = QStringLiteral("所选的值班格中有还没有排班的，不能换班。请先“一键排全科室”。");
 const QString kSwapSamePerson = QStringLiteral("所选的两个值班格是同一个人，不需要换班。");
-const QString kConflictLine = QStringLiteral("%1（星期%2）  %3  同时在%4值班");
+const QString kConflictLine = QStringLiteral("%1（星期%2）  %3  同一天排在：%4");
 const QString kNoConflict = QStringLiteral("本月没有冲突：没有人同一天在两个岗位值班。");
 const QString kProposedTip = QStringLiteral("电脑推算的排班，还没有保存");
 const QString kChangedTip = QStringLiteral("已调整（原为%1），还没有保存");
-const QString kConflictTip = QStringLiteral("%1 这一天同时在%2值班");
+const QString kConflictTip = QStringLiteral("%1 这一天同时排在：%2");
 const QString kPrintFailed = QStringLiteral("打印失败：%1");
 const QString kExported = QStringLiteral("%1年%2月值班表已导出到：%3");
 const QString kExportFailed = QStringLiteral("导出失败：%1\n%2");
@@ -66,8 +66,7 @@ const QColor kWeekendText(176, 58, 46);
 constexpr int kDayColumns = 3;
 constexpr int kTopHeight = 36;
 constexpr int kHeadingHeight = 28;
-constexpr int kMinRowHeight = 17;
-constexpr int kConflictLineHeight = 19;
+constexpr int kMinRowHeight = 16;
 
 enum ExportKind { PdfFile, ExcelFile, PictureFile };
 struct ExportFormat {
@@ -165,6 +164,7 @@ MonthSheetPage::MonthSheetPage(Database& db, const AppContext& context, QWidget*
     m_conflicts = new QListWidget(this);
     m_conflicts->setObjectName(QStringLiteral("列表框_冲突"));
     m_conflicts->setAccessibleName(QStringLiteral("冲突"));
+    m_conflicts->setUniformItemSizes(true);
     m_conflicts->setStyleSheet(QStringLiteral("QListWidget{background:#fdf6f6;border:1px solid #e3b9b9;}"));
 
     connect(m_year, &QComboBox::activated, this, &MonthSheetPage::monthChosen);
@@ -225,8 +225,11 @@ void MonthSheetPage::placeControls(int width, int height) {
     }
     m_box->setGeometry(0, 0, width, top);
     m_summary->raise();
-    const int lines = std::clamp(m_conflictCount, 1, 4);
-    const int listHeight = lines * kConflictLineHeight + 6;
+    // A few conflicts show whole; more scroll in a list that leaves the month its room.
+    const int lines = std::clamp(m_conflictCount, 1, height >= 900 ? 6 : 3);
+    const int lineHeight =
+        m_conflicts->count() > 0 ? m_conflicts->sizeHintForRow(0) : m_conflicts->fontMetrics().height() + 2;
+    const int listHeight = lines * lineHeight + 2 * m_conflicts->frameWidth();
     const int gridHeight = std::max(0, height - top - listHeight - 4);
     m_grid->setGeometry(0, top + 2, width, gridHeight);
     m_conflicts->setGeometry(0, top + 4 + gridHeight, width, listHeight);
