@@ -3,6 +3,7 @@
 #include "app/LoginWindow.h"
 #include "app/MainWindow.h"
 #include "money/PersonDutiesPage.h"
+#include "scheduling/MonthSheetPage.h"
 #include "scheduling/TodayTable.h"
 #include "storage/Clock.h"
 #include "storage/IniFile.h"
@@ -162,6 +163,15 @@ private slots:
         auto* tree = child<QTreeWidget>(&main, QStringLiteral("树型框1"));
         auto* list = child<QListWidget>(&main, QStringLiteral("菜单组_值班记录"));
         QVERIFY(tree->geometry().bottom() < list->geometry().top());
+
+        // "全科室月排班" follows "软件自动排班" and shows the month sheet page.
+        child<QToolBox>(&main, QStringLiteral("卷帘式菜单1"))->setCurrentIndex(MainWindow::SettingsGroup);
+        QCOMPARE(child<QListWidget>(&main, QStringLiteral("菜单组_基础设置"))->item(5)->text(),
+                 QStringLiteral("全科室月排班"));
+        clickItem(&main, QStringLiteral("基础设置"), 5);
+        QCOMPARE(child<QTabWidget>(&main, QStringLiteral("高级选择夹_界面"))->currentIndex(),
+                 int(MainWindow::MonthSheetTab));
+        QVERIFY(main.monthSheetPage()->isVisible());
         Clock::setToday({});
     }
 

@@ -5,6 +5,7 @@
 #include "money/BonusPage.h"
 #include "money/FeePage.h"
 #include "money/PersonDutiesPage.h"
+#include "scheduling/MonthSheetPage.h"
 #include "scheduling/RecordsPage.h"
 #include "scheduling/TodayTable.h"
 #include "storage/AccountStore.h"
@@ -94,6 +95,7 @@ MainWindow::MainWindow(const AppContext& context, QWidget* parent)
     m_unitLabel->setText(kUnitPrefix + m_context.unitName);
     m_unitEdit->setText(m_context.unitName);
     m_person->setUnitName(m_context.unitName);
+    m_sheet->setUnitName(m_context.unitName);
     showPage(HomeTab);
     applyLayout();
 }
@@ -170,7 +172,8 @@ void MainWindow::buildMenu() {
           {"值班岗位设置", QStyle::SP_FileDialogListView},
           {"单位人员信息", QStyle::SP_DirHomeIcon},
           {"值班顺序设置", QStyle::SP_ArrowDown},
-          {"软件自动排班", QStyle::SP_BrowserReload}}},
+          {"软件自动排班", QStyle::SP_BrowserReload},
+          {"全科室月排班", QStyle::SP_FileDialogDetailedView}}},
         {"值班费统计",
          {{"劳务费统计", QStyle::SP_FileDialogContentsView}, {"奖金分配助手", QStyle::SP_DialogApplyButton}}},
         {"软件设置",
@@ -227,6 +230,8 @@ void MainWindow::buildPages() {
     connect(m_bonus, &BonusPage::staffWindowRequested, this,
             [this] { refreshAfter(AppWindows::openStaff(m_context)); });
     m_person = new PersonDutiesPage(m_db, m_context);
+    m_sheet = new MonthSheetPage(m_db, m_context);
+    connect(m_sheet, &MonthSheetPage::dutiesSaved, this, [this] { m_today->refresh(); });
     auto* mainPage = new QWidget;
     buildMainPage(mainPage);
     auto* help = new QWidget;
@@ -252,8 +257,9 @@ void MainWindow::buildPages() {
         l->setStyleSheet(QStringLiteral("font-size:16px;font-weight:bold;color:#1f5a94;background:#dbe8f5;"));
     }
     const QList<QPair<QWidget*, const char*>> pages = {
-        {m_records, "值班记录"}, {m_fee, "软件设置"}, {m_bonus, "今日值班表"}, {mainPage, "主界面"},
-        {help, "软件帮助"},      {about, "关于"},     {web, "官网"},           {m_person, "查人员值班"}};
+        {m_records, "值班记录"}, {m_fee, "软件设置"},      {m_bonus, "今日值班表"},
+        {mainPage, "主界面"},    {help, "软件帮助"},       {about, "关于"},
+        {web, "官网"},           {m_person, "查人员值班"}, {m_sheet, "全科室月排班"}};
     for (const auto& [page, caption] : pages)
         m_tabs->addTab(page, QString::fromUtf8(caption));
     m_tabs->tabBar()->hide();
@@ -381,6 +387,9 @@ void MainWindow::placeCurrentPage() {
     case PersonTab:
         m_person->placeControls(w, h);
         break;
+    case MonthSheetTab:
+        m_sheet->placeControls(w, h);
+        break;
     case WebTab:
         m_webTitle->setGeometry(0, 0, labelWidth, 30);
         m_web->setGeometry(0, 30, labelWidth, std::max(0, h - 40));
@@ -417,6 +426,10 @@ void MainWindow::menuItemClicked(int group, int item) {
         case 4:
             refreshAfter(AppWindows::openDutySettings(m_context, QStringLiteral("软件自动排班"),
                                                       DutySettingsWindow::ScheduleTab));
+            break;
+        case 5:
+            showPage(MonthSheetTab);
+            m_sheet->reload();
             break;
         default:
             break;

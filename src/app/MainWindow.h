@@ -20,13 +20,24 @@ class RecordsPage;
 class FeePage;
 class BonusPage;
 class PersonDutiesPage;
+class MonthSheetPage;
 class TodayTable;
 
 class MainWindow : public QWidget {
     Q_OBJECT
 public:
     // The pages of the work area, in the order they are added.
-    enum Page { RecordsTab = 0, FeeTab, BonusTab, HomeTab, HelpTab, AboutTab, WebTab, PersonTab };
+    enum Page {
+        RecordsTab = 0,
+        FeeTab,
+        BonusTab,
+        HomeTab,
+        HelpTab,
+        AboutTab,
+        WebTab,
+        PersonTab,
+        MonthSheetTab
+    };
     // The groups of the navigation; the records group is inserted as the second one.
     enum Group { SettingsGroup = 0, RecordsGroup, MoneyGroup, SoftwareGroup };
 
@@ -49,6 +60,7 @@ public:
     FeePage* feePage() const { return m_fee; }
     BonusPage* bonusPage() const { return m_bonus; }
     PersonDutiesPage* personPage() const { return m_person; }
+    MonthSheetPage* monthSheetPage() const { return m_sheet; }
     TodayTable* todayTable() const { return m_today; }
     // The size the two window states use, from the screen the window is on.
     QRect fullScreenRect() const;
@@ -107,6 +119,7 @@ private:
     FeePage* m_fee = nullptr;
     BonusPage* m_bonus = nullptr;
     PersonDutiesPage* m_person = nullptr;
+    MonthSheetPage* m_sheet = nullptr;
     TodayTable* m_today = nullptr;
     QListWidget* m_recordsItems = nullptr;
     QSystemTrayIcon* m_tray = nullptr;
