@@ -5,6 +5,7 @@
 #include "scheduling/Lunar.h"
 #include "scheduling/MonthSheetExport.h"
 #include "scheduling/MonthSheetPage.h"
+#include "scheduling/RecordsPage.h"
 #include "scheduling/SchedulePage.h"
 #include "storage/Clock.h"
 
@@ -21,6 +22,7 @@
 #include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
+#include <QTreeWidget>
 #include <memory>
 
 namespace {
@@ -453,6 +455,50 @@ private slots:
         QCOMPARE(env.last().text,
                  QStringLiteral("2027年1月值班记录保存成功！\n新排班：检验夜班（共 31 天）"));
         QCOMPARE(count(QStringLiteral("值班岗位ID=1 AND 日期 LIKE '2027-01-%'")), 31);
+    }
+
+    // The records calendar swaps two days of its post in one step, written at once like its other changes.
+    void recordsCalendarSwapsTwoDays() {
+        TestEnv env;
+        seed();
+        saveMonth(1, 2027, 1, {1, 2, 3});
+        const QStringList before = records();
+        Database db(QStringLiteral("browser"));
+        QVERIFY(db.open(Paths::databaseFile()));
+        QTreeWidget tree;
+        tree.resize(200, 400);
+        tree.show();
+        RecordsPage page(db, env.context(), &tree);
+        page.resize(800, 570);
+        page.placeControls(QRect(0, 0, 800, 30), QRect(0, 30, 800, 500), QRect(0, 530, 800, 40));
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        page.openBrowser();
+        tree.expandAll();
+        QTreeWidgetItem* post = tree.topLevelItem(0)->child(0)->child(0)->child(0);
+        QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualItemRect(post).center());
+        QCOMPARE(page.displayedPostId(), 1);
+        auto* grid = child<CellGrid>(&page, QStringLiteral("高级表格_值班表格"));
+        // 1 January 2027 is a Friday: day d stands in column (4 + d) % 7 of week band (4 + d) / 7.
+        const auto nameCell = [grid](int day) {
+            return grid->visualRect(grid->model()->index(3 + 2 * ((4 + day) / 7), (4 + day) % 7)).center();
+        };
+        const auto nameOn = [grid](int day) { return grid->text(3 + 2 * ((4 + day) / 7), (4 + day) % 7); };
+        QCOMPARE(nameOn(3), name(3));
+        QCOMPARE(nameOn(10), name(1));
+
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, nameCell(3));
+        QTest::mouseClick(child<QPushButton>(&page, QStringLiteral("按钮_换班")), Qt::LeftButton);
+        QVERIFY(env.last().text.startsWith(QStringLiteral("请先选择要换班的两天")));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::ControlModifier, nameCell(10));
+        QTest::mouseClick(child<QPushButton>(&page, QStringLiteral("按钮_换班")), Qt::LeftButton);
+        QCOMPARE(env.last().text,
+                 QStringLiteral("你成功将〖检验夜班〗2027年1月3日与2027年1月10日的值班人员互换！"));
+        QStringList expected{QStringLiteral("2027-01-03 1 1"), QStringLiteral("2027-01-10 1 3")};
+        QCOMPARE(changed(before, records()), expected);
+        QCOMPARE(records().size(), before.size());
+        QCOMPARE(nameOn(3), name(1));
+        QCOMPARE(nameOn(10), name(3));
     }
 
     // Nine posts fit the page's width at 1366×768 and the heading names them.

@@ -28,6 +28,14 @@ const QString kDeleted = QStringLiteral("%1%2〖%3〗的值班记录删除成功
 const QString kDeleteFailed = QStringLiteral("%1%2〖%3〗的值班记录删除失败!");
 const QString kDeleteTitle = QStringLiteral("朔岚软件友情提示;");
 const QString kNoRecords = QStringLiteral("%1%2%3已无值班记录");
+const QString kSwapTitle = QStringLiteral("朔岚软件友情提示：");
+const QString kSwapChoose =
+    QStringLiteral("请先选择要换班的两天：单击第一天的值班人员，按住Ctrl键再单击第二天的，然后选择“换班”。");
+const QString kSwapNobody = QStringLiteral("所选的日子没有值班记录，不能换班。");
+const QString kSwapSamePerson = QStringLiteral("所选的两天是同一个人值班，不需要换班。");
+const QString kSwapped = QStringLiteral("你成功将〖%1〗%2与%3的值班人员互换！");
+const QString kSwapChanged = QStringLiteral("〖%1〗%2的值班记录已在其它窗口调整或删除，没有换班。");
+const QString kSwapFailed = QStringLiteral("〖%1〗%2与%3换班失败，值班记录没有改变：%4");
 const QColor kLightBlue(170, 215, 255);
 const QColor kBlue(0, 0, 255);
 const QColor kRed(255, 0, 0);
@@ -70,6 +78,8 @@ RecordsPage::RecordsPage(Database& db, const AppContext& context, QTreeWidget* t
     m_strip->resize(600, 40);
     m_hint = Widgets::label(m_strip, QStringLiteral("标签_操作提示标签"), QString(), QRect(8, 8, 600, 24));
     m_hint->setStyleSheet(QStringLiteral("color:#5b6f86;"));
+    auto* swap = Widgets::button(m_strip, QStringLiteral("按钮_换班"), QStringLiteral("换班"), QRect());
+    swap->setToolTip(QStringLiteral("单击一天的值班人员，按住Ctrl键再单击另一天的，然后换班"));
     auto* print = Widgets::button(m_strip, QStringLiteral("按钮_打印值班表"),
                                   QStringLiteral("打印本月值班表"), QRect());
     auto* pdf =
@@ -77,6 +87,9 @@ RecordsPage::RecordsPage(Database& db, const AppContext& context, QTreeWidget* t
     print->setObjectName(QStringLiteral("按钮_打印值班表"));
     connect(print, &QPushButton::clicked, this, &RecordsPage::printMonth);
     connect(pdf, &QPushButton::clicked, this, &RecordsPage::savePdf);
+    // Two days are picked for a swap with Ctrl held, as in the department's month sheet.
+    m_grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    connect(swap, &QPushButton::clicked, this, &RecordsPage::swapDays);
 
     m_menu = new QMenu(QStringLiteral("删除记录"), this);
     m_menu->setObjectName(QStringLiteral("删除记录"));
@@ -102,10 +115,11 @@ void RecordsPage::placeControls(const QRect& title, const QRect& grid, const QRe
     m_grid->setGeometry(grid);
     m_strip->setGeometry(strip);
     const int w = strip.width();
-    m_hint->setGeometry(8, 8, std::max(0, w - 260), 24);
     auto buttons = m_strip->findChildren<QPushButton*>();
+    const int left = w - int(buttons.size()) * 125;
+    m_hint->setGeometry(8, 8, std::max(0, left - 10), 24);
     for (int i = 0; i < buttons.size(); ++i)
-        buttons[i]->setGeometry(std::max(0, w - 250 + i * 125), 6, 118, 28);
+        buttons[i]->setGeometry(std::max(0, left + i * 125), 6, 118, 28);
     if (m_grid->rowCount() > 1)
         applyFormats();
 }
@@ -249,6 +263,48 @@ void RecordsPage::adjustDay() {
     connect(w, &DutyAdjustWindow::adjusted, this,
             [this, nameRow, c](const QString& name) { m_grid->setText(nameRow, c, name); });
     Launcher::showModal(w);
+}
+
+void RecordsPage::swapDays() {
+    QList<int> days;
+    for (const QModelIndex& index : m_grid->selectionModel()->selectedIndexes()) {
+        if (index.row() < 2)
+            continue;
+        const int dayRow = index.row() % 2 == 0 ? index.row() : index.row() - 1;
+        const int day = MonthCalendar::dayOfCell(m_grid->text(dayRow, index.column()),
+                                                 m_grid->text(dayRow + 1, index.column()));
+        if (day > 0 && !days.contains(day))
+            days << day;
+    }
+    if (m_postId <= 0 || !m_monthStart.isValid() || days.size() != 2)
+        return void(MessageBox::show(kSwapTitle, kSwapChoose, 64));
+    std::sort(days.begin(), days.end());
+    const QDate a(m_monthStart.year(), m_monthStart.month(), days[0]);
+    const QDate b(m_monthStart.year(), m_monthStart.month(), days[1]);
+    const RotationEntry first = m_store.personOnDay(m_postId, a);
+    const RotationEntry second = m_store.personOnDay(m_postId, b);
+    if (first.staffId == 0 || second.staffId == 0)
+        return void(MessageBox::show(kSwapTitle, kSwapNobody, 64));
+    if (first.staffId == second.staffId)
+        return void(MessageBox::show(kSwapTitle, kSwapSamePerson, 64));
+    const auto text = [](const QDate& d) {
+        return QStringLiteral("%1年%2月%3日").arg(d.year()).arg(d.month()).arg(d.day());
+    };
+    // Both days in one transaction, each only while it still holds the person read above.
+    SaveClash clash;
+    if (!m_store.saveSheet(
+            {{m_postId, a, second.staffId, first.staffId}, {m_postId, b, first.staffId, second.staffId}},
+            &clash)) {
+        if (clash.found())
+            MessageBox::show(kSwapTitle, kSwapChanged.arg(m_postName, text(clash.date)), 48);
+        else
+            MessageBox::show(kSwapTitle, kSwapFailed.arg(m_postName, text(a), text(b), m_store.lastError()),
+                             16);
+    } else {
+        MessageBox::show(kSwapTitle, kSwapped.arg(m_postName, text(a), text(b)), 64);
+    }
+    if (QTreeWidgetItem* node = m_tree->currentItem(); nodeDepth(node) == 4 && value(node) == m_postId)
+        showMonth(node);
 }
 
 void RecordsPage::deleteMonth() {

@@ -38,6 +38,7 @@ private:
     void adjustDay();
     bool cursorDay(int* day, QString* person) const;
     void printMonth();
+    void swapDays();
     void savePdf();
 
     AppContext m_context;
