@@ -265,6 +265,23 @@ private slots:
         QVERIFY(w.summary->text().endsWith(kNoOrderNote));
     }
 
+    // An order that still names somebody deleted since cannot be followed, as in the single-post rota: the
+    // post is named and left empty, the others are proposed.
+    void orderWithDeletedPersonIsNamed() {
+        TestEnv env;
+        seed();
+        QVERIFY(exec(
+            QStringLiteral("UPDATE 值班顺序 SET 值班顺序='张建国→马丽', ID顺序='1→6' WHERE 值班岗位=1")));
+        QVERIFY(exec(QStringLiteral("DELETE FROM 人员信息 WHERE ID=6")));
+        SheetWindow w(env.context());
+        w.click(QStringLiteral("一键排全科室"));
+        QVERIFY(w.text(1, 0).isEmpty());
+        QCOMPARE(w.text(1, 1), name(4));
+        QCOMPARE(w.summary->text(),
+                 QStringLiteral("6 个岗位，其中 0 个已保存；0 处冲突；31 天的排班还没有保存") + kNoOrderNote +
+                     QStringLiteral("；值班顺序中有已删除的人员，不能自动排班：检验夜班"));
+    }
+
     // Saved days show their people; a person on two posts on one day is marked on both cells and listed;
     // an edit of one saved day resolves it and the save changes that day alone.
     void conflictListedAndAnEditChangesThatDayOnly() {
