@@ -40,12 +40,13 @@ int main(int argc, char* argv[]) {
     QApplication::setFont(font);
 
     Paths::keepNewFilesPrivate();
-    Database::setBusyNotice(
-        [](const QString& text) { MessageBox::show(QStringLiteral("朔岚软件友情提示："), text, 48); });
+    Database::setBusyNotice([](const QString& text) {
+        MessageBox::show(QStringLiteral("朔岚软件友情提示："), text, MessageBox::Warning);
+    });
     const Paths::RunDirChoice choice =
         Paths::chooseRunDir(dataDirArgument(QApplication::arguments()), QApplication::applicationDirPath());
     if (!choice.error.isEmpty()) {
-        MessageBox::show(QStringLiteral("朔岚软件友情提示："), choice.error, 16);
+        MessageBox::show(QStringLiteral("朔岚软件友情提示："), choice.error, MessageBox::Error);
         return 1;
     }
     Paths::setRunDir(choice.dir);
@@ -53,14 +54,14 @@ int main(int argc, char* argv[]) {
         MessageBox::show(QStringLiteral("朔岚软件友情提示："),
                          QStringLiteral("程序所在的文件夹不能写入，数据将保存在：\n%1")
                              .arg(QDir::toNativeSeparators(choice.dir)),
-                         64);
+                         MessageBox::Information);
     if (const QString notice = IniFile(Paths::iniFile()).setAsideIfBroken(); !notice.isEmpty())
-        MessageBox::show(QStringLiteral("朔岚软件友情提示："), notice, 48);
+        MessageBox::show(QStringLiteral("朔岚软件友情提示："), notice, MessageBox::Warning);
 
     const bool firstRun = !QFile::exists(Paths::databaseFile());
     QString error;
     if (!Integrity::check(Paths::databaseFile(), &error) || !Schema::prepare(Paths::databaseFile(), &error)) {
-        MessageBox::show(QStringLiteral("朔岚软件友情提示："), error, 16);
+        MessageBox::show(QStringLiteral("朔岚软件友情提示："), error, MessageBox::Error);
         return 1;
     }
     // A new data folder gets the default background; after that the user's own choice (or none) stays.

@@ -97,7 +97,7 @@ void LoginWindow::loginCheck() {
         m_users->currentIndex() < 0 ? std::nullopt
                                     : accounts.verify(m_users->currentData().toInt(), m_password->text());
     if (!user) {
-        MessageBox::show(kTitle, kWrongPassword, 64);
+        MessageBox::show(kTitle, kWrongPassword, MessageBox::Information);
         m_password->clear();
         return;
     }

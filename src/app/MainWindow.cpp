@@ -470,9 +470,9 @@ void MainWindow::saveUnitName() {
     if (AccountStore(m_db).setUnitName(name)) {
         m_unitLabel->setText(kUnitPrefix + name);
         m_unitPanel->hide();
-        MessageBox::show(kUnitTitle, kUnitSaved, 64);
+        MessageBox::show(kUnitTitle, kUnitSaved, MessageBox::Information);
     } else {
-        MessageBox::show(kUnitTitle, kUnitFailed, 64);
+        MessageBox::show(kUnitTitle, kUnitFailed, MessageBox::Information);
     }
 }
 
@@ -531,7 +531,7 @@ bool MainWindow::askToExit() {
     if (m_asking)
         return false;
     m_asking = true;
-    const int answer = MessageBox::show(kExitTitle, kExitQuestion, 36);
+    const int answer = MessageBox::show(kExitTitle, kExitQuestion, MessageBox::Question | MessageBox::YesNo);
     m_asking = false;
     if (answer != MessageBox::Yes)
         return false;

@@ -140,10 +140,10 @@ void PostsPage::modify() {
     p.notes = m_notes->toPlainText();
     if (NumberText::parseStrict(m_fee->text(), &p.fee) &&
         NumberText::parseStrict(m_bonus->text(), &p.bonus) && m_store.updatePost(p)) {
-        MessageBox::show(kTitleAscii, kPostSaved, 64);
+        MessageBox::show(kTitleAscii, kPostSaved, MessageBox::Information);
         fillGrid();
         loadEditor();
     } else {
-        MessageBox::show(kTitleAscii, kPostFailed, 64);
+        MessageBox::show(kTitleAscii, kPostFailed, MessageBox::Information);
     }
 }

@@ -123,15 +123,15 @@ void RotationPage::save() {
         ids << (id > 0 ? QString::number(id) : QString());
     }
     if (duplicate) {
-        MessageBox::show(kTitleWide, kDuplicate, 64);
+        MessageBox::show(kTitleWide, kDuplicate, MessageBox::Information);
         return;
     }
     if (m_post->currentIndex() >= 0 &&
         m_store.saveRotation(m_post->currentData().toInt(), TextLists::joinArrow(names),
                              TextLists::joinArrow(ids))) {
-        MessageBox::show(kTitleAscii, kOrderSaved, 64);
+        MessageBox::show(kTitleAscii, kOrderSaved, MessageBox::Information);
         m_order->setPlainText(TextLists::joinArrow(names));
     } else {
-        MessageBox::show(kTitleAscii, kOrderFailed, 64);
+        MessageBox::show(kTitleAscii, kOrderFailed, MessageBox::Information);
     }
 }

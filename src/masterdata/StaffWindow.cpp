@@ -245,7 +245,7 @@ bool StaffWindow::postsMissing() {
     for (int i = 0; i < m_posts->count(); ++i)
         if (m_posts->item(i)->checkState() == Qt::Checked)
             return false;
-    MessageBox::show(kTitle, kChoosePosts, 64);
+    MessageBox::show(kTitle, kChoosePosts, MessageBox::Information);
     return true;
 }
 
@@ -276,7 +276,7 @@ bool StaffWindow::textsRefused(StaffRecord* s) {
     for (const Text& t : texts) {
         const std::optional<QString> kept = TextLists::listItemText(*t.value);
         if (!kept) {
-            MessageBox::show(kTitle, kBadText.arg(QString::fromUtf8(t.label)), 48);
+            MessageBox::show(kTitle, kBadText.arg(QString::fromUtf8(t.label)), MessageBox::Warning);
             t.edit->setFocus();
             return true;
         }
@@ -294,10 +294,10 @@ void StaffWindow::addRecord() {
         return;
     int newId = 0;
     if (!numbersOk || !m_store.addStaff(s, &newId)) {
-        MessageBox::show(kTitle, kAddFailed, 64);
+        MessageBox::show(kTitle, kAddFailed, MessageBox::Information);
         return;
     }
-    MessageBox::show(kTitle, kAdded, 64);
+    MessageBox::show(kTitle, kAdded, MessageBox::Information);
     // The new person is who the editor shows next, even when the chosen filter would hide them.
     if (!refreshGrid(newId, true)) {
         m_filters[0]->setChecked(true);
@@ -317,12 +317,12 @@ void StaffWindow::modifyRecord() {
     if (textsRefused(&s))
         return;
     if (!numbersOk || !m_store.modifyStaff(s, oldList)) {
-        MessageBox::show(kTitle, kModifyFailed, 64);
+        MessageBox::show(kTitle, kModifyFailed, MessageBox::Information);
         return;
     }
     if (s.postIds != oldList)
-        MessageBox::show(QString(), kPostsChanged, 0);
-    MessageBox::show(kTitle, kModified, 64);
+        MessageBox::show(QString(), kPostsChanged, MessageBox::Plain);
+    MessageBox::show(kTitle, kModified, MessageBox::Information);
     refreshGrid(s.id, true);
 }
 
@@ -333,17 +333,17 @@ void StaffWindow::deleteRecord() {
     const StaffRecord person = *row;
     // Duty days (and the fees paid for them) must keep pointing at a person.
     if (const int days = m_store.dutyDaysOf(person.id); days > 0) {
-        MessageBox::show(kDeleteTitle, kHasDutyDays.arg(person.name).arg(days), 48);
+        MessageBox::show(kDeleteTitle, kHasDutyDays.arg(person.name).arg(days), MessageBox::Warning);
         return;
     }
-    if (MessageBox::show(QString(), kAskDelete.arg(person.name), 1) != MessageBox::Ok)
+    if (MessageBox::show(QString(), kAskDelete.arg(person.name), MessageBox::OkCancel) != MessageBox::Ok)
         return;
     if (postsMissing())
         return;
     if (m_store.deleteStaff(person.id)) {
-        MessageBox::show(kDeleteTitle, kDeleted.arg(person.name), 64);
+        MessageBox::show(kDeleteTitle, kDeleted.arg(person.name), MessageBox::Information);
         refreshGrid(0, true);
     } else {
-        MessageBox::show(kDeleteTitle, kDeleteFailed.arg(person.name), 64);
+        MessageBox::show(kDeleteTitle, kDeleteFailed.arg(person.name), MessageBox::Information);
     }
 }

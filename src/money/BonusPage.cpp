@@ -132,18 +132,18 @@ void BonusPage::prepareGrid() {
 
 void BonusPage::allocate() {
     if (m_amount->text().isEmpty())
-        return void(MessageBox::show(kTitle, kNoAmount, 48));
+        return void(MessageBox::show(kTitle, kNoAmount, MessageBox::Warning));
     const int monthIndex = m_months->findText(m_months->currentText());
     if (monthIndex < 0)
-        return void(MessageBox::show(kTitle, kBadMonths, 48));
+        return void(MessageBox::show(kTitle, kBadMonths, MessageBox::Warning));
     const int months = m_months->itemData(monthIndex).toInt();
     double amount = 0;
     if (!NumberText::amountOf(m_amount->text(), &amount))
-        return void(MessageBox::show(kTitle, kBadAmount, 48));
+        return void(MessageBox::show(kTitle, kBadAmount, MessageBox::Warning));
     const QList<BonusStaff> staff = m_store.bonusStaff();
     const BonusResult result = allocateBonus(staff, amount, months);
     if (!result.ok)
-        return void(MessageBox::show(kTitle, failureText(result.failure), 48));
+        return void(MessageBox::show(kTitle, failureText(result.failure), MessageBox::Warning));
 
     m_grid->setUpdatesEnabled(false);
     prepareGrid();
@@ -190,7 +190,7 @@ void BonusPage::allocate() {
     m_grid->fitColumnsToContents(true);
     m_grid->setUpdatesEnabled(true);
     rememberNumbers();
-    MessageBox::show(kTitle, kDone.arg(amountInCapitals(amount)), 64);
+    MessageBox::show(kTitle, kDone.arg(amountInCapitals(amount)), MessageBox::Information);
 }
 
 bool BonusPage::hasAllocation() const {
@@ -223,7 +223,7 @@ bool BonusPage::readNumber(int row, int col, double* out) {
             what = QString::fromUtf8(kNumberNames[k]);
         }
     restoreNumbers();
-    MessageBox::show(kTitle, kBadCell.arg(where, what), 48);
+    MessageBox::show(kTitle, kBadCell.arg(where, what), MessageBox::Warning);
     return false;
 }
 
@@ -250,13 +250,13 @@ void BonusPage::editingEnded() {
     double amount = 0;
     if (redistribute && !NumberText::amountOf(m_amount->text(), &amount)) {
         restoreNumbers();
-        return void(MessageBox::show(kTitle, kBadAmount, 48));
+        return void(MessageBox::show(kTitle, kBadAmount, MessageBox::Warning));
     }
     const Reallocation result =
         redistribute ? reallocateBonus(rows, amount, allowanceShown) : resumBonus(rows, bonusColumn);
     if (!result.ok) {
         restoreNumbers();
-        return void(MessageBox::show(kTitle, failureText(result.failure), 48));
+        return void(MessageBox::show(kTitle, failureText(result.failure), MessageBox::Warning));
     }
     for (int i = 0; i < rows.size(); ++i) {
         if (redistribute) {

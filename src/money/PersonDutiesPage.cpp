@@ -200,10 +200,10 @@ QString PersonDutiesPage::unitName() {
 void PersonDutiesPage::query() {
     const int personId = chosenPersonId();
     if (personId == 0)
-        return void(MessageBox::show(kTitle, kChoosePerson, 64));
+        return void(MessageBox::show(kTitle, kChoosePerson, MessageBox::Information));
     const PeriodRange period = chosenPeriod();
     if (period.from > period.to)
-        return void(MessageBox::show(kTitle, kBadRange, 64));
+        return void(MessageBox::show(kTitle, kBadRange, MessageBox::Information));
     load(personId, period, chosenMode());
 }
 
@@ -304,7 +304,7 @@ QString PersonDutiesPage::printHtml() const {
 
 void PersonDutiesPage::print() {
     if (m_shownPersonId == 0)
-        return void(MessageBox::show(kTitle, kQueryFirst, 64));
+        return void(MessageBox::show(kTitle, kQueryFirst, MessageBox::Information));
     QPrinter printer(QPrinter::HighResolution);
     QPrintDialog dialog(&printer, this);
     if (dialog.exec() != QDialog::Accepted)
@@ -316,7 +316,7 @@ void PersonDutiesPage::print() {
 
 void PersonDutiesPage::exportExcel() {
     if (m_shownPersonId == 0)
-        return void(MessageBox::show(kTitle, kQueryFirst, 64));
+        return void(MessageBox::show(kTitle, kQueryFirst, MessageBox::Information));
     GridExport::saveWithDialog(*m_grid, this,
                                fileNameOf(m_personText + m_period.text + QStringLiteral("值班情况")));
 }
@@ -325,10 +325,10 @@ void PersonDutiesPage::exportCalendar() {
     const bool everybody = m_wholeDepartment->isChecked();
     const int personId = chosenPersonId();
     if (!everybody && personId == 0)
-        return void(MessageBox::show(kTitle, kChoosePerson, 64));
+        return void(MessageBox::show(kTitle, kChoosePerson, MessageBox::Information));
     const PeriodRange period = chosenPeriod();
     if (period.from > period.to)
-        return void(MessageBox::show(kTitle, kBadRange, 64));
+        return void(MessageBox::show(kTitle, kBadRange, MessageBox::Information));
     const QString who = everybody ? unitName() + QStringLiteral("全科室") : m_person->currentText();
     const QString name = who + period.text + QStringLiteral("值班日历");
     const QString chosen = QFileDialog::getSaveFileName(
@@ -340,7 +340,8 @@ void PersonDutiesPage::exportCalendar() {
         path += QStringLiteral(".ics");
     // The dialog asked about replacing the name it was given, not the one with the ending added.
     if (path != chosen && QFileInfo::exists(path) &&
-        MessageBox::show(kTitle, kReplace.arg(path), 36) != MessageBox::Yes)
+        MessageBox::show(kTitle, kReplace.arg(path), MessageBox::Question | MessageBox::YesNo) !=
+            MessageBox::Yes)
         return;
     const QList<DutyRecord> duties =
         m_duties.dutiesInPeriod(period.from, period.to, everybody ? 0 : personId);
@@ -350,7 +351,7 @@ void PersonDutiesPage::exportCalendar() {
     options.namesInSummary = everybody;
     QString error;
     if (IcsExport::writeFile(path, IcsExport::calendarText(duties, options), &error))
-        MessageBox::show(kTitle, kCalendarSaved.arg(path).arg(duties.size()), 64);
+        MessageBox::show(kTitle, kCalendarSaved.arg(path).arg(duties.size()), MessageBox::Information);
     else
-        MessageBox::show(kTitle, kCalendarFailed.arg(path, error), 16);
+        MessageBox::show(kTitle, kCalendarFailed.arg(path, error), MessageBox::Error);
 }

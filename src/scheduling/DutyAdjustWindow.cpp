@@ -78,7 +78,7 @@ DutyAdjustWindow::DutyAdjustWindow(const AppContext& context, int postId, const 
 bool DutyAdjustWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_newPerson && event->type() == QEvent::MouseButtonDblClick) {
         if (m_list->count() == 0)
-            MessageBox::show(kTitle, kChoose, 64);
+            MessageBox::show(kTitle, kChoose, MessageBox::Information);
         m_list->show();
         m_list->raise();
         m_list->setFocus();
@@ -93,15 +93,15 @@ void DutyAdjustWindow::personChosen(int index) {
     const QString name = m_list->itemData(index, kNameRole).toString();
     const int staffId = m_list->itemData(index).toInt();
     if (!m_store.staffIds().contains(staffId))
-        return void(MessageBox::show(kTitle, kGone.arg(name), 64));
+        return void(MessageBox::show(kTitle, kGone.arg(name), MessageBox::Information));
     m_newPerson->setText(name);
     m_list->hide();
     if (m_store.updateDayPerson(m_postId, m_day, staffId)) {
         m_done = true;
-        MessageBox::show(kTitle, kDone.arg(m_post, dateText(m_day)), 64);
+        MessageBox::show(kTitle, kDone.arg(m_post, dateText(m_day)), MessageBox::Information);
         emit adjusted(name);
         close();
     } else {
-        MessageBox::show(kTitle, kFailed.arg(m_post, dateText(m_day)), 64);
+        MessageBox::show(kTitle, kFailed.arg(m_post, dateText(m_day)), MessageBox::Information);
     }
 }

@@ -264,7 +264,8 @@ void MonthSheetPage::monthChosen() {
         return;
     if (const int pending = m_sheet.pendingCount(); pending > 0) {
         const int answer =
-            MessageBox::show(kTitle, kDiscard.arg(m_sheet.year()).arg(m_sheet.month()).arg(pending), 36);
+            MessageBox::show(kTitle, kDiscard.arg(m_sheet.year()).arg(m_sheet.month()).arg(pending),
+                             MessageBox::Question | MessageBox::YesNo);
         if (answer != MessageBox::Yes) {
             m_year->setCurrentIndex(m_year->findData(m_sheet.year()));
             m_month->setCurrentIndex(m_month->findData(m_sheet.month()));
@@ -410,9 +411,10 @@ void MonthSheetPage::proposeAll() {
     if (!filled.isEmpty())
         return;
     if (m_sheet.postCount() == 0)
-        return void(MessageBox::show(kTitle, kNoPosts, 64));
+        return void(MessageBox::show(kTitle, kNoPosts, MessageBox::Information));
     if (m_sheet.savedPostCount() == m_sheet.postCount())
-        return void(MessageBox::show(kTitle, kAllSaved.arg(m_sheet.year()).arg(m_sheet.month()), 64));
+        return void(MessageBox::show(kTitle, kAllSaved.arg(m_sheet.year()).arg(m_sheet.month()),
+                                     MessageBox::Information));
     QStringList lines;
     for (int c = 0; c < m_sheet.postCount(); ++c) {
         if (m_sheet.postSaved(c))
@@ -422,7 +424,7 @@ void MonthSheetPage::proposeAll() {
         else if (m_sheet.block(c) == ProposalBlock::GonePerson)
             lines << kGoneLine.arg(m_sheet.post(c).name, m_sheet.goneName(c));
     }
-    MessageBox::show(kTitle, kNoneProposed.arg(lines.join(QLatin1Char('\n'))), 64);
+    MessageBox::show(kTitle, kNoneProposed.arg(lines.join(QLatin1Char('\n'))), MessageBox::Information);
 }
 
 void MonthSheetPage::saveAll() {
@@ -430,9 +432,10 @@ void MonthSheetPage::saveAll() {
     const int month = m_sheet.month();
     const QList<DutyWrite> writes = m_sheet.writes();
     if (writes.isEmpty())
-        return void(MessageBox::show(kTitle, kNothingToSave.arg(year).arg(month), 64));
+        return void(MessageBox::show(kTitle, kNothingToSave.arg(year).arg(month), MessageBox::Information));
     if (const int conflicts = int(m_sheet.conflicts().size());
-        conflicts > 0 && MessageBox::show(kTitle, kAskConflicts.arg(conflicts), 36) != MessageBox::Yes)
+        conflicts > 0 && MessageBox::show(kTitle, kAskConflicts.arg(conflicts),
+                                          MessageBox::Question | MessageBox::YesNo) != MessageBox::Yes)
         return;
     const MonthSheet::Pending pending = m_sheet.pending();
     QString done = kSaved.arg(year).arg(month);
@@ -448,12 +451,13 @@ void MonthSheetPage::saveAll() {
     SaveClash clash;
     if (m_duty.saveSheet(writes, &clash)) {
         load(false);
-        MessageBox::show(kTitle, done, 64);
+        MessageBox::show(kTitle, done, MessageBox::Information);
         emit dutiesSaved();
         return;
     }
     if (!clash.found())
-        return void(MessageBox::show(kTitle, kSaveFailed.arg(year).arg(month).arg(m_duty.lastError()), 16));
+        return void(MessageBox::show(kTitle, kSaveFailed.arg(year).arg(month).arg(m_duty.lastError()),
+                                     MessageBox::Error));
     QString post;
     for (int c = 0; c < m_sheet.postCount(); ++c)
         if (m_sheet.post(c).id == clash.postId)
@@ -465,7 +469,7 @@ void MonthSheetPage::saveAll() {
                          .arg(clash.date.year())
                          .arg(clash.date.month())
                          .arg(clash.date.day()),
-                     48);
+                     MessageBox::Warning);
 }
 
 void MonthSheetPage::swapSelected() {
@@ -474,20 +478,20 @@ void MonthSheetPage::swapSelected() {
         if (index.column() >= kDayColumns)
             cells.append({index.row() + 1, index.column() - kDayColumns});
     if (cells.size() != 2)
-        return void(MessageBox::show(kTitle, kSwapChoose, 64));
+        return void(MessageBox::show(kTitle, kSwapChoose, MessageBox::Information));
     std::sort(cells.begin(), cells.end());
     switch (m_sheet.swap(cells[0].first, cells[0].second, cells[1].first, cells[1].second)) {
     case MonthSheet::SwapResult::Swapped:
         showCells();
         break;
     case MonthSheet::SwapResult::SameCell:
-        MessageBox::show(kTitle, kSwapChoose, 64);
+        MessageBox::show(kTitle, kSwapChoose, MessageBox::Information);
         break;
     case MonthSheet::SwapResult::NotEditable:
-        MessageBox::show(kTitle, kSwapEmpty, 64);
+        MessageBox::show(kTitle, kSwapEmpty, MessageBox::Information);
         break;
     case MonthSheet::SwapResult::SamePerson:
-        MessageBox::show(kTitle, kSwapSamePerson, 64);
+        MessageBox::show(kTitle, kSwapSamePerson, MessageBox::Information);
         break;
     }
 }
@@ -504,7 +508,7 @@ void MonthSheetPage::conflictClicked(QListWidgetItem* item) {
 
 void MonthSheetPage::printSheet() {
     if (m_sheet.postCount() == 0)
-        return void(MessageBox::show(kTitle, kNoPosts, 64));
+        return void(MessageBox::show(kTitle, kNoPosts, MessageBox::Information));
     const MonthSheetExport::Page page = printedPage(m_context, m_sheet);
     QPrinter printer(QPrinter::HighResolution);
     MonthSheetExport::preparePrinter(printer, page);
@@ -513,12 +517,12 @@ void MonthSheetPage::printSheet() {
         return;
     QString error;
     if (!MonthSheetExport::print(printer, m_sheet, page, &error))
-        MessageBox::show(kTitle, kPrintFailed.arg(error), 16);
+        MessageBox::show(kTitle, kPrintFailed.arg(error), MessageBox::Error);
 }
 
 void MonthSheetPage::exportFile(int kind) {
     if (m_sheet.postCount() == 0)
-        return void(MessageBox::show(kTitle, kNoPosts, 64));
+        return void(MessageBox::show(kTitle, kNoPosts, MessageBox::Information));
     const ExportFormat& format = kFormats[kind];
     const QString suffix = QString::fromLatin1(format.suffix);
     const MonthSheetExport::Page page = printedPage(m_context, m_sheet);
@@ -532,14 +536,16 @@ void MonthSheetPage::exportFile(int kind) {
         path += QLatin1Char('.') + suffix;
     // The dialog asked about replacing the name it was given, not the one with the ending added.
     if (path != chosen && QFileInfo::exists(path) &&
-        MessageBox::show(kTitle, kReplace.arg(path), 36) != MessageBox::Yes)
+        MessageBox::show(kTitle, kReplace.arg(path), MessageBox::Question | MessageBox::YesNo) !=
+            MessageBox::Yes)
         return;
     QString error;
     const bool ok = kind == PdfFile     ? MonthSheetExport::toPdf(m_sheet, page, path, &error)
                     : kind == ExcelFile ? MonthSheetExport::toXlsx(m_sheet, page, path, &error)
                                         : MonthSheetExport::toPng(m_sheet, page, path, &error);
     if (ok)
-        MessageBox::show(kTitle, kExported.arg(m_sheet.year()).arg(m_sheet.month()).arg(path), 64);
+        MessageBox::show(kTitle, kExported.arg(m_sheet.year()).arg(m_sheet.month()).arg(path),
+                         MessageBox::Information);
     else
-        MessageBox::show(kTitle, kExportFailed.arg(path, error), 16);
+        MessageBox::show(kTitle, kExportFailed.arg(path, error), MessageBox::Error);
 }

@@ -277,16 +277,16 @@ void RecordsPage::swapDays() {
             days << day;
     }
     if (m_postId <= 0 || !m_monthStart.isValid() || days.size() != 2)
-        return void(MessageBox::show(kSwapTitle, kSwapChoose, 64));
+        return void(MessageBox::show(kSwapTitle, kSwapChoose, MessageBox::Information));
     std::sort(days.begin(), days.end());
     const QDate a(m_monthStart.year(), m_monthStart.month(), days[0]);
     const QDate b(m_monthStart.year(), m_monthStart.month(), days[1]);
     const RotationEntry first = m_store.personOnDay(m_postId, a);
     const RotationEntry second = m_store.personOnDay(m_postId, b);
     if (first.staffId == 0 || second.staffId == 0)
-        return void(MessageBox::show(kSwapTitle, kSwapNobody, 64));
+        return void(MessageBox::show(kSwapTitle, kSwapNobody, MessageBox::Information));
     if (first.staffId == second.staffId)
-        return void(MessageBox::show(kSwapTitle, kSwapSamePerson, 64));
+        return void(MessageBox::show(kSwapTitle, kSwapSamePerson, MessageBox::Information));
     const auto text = [](const QDate& d) {
         return QStringLiteral("%1年%2月%3日").arg(d.year()).arg(d.month()).arg(d.day());
     };
@@ -296,12 +296,12 @@ void RecordsPage::swapDays() {
             {{m_postId, a, second.staffId, first.staffId}, {m_postId, b, first.staffId, second.staffId}},
             &clash)) {
         if (clash.found())
-            MessageBox::show(kSwapTitle, kSwapChanged.arg(m_postName, text(clash.date)), 48);
+            MessageBox::show(kSwapTitle, kSwapChanged.arg(m_postName, text(clash.date)), MessageBox::Warning);
         else
             MessageBox::show(kSwapTitle, kSwapFailed.arg(m_postName, text(a), text(b), m_store.lastError()),
-                             16);
+                             MessageBox::Error);
     } else {
-        MessageBox::show(kSwapTitle, kSwapped.arg(m_postName, text(a), text(b)), 64);
+        MessageBox::show(kSwapTitle, kSwapped.arg(m_postName, text(a), text(b)), MessageBox::Information);
     }
     if (QTreeWidgetItem* node = m_tree->currentItem(); nodeDepth(node) == 4 && value(node) == m_postId)
         showMonth(node);
@@ -314,13 +314,15 @@ void RecordsPage::deleteMonth() {
     const QString yearText = node->parent()->parent()->text(0);
     const QString monthText = node->parent()->text(0);
     const QString post = node->text(0);
-    if (MessageBox::show(QString(), kAskDelete.arg(yearText, monthText, post), 1) != MessageBox::Ok)
+    if (MessageBox::show(QString(), kAskDelete.arg(yearText, monthText, post), MessageBox::OkCancel) !=
+        MessageBox::Ok)
         return;
     const int postId = value(node);
     const QDate month(value(node->parent()->parent()), value(node->parent()), 1);
     if (!m_store.deleteMonth(postId, month.year(), month.month()))
-        return void(MessageBox::show(kDeleteTitle, kDeleteFailed.arg(yearText, monthText, post), 64));
-    MessageBox::show(kDeleteTitle, kDeleted.arg(yearText, monthText, post), 64);
+        return void(MessageBox::show(kDeleteTitle, kDeleteFailed.arg(yearText, monthText, post),
+                                     MessageBox::Information));
+    MessageBox::show(kDeleteTitle, kDeleted.arg(yearText, monthText, post), MessageBox::Information);
 
     // The calendar moves to the post's nearest remaining month, so that the tree's current node, the
     // calendar and every later action (adjusting a day, printing) are about the same post-month.
@@ -407,7 +409,8 @@ bool RecordsPage::writePdf(const QString& path) {
 
 void RecordsPage::printMonth() {
     if (m_postId <= 0 || !m_monthStart.isValid() || m_grid->rowCount() < 3)
-        return void(MessageBox::show(QStringLiteral("朔岚软件友情提示："), kChoosePost, 64));
+        return void(
+            MessageBox::show(QStringLiteral("朔岚软件友情提示："), kChoosePost, MessageBox::Information));
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageOrientation(QPageLayout::Landscape);
     QPrintDialog dialog(&printer, this);
@@ -420,7 +423,8 @@ void RecordsPage::printMonth() {
 
 void RecordsPage::savePdf() {
     if (m_postId <= 0 || !m_monthStart.isValid() || m_grid->rowCount() < 3)
-        return void(MessageBox::show(QStringLiteral("朔岚软件友情提示："), kChoosePost, 64));
+        return void(
+            MessageBox::show(QStringLiteral("朔岚软件友情提示："), kChoosePost, MessageBox::Information));
     const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("保存为PDF"),
                                                       m_title->text() + QStringLiteral(".pdf"),
                                                       QStringLiteral("PDF 文件 (*.pdf)"));
@@ -428,8 +432,8 @@ void RecordsPage::savePdf() {
         return;
     if (writePdf(path))
         MessageBox::show(QStringLiteral("朔岚软件友情提示："),
-                         QStringLiteral("值班表已保存为PDF文件：%1").arg(path), 64);
+                         QStringLiteral("值班表已保存为PDF文件：%1").arg(path), MessageBox::Information);
     else
         MessageBox::show(QStringLiteral("朔岚软件友情提示："),
-                         QStringLiteral("PDF文件保存失败，请检查保存位置：%1").arg(path), 16);
+                         QStringLiteral("PDF文件保存失败，请检查保存位置：%1").arg(path), MessageBox::Error);
 }

@@ -111,7 +111,7 @@ void SchedulePage::postChosen() {
     const int postId = m_post->currentData().toInt();
     const RotationRecord stored = m_master.rotation(postId);
     if (!stored.isSet()) {
-        MessageBox::show(kWide, kNoOrder.arg(postText()), 64);
+        MessageBox::show(kWide, kNoOrder.arg(postText()), MessageBox::Information);
         return;
     }
     if (stored.ids.isEmpty())
@@ -130,26 +130,27 @@ void SchedulePage::postChosen() {
         MessageBox::show(kWide,
                          kProposal.arg(postText(), prevDate, prevPerson, m_year->currentText(),
                                        m_month->currentText(), m_person->currentText()),
-                         64);
+                         MessageBox::Information);
 }
 
 void SchedulePage::build() {
     if (m_post->currentIndex() < 0)
-        return void(MessageBox::show(kAscii, kNoPost, 64));
+        return void(MessageBox::show(kAscii, kNoPost, MessageBox::Information));
     if (m_year->currentIndex() < 0)
-        return void(MessageBox::show(kAscii, kNoYear, 64));
+        return void(MessageBox::show(kAscii, kNoYear, MessageBox::Information));
     if (m_month->currentIndex() < 0)
-        return void(MessageBox::show(kAscii, kNoMonth, 64));
+        return void(MessageBox::show(kAscii, kNoMonth, MessageBox::Information));
     if (m_person->currentIndex() < 0)
-        return void(MessageBox::show(
-            kAscii, kNoPerson.arg(m_year->currentText(), m_month->currentText(), postText()), 64));
+        return void(MessageBox::show(kAscii,
+                                     kNoPerson.arg(m_year->currentText(), m_month->currentText(), postText()),
+                                     MessageBox::Information));
     QList<RotationEntry> rotation;
     for (int i = 0; i < m_person->count(); ++i)
         rotation.append({m_person->itemText(i), m_person->itemData(i).toInt()});
     // An entry without an ID, or with the ID of a person deleted since the order was set, would give days
     // that point to nobody.
     if (const int gone = Rotation::firstNotIn(rotation, m_duty.staffIds()); gone >= 0)
-        return void(MessageBox::show(kAscii, kEmptyId.arg(rotation[gone].name), 64));
+        return void(MessageBox::show(kAscii, kEmptyId.arg(rotation[gone].name), MessageBox::Information));
     const int year = m_year->currentData().toInt();
     const int month = m_month->currentData().toInt();
     m_days = Rotation::buildMonth(rotation, m_person->currentIndex(), QDate(year, month, 1).daysInMonth());
@@ -215,26 +216,28 @@ void SchedulePage::save() {
     const int month = m_month->currentData().toInt();
     if (postId < 0 || m_built.postId != postId || m_built.year != year || m_built.month != month ||
         m_days.size() != QDate(year, month, 1).daysInMonth())
-        return void(MessageBox::show(kWide, kNotBuilt, 64));
+        return void(MessageBox::show(kWide, kNotBuilt, MessageBox::Information));
     // The order may have changed, or a person been deleted, since the month was built.
     const RotationRecord stored = m_master.rotation(postId);
     const QList<RotationEntry> rotation = Rotation::fromStored(stored.names, stored.ids);
     const QString y = m_year->currentText();
     const QString m = m_month->currentText();
     if (const int d = Rotation::firstNotIn(m_days, Rotation::idsOf(rotation)); d >= 0)
-        return void(MessageBox::show(
-            kWide, kNotInOrder.arg(y, m, QString::number(d + 1), m_days[d].name, postText()), 64));
-    if (const int d = Rotation::firstNotIn(m_days, m_duty.staffIds()); d >= 0)
         return void(
-            MessageBox::show(kWide, kGoneOnDay.arg(y, m, QString::number(d + 1), m_days[d].name), 64));
+            MessageBox::show(kWide, kNotInOrder.arg(y, m, QString::number(d + 1), m_days[d].name, postText()),
+                             MessageBox::Information));
+    if (const int d = Rotation::firstNotIn(m_days, m_duty.staffIds()); d >= 0)
+        return void(MessageBox::show(kWide, kGoneOnDay.arg(y, m, QString::number(d + 1), m_days[d].name),
+                                     MessageBox::Information));
     QList<int> staffIds;
     for (const RotationEntry& e : m_days)
         staffIds << e.staffId;
     bool alreadySaved = false;
     if (m_duty.saveMonth(postId, year, month, staffIds, &alreadySaved))
-        MessageBox::show(kWide, kSaved.arg(y, m, postText()), 64);
+        MessageBox::show(kWide, kSaved.arg(y, m, postText()), MessageBox::Information);
     else if (alreadySaved)
-        MessageBox::show(kWide, kAlreadySaved.arg(y, m, postText()), 64);
+        MessageBox::show(kWide, kAlreadySaved.arg(y, m, postText()), MessageBox::Information);
     else
-        MessageBox::show(kWide, kSaveFailed.arg(y, m, postText(), m_duty.lastError()), 64);
+        MessageBox::show(kWide, kSaveFailed.arg(y, m, postText(), m_duty.lastError()),
+                         MessageBox::Information);
 }

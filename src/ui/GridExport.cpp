@@ -213,14 +213,14 @@ void saveWithDialog(const CellGrid& grid, QWidget* parent, const QString& sugges
         path.chop(suffix.size() + 1);
     path += QLatin1Char('.') + wanted;
     if (path != chosen && QFileInfo::exists(path) &&
-        MessageBox::show(kTitle, QStringLiteral("文件“%1”已经存在，要替换它吗？").arg(path), 36) !=
-            MessageBox::Yes)
+        MessageBox::show(kTitle, QStringLiteral("文件“%1”已经存在，要替换它吗？").arg(path),
+                         MessageBox::Question | MessageBox::YesNo) != MessageBox::Yes)
         return;
     QString error;
     const bool ok = csv ? toCsv(grid, path, &error) : toXlsx(grid, path, suggestedName, &error);
     if (ok)
-        MessageBox::show(kTitle, QStringLiteral("表格已导出到：%1").arg(path), 64);
+        MessageBox::show(kTitle, QStringLiteral("表格已导出到：%1").arg(path), MessageBox::Information);
     else
-        MessageBox::show(kTitle, QStringLiteral("表格导出失败：%1\n%2").arg(path, error), 16);
+        MessageBox::show(kTitle, QStringLiteral("表格导出失败：%1\n%2").arg(path, error), MessageBox::Error);
 }
 } // namespace GridExport
