@@ -48,8 +48,8 @@ const char* const kVersion1[] = {
 };
 
 // The fee statistics count days per person and post: with the post before the date, they read every count
-// from this index alone, already in the order they are shown. The person-and-date index served no query
-// and cost every saved month a third index write.
+// from this index alone, already in the order they are shown. It takes the place of the person-and-date
+// index, which served no query, so a saved month still updates three indexes rather than four.
 const char* const kVersion2[] = {
     "DROP INDEX IF EXISTS 值班表_人员",
     "CREATE INDEX 值班表_人员岗位日期 ON 值班表 (人员信息ID, 值班岗位ID, 日期)",
