@@ -5,6 +5,7 @@
 #include "scheduling/DutyStore.h"
 #include "scheduling/Rotation.h"
 #include "storage/AccountStore.h"
+#include "storage/History.h"
 #include "storage/IniFile.h"
 #include "storage/Integrity.h"
 #include "ui/GridExport.h"
@@ -185,6 +186,42 @@ private slots:
         QVERIFY(!store.saveRotation(1, QStringLiteral("甲"), QStringLiteral("1")));
     }
 
+    // A view-only session's connection refuses every write in plain words, and the history names who wrote.
+    void sessionConnection() {
+        TestEnv env;
+        QVERIFY(env.ready);
+        AppContext context = env.context();
+        context.userName = QStringLiteral("张主任");
+        context.computerName = QStringLiteral("值班室");
+        Database writer(QStringLiteral("w"));
+        QVERIFY(writer.open(context));
+        QVERIFY(writer.transaction([&] {
+            return History::record(writer, {QStringLiteral("调班"), QStringLiteral("检验夜班"),
+                                            QStringLiteral("2027-01-05"), QStringLiteral("李娜"),
+                                            QStringLiteral("2027-01-05 检验夜班：王伟 → 李娜"), QString()});
+        }));
+        QVERIFY(!writer.transaction([&] {
+            return History::record(writer,
+                                   {QStringLiteral("调班"), {}, {}, {}, QStringLiteral("不留"), {}}) &&
+                   writer.exec(QStringLiteral("INSERT INTO 没有的表 VALUES (1)"));
+        }));
+        auto rows = writer.select(QStringLiteral("SELECT 用户,计算机,内容 FROM 操作记录"));
+        QVERIFY(rows.next());
+        QCOMPARE(rows.value(0).toString(), QStringLiteral("张主任"));
+        QCOMPARE(rows.value(1).toString(), QStringLiteral("值班室"));
+        QCOMPARE(rows.value(2).toString(), QStringLiteral("2027-01-05 检验夜班：王伟 → 李娜"));
+        QVERIFY(!rows.next());
+
+        context.viewOnly = true;
+        Database viewer(QStringLiteral("v"));
+        QVERIFY(viewer.open(context));
+        QCOMPARE(viewer.value(QStringLiteral("SELECT count(*) FROM 操作记录")).toInt(), 1);
+        QVERIFY(!AccountStore(viewer).setUnitName(QStringLiteral("x")));
+        QCOMPARE(viewer.lastError(), Database::kViewOnlyText);
+        QVERIFY(!viewer.transaction([] { return true; }));
+        QCOMPARE(viewer.lastError(), Database::kViewOnlyText);
+    }
+
     // A result being read stays valid while the same connection prepares and runs many other statements,
     // as a window does when it looks something up for each row it reads.
     void rowsOutliveManyOtherStatements() {
@@ -240,6 +277,10 @@ private slots:
                      "CREATE TABLE 单位名称 (ID INTEGER PRIMARY KEY, 单位名称 TEXT NOT NULL DEFAULT '')",
                      "CREATE TABLE 人员信息 (ID INTEGER PRIMARY KEY AUTOINCREMENT, "
                      "姓名 TEXT NOT NULL DEFAULT '')",
+                     "CREATE TABLE 值班岗位 (ID INTEGER PRIMARY KEY, 值班岗位 TEXT NOT NULL DEFAULT '', "
+                     "值班费用 REAL NOT NULL DEFAULT 0, 奖金提取 REAL NOT NULL DEFAULT 0, "
+                     "启用否 INTEGER NOT NULL DEFAULT 1, 注意事项 TEXT NOT NULL DEFAULT '')",
+                     "INSERT INTO 值班岗位 (ID,值班岗位) VALUES (1,'检验夜班')",
                      "CREATE TABLE 值班表 (ID INTEGER PRIMARY KEY AUTOINCREMENT, 日期 TEXT NOT NULL, "
                      "值班岗位ID INTEGER NOT NULL, 人员信息ID INTEGER NOT NULL, UNIQUE (值班岗位ID, 日期))",
                      "CREATE INDEX 值班表_日期 ON 值班表 (日期)",
@@ -281,6 +322,8 @@ private slots:
             QStringLiteral("SELECT CAST(stat AS INTEGER) FROM sqlite_stat1 WHERE idx='值班表_日期'");
         QCOMPARE(db.value(analysed).toInt(), 700);
         QVERIFY(AccountStore(db).verify(1, QStringLiteral("8137")).has_value());
+        // Posts that existed before day-patterns run every day, as they did.
+        QCOMPARE(db.value(QStringLiteral("SELECT 排班规律 FROM 值班岗位 WHERE ID=1")).toInt(), 0);
 
         // Growth below double keeps the statistics; doubling renews them at the next start.
         QVERIFY(addRecords(db, 700, 600));

@@ -70,7 +70,7 @@ LoginWindow::LoginWindow(const AppContext& context, QWidget* parent)
     connect(login, &QPushButton::clicked, this, &LoginWindow::loginCheck);
     connect(quit, &QPushButton::clicked, this, &QWidget::close);
 
-    m_db.open(m_context.databaseFile);
+    m_db.open(m_context);
     AccountStore accounts(m_db);
     for (const auto& [id, name] : accounts.users())
         m_users->addItem(name, id);

@@ -70,7 +70,7 @@ MainWindow::MainWindow(const AppContext& context, QWidget* parent)
     // hidden there.
     m_quitOnLastWindowClosed = QGuiApplication::quitOnLastWindowClosed();
     QGuiApplication::setQuitOnLastWindowClosed(false);
-    m_db.open(m_context.databaseFile);
+    m_db.open(m_context);
 
     buildFrame();
     buildMenu();

@@ -132,7 +132,7 @@ StaffWindow::StaffWindow(const AppContext& context, QWidget* parent)
                 m_posts->item(i)->setCheckState(Qt::Unchecked);
     });
 
-    m_db.open(context.databaseFile);
+    m_db.open(context);
     for (const PostRecord& p : m_store.posts(true)) {
         auto* item = new QListWidgetItem(p.name, m_posts);
         item->setData(Qt::UserRole, p.id);

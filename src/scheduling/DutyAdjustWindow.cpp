@@ -59,7 +59,7 @@ DutyAdjustWindow::DutyAdjustWindow(const AppContext& context, int postId, const 
     connect(m_list, &QComboBox::activated, this, &DutyAdjustWindow::personChosen);
     Widgets::creditBar(this, 208, 400);
 
-    m_db.open(context.databaseFile);
+    m_db.open(context);
     MasterDataStore master(m_db);
     const RotationRecord stored = master.rotation(m_postId);
     QList<QPair<QString, QVariant>> people;

@@ -11,6 +11,10 @@ struct AppContext {
     QString databaseFile;
     QString userName;
     QString unitName;
+    // The computer the program runs on, named in the change history; empty: the machine's host name.
+    QString computerName;
+    // A 查看 user: every connection the session opens refuses writes, whatever window asks.
+    bool viewOnly = false;
     std::function<QDate()> clock; // empty: the program's clock
 
     QDate today() const { return clock ? clock() : Clock::today(); }

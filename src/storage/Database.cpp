@@ -2,6 +2,7 @@
 
 #include <QAtomicInt>
 #include <QSqlError>
+#include <QSysInfo>
 
 namespace {
 QAtomicInt g_counter;
@@ -12,8 +13,14 @@ bool isBusy(const QSqlError& e) {
     const int code = e.nativeErrorCode().toInt() & 0xff;
     return code == 5 || code == 6;
 }
+
+// SQLITE_READONLY: a view-only connection asked to write, or a file the program may not write.
+bool isReadOnly(const QSqlError& e) {
+    return (e.nativeErrorCode().toInt() & 0xff) == 8;
+}
 } // namespace
 
+const QString Database::kViewOnlyText = QStringLiteral("当前用户只能查看，不能修改数据");
 const QString Database::kBusyText = QStringLiteral("数据库正被其他程序使用，请稍后再试");
 
 void Database::setBusyNotice(std::function<void(const QString&)> notice) {
@@ -42,6 +49,19 @@ bool Database::open(const QString& file) {
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=3000"));
     if (!db.open()) {
         m_lastError = db.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+bool Database::open(const AppContext& context) {
+    m_actor = context.userName;
+    m_computer = context.computerName.isEmpty() ? QSysInfo::machineHostName() : context.computerName;
+    m_viewOnly = context.viewOnly;
+    if (!open(context.databaseFile))
+        return false;
+    if (m_viewOnly && !exec(QStringLiteral("PRAGMA query_only = ON"))) {
+        handle().close();
         return false;
     }
     return true;
@@ -97,6 +117,10 @@ bool Database::run(QSqlQuery& q, const QVariantList& binds) {
 // A locked file must not look like an empty department: the user is told, once until the file is free
 // again, and lastError() says the same.
 void Database::failed(const QSqlError& error) {
+    if (m_viewOnly && isReadOnly(error)) {
+        m_lastError = kViewOnlyText;
+        return;
+    }
     if (!isBusy(error)) {
         m_lastError = error.text();
         return;

@@ -1,4 +1,6 @@
 #pragma once
+#include "AppContext.h"
+
 #include <QHash>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -19,6 +21,15 @@ public:
     Database& operator=(const Database&) = delete;
 
     bool open(const QString& file);
+    // Opens the session's database file as the session's user: the change history names that user and
+    // computer, and a view-only session's connection refuses every write (SQLite's query_only).
+    bool open(const AppContext& context);
+    // Who writes through this connection, for the change history.
+    QString actorName() const { return m_actor; }
+    QString computerName() const { return m_computer; }
+    bool viewOnly() const { return m_viewOnly; }
+    // The text a refused write of a view-only session reports.
+    static const QString kViewOnlyText;
     bool isOpen() const;
     QString lastError() const { return m_lastError; }
 
@@ -74,6 +85,9 @@ private:
     bool run(QSqlQuery& q, const QVariantList& binds);
     QString m_name;
     QString m_lastError;
+    QString m_actor;
+    QString m_computer;
+    bool m_viewOnly = false;
     bool m_busySpell = false;
     // Held by pointer: a live Rows keeps its statement where it is while the cache grows.
     QHash<QString, std::shared_ptr<QSqlQuery>> m_statements;

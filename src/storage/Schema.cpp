@@ -56,6 +56,28 @@ const char* const kVersion2[] = {
     "ANALYZE",
 };
 
+// Holidays and make-up workdays, post day-patterns, leave, the change history and the login throttle.
+// 节假日.类别: 休 a day off, 班 a make-up workday, empty a day the user cleared back to an ordinary day.
+// 值班岗位.排班规律: 0 every day, 1 workdays, 2 weekends and holidays, 3 holidays only.
+const char* const kVersion3[] = {
+    "CREATE TABLE 节假日 (日期 TEXT PRIMARY KEY "
+    "CHECK (日期 GLOB '[0-9][0-9][0-9][0-9]-[0-1][0-9]-[0-3][0-9]'), "
+    "类别 TEXT NOT NULL CHECK (类别 IN ('休','班','')), 名称 TEXT NOT NULL DEFAULT '')",
+    "ALTER TABLE 值班岗位 ADD COLUMN 排班规律 INTEGER NOT NULL DEFAULT 0 CHECK (排班规律 BETWEEN 0 AND 3)",
+    "CREATE TABLE 请假 (ID INTEGER PRIMARY KEY AUTOINCREMENT, 人员信息ID INTEGER NOT NULL, "
+    "开始 TEXT NOT NULL CHECK (开始 GLOB '[0-9][0-9][0-9][0-9]-[0-1][0-9]-[0-3][0-9]'), "
+    "结束 TEXT NOT NULL CHECK (结束 GLOB '[0-9][0-9][0-9][0-9]-[0-1][0-9]-[0-3][0-9]'), "
+    "类别 TEXT NOT NULL DEFAULT '', 备注 TEXT NOT NULL DEFAULT '', CHECK (开始 <= 结束))",
+    "CREATE INDEX 请假_人员 ON 请假 (人员信息ID, 开始)",
+    "CREATE TABLE 操作记录 (ID INTEGER PRIMARY KEY AUTOINCREMENT, 时间 TEXT NOT NULL, 用户 TEXT NOT NULL, "
+    "计算机 TEXT NOT NULL DEFAULT '', 类别 TEXT NOT NULL, 岗位 TEXT NOT NULL DEFAULT '', "
+    "日期 TEXT NOT NULL DEFAULT '', 人员 TEXT NOT NULL DEFAULT '', 内容 TEXT NOT NULL DEFAULT '', "
+    "原因 TEXT NOT NULL DEFAULT '')",
+    "CREATE INDEX 操作记录_时间 ON 操作记录 (时间)",
+    "CREATE TABLE 登录失败 (用户ID INTEGER PRIMARY KEY, 连续次数 INTEGER NOT NULL DEFAULT 0, "
+    "最后时间 TEXT NOT NULL DEFAULT '')",
+};
+
 // Argon2id with 19 MiB and two passes: the lowest setting OWASP's password storage guidance accepts, and
 // about a third of libsodium's "interactive" preset (64 MiB), which alone took most of the login's time
 // and two thirds of the program's peak memory. The hash guards a password stored on the department's own
@@ -188,6 +210,8 @@ bool prepare(const QString& path, QString* error) {
         if (v < 1 && !createVersion1(db, &stepError))
             return false;
         if (v < 2 && !runAll(db, kVersion2, &stepError))
+            return false;
+        if (v < 3 && !runAll(db, kVersion3, &stepError))
             return false;
         return db.exec(QStringLiteral("PRAGMA user_version = %1").arg(currentVersion));
     });

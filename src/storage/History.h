@@ -1,0 +1,22 @@
+#pragma once
+#include "Database.h"
+
+#include <QDateTime>
+#include <QString>
+
+// The change history: one row per change a user makes, written by the store that makes the change, inside
+// the same transaction, so that a change and its row are stored together or not at all.
+struct HistoryEntry {
+    QString kind;   // 保存排班, 调班, 删除月份 … the words the history window filters by
+    QString post;   // post name, when the change concerns one post
+    QString date;   // yyyy-MM-dd or yyyy-MM, when it concerns a day or a month
+    QString person; // the person's name, when it concerns one person
+    QString change; // before and after in words: "2027-01-05 检验夜班：王伟 → 李娜"
+    QString reason; // the user's reason, where the window asks for one
+};
+
+namespace History {
+// Adds the row as the connection's user and computer. Call it inside the change's own transaction; false
+// (with db.lastError()) makes that transaction roll back.
+bool record(Database& db, const HistoryEntry& entry, const QDateTime& when = QDateTime::currentDateTime());
+} // namespace History
