@@ -173,13 +173,22 @@ void MainWindow::buildMenu() {
           {"单位人员信息", QStyle::SP_DirHomeIcon},
           {"值班顺序设置", QStyle::SP_ArrowDown},
           {"软件自动排班", QStyle::SP_BrowserReload},
-          {"全科室月排班", QStyle::SP_FileDialogDetailedView}}},
+          {"全科室月排班", QStyle::SP_FileDialogDetailedView},
+          {"请假登记", QStyle::SP_FileDialogInfoView}}},
         {"值班费统计",
-         {{"劳务费统计", QStyle::SP_FileDialogContentsView}, {"奖金分配助手", QStyle::SP_DialogApplyButton}}},
+         {{"劳务费统计", QStyle::SP_FileDialogContentsView},
+          {"奖金分配助手", QStyle::SP_DialogApplyButton},
+          {"值班次数统计", QStyle::SP_FileDialogListView}}},
         {"软件设置",
          {{"软件使用帮助", QStyle::SP_DialogHelpButton},
           {"关于朔岚软件", QStyle::SP_MessageBoxInformation},
-          {"访问朔岚网站", QStyle::SP_DriveNetIcon}}},
+          {"访问朔岚网站", QStyle::SP_DriveNetIcon},
+          {"节假日设置", QStyle::SP_FileDialogDetailedView},
+          {"操作记录", QStyle::SP_FileDialogContentsView},
+          {"备份数据", QStyle::SP_DialogSaveButton},
+          {"恢复数据", QStyle::SP_BrowserReload},
+          {"修改密码", QStyle::SP_DialogResetButton},
+          {"用户管理", QStyle::SP_DirHomeIcon}}},
     };
     for (const MenuGroup& g : groups) {
         auto* list = new QListWidget;
@@ -435,14 +444,30 @@ void MainWindow::menuItemClicked(int group, int item) {
             break;
         }
     } else if (group == MoneyGroup) {
-        showPage(item == 0 ? FeeTab : BonusTab);
+        switch (item) {
+        case 0:
+            showPage(FeeTab);
+            break;
+        case 1:
+            showPage(BonusTab);
+            break;
+        default:
+            break;
+        }
     } else if (group == SoftwareGroup) {
-        if (item == 0)
+        switch (item) {
+        case 0:
             showPage(HelpTab);
-        else if (item == 1)
+            break;
+        case 1:
             AppWindows::openAbout();
-        else if (item == 2)
+            break;
+        case 2:
             showPage(WebTab);
+            break;
+        default:
+            break;
+        }
     }
 }
 

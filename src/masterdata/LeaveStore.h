@@ -1,0 +1,29 @@
+#pragma once
+#include "storage/Database.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+
+// One leave entry: the person is away from..to, both days included.
+struct LeaveEntry {
+    int id = 0; // 0 for an entry not yet stored
+    int personId = 0;
+    QString personName; // filled when read
+    QDate from;
+    QDate to;
+    QString kind; // 事假, 病假, 年假, 婚假, 产假, 进修, 其它
+    QString note;
+    bool covers(const QDate& day) const { return day >= from && day <= to; }
+};
+
+// The 请假 table.
+class LeaveStore {
+public:
+    explicit LeaveStore(Database& db) : m_db(db) {}
+    // Every entry that touches from..to, ordered by person and start; personId 0: everybody.
+    QList<LeaveEntry> leaves(const QDate& from, const QDate& to, int personId = 0);
+
+private:
+    Database& m_db;
+};
