@@ -1,6 +1,7 @@
 #include "Schema.h"
 
 #include "Database.h"
+#include "HolidayFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -211,7 +212,8 @@ bool prepare(const QString& path, QString* error) {
             return false;
         if (v < 2 && !runAll(db, kVersion2, &stepError))
             return false;
-        if (v < 3 && !runAll(db, kVersion3, &stepError))
+        // The shipped holidays come with the table, so that it is the one place the program reads them from.
+        if (v < 3 && !(runAll(db, kVersion3, &stepError) && HolidayFile::seed(db, &stepError)))
             return false;
         return db.exec(QStringLiteral("PRAGMA user_version = %1").arg(currentVersion));
     });
