@@ -3,6 +3,7 @@
 #include "AppWindows.h"
 #include "HelpText.h"
 #include "money/BonusPage.h"
+#include "money/FairnessPage.h"
 #include "money/FeePage.h"
 #include "money/PersonDutiesPage.h"
 #include "scheduling/MonthSheetPage.h"
@@ -240,6 +241,7 @@ void MainWindow::buildPages() {
             [this] { refreshAfter(AppWindows::openStaff(m_context)); });
     m_person = new PersonDutiesPage(m_db, m_context);
     m_sheet = new MonthSheetPage(m_db, m_context);
+    m_fair = new FairnessPage(m_db, m_context);
     connect(m_sheet, &MonthSheetPage::dutiesSaved, this, [this] { m_today->refresh(); });
     auto* mainPage = new QWidget;
     buildMainPage(mainPage);
@@ -268,7 +270,8 @@ void MainWindow::buildPages() {
     const QList<QPair<QWidget*, const char*>> pages = {
         {m_records, "值班记录"}, {m_fee, "软件设置"},      {m_bonus, "今日值班表"},
         {mainPage, "主界面"},    {help, "软件帮助"},       {about, "关于"},
-        {web, "官网"},           {m_person, "查人员值班"}, {m_sheet, "全科室月排班"}};
+        {web, "官网"},           {m_person, "查人员值班"}, {m_sheet, "全科室月排班"},
+        {m_fair, "值班次数统计"}};
     for (const auto& [page, caption] : pages)
         m_tabs->addTab(page, QString::fromUtf8(caption));
     m_tabs->tabBar()->hide();
@@ -399,6 +402,9 @@ void MainWindow::placeCurrentPage() {
     case MonthSheetTab:
         m_sheet->placeControls(w, h);
         break;
+    case FairnessTab:
+        m_fair->placeControls(w, h);
+        break;
     case WebTab:
         m_webTitle->setGeometry(0, 0, labelWidth, 30);
         m_web->setGeometry(0, 30, labelWidth, std::max(0, h - 40));
@@ -450,6 +456,10 @@ void MainWindow::menuItemClicked(int group, int item) {
             break;
         case 1:
             showPage(BonusTab);
+            break;
+        case 2:
+            showPage(FairnessTab);
+            m_fair->refresh();
             break;
         default:
             break;

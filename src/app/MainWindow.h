@@ -21,6 +21,7 @@ class FeePage;
 class BonusPage;
 class PersonDutiesPage;
 class MonthSheetPage;
+class FairnessPage;
 class TodayTable;
 
 class MainWindow : public QWidget {
@@ -36,7 +37,8 @@ public:
         AboutTab,
         WebTab,
         PersonTab,
-        MonthSheetTab
+        MonthSheetTab,
+        FairnessTab
     };
     // The groups of the navigation; the records group is inserted as the second one.
     enum Group { SettingsGroup = 0, RecordsGroup, MoneyGroup, SoftwareGroup };
@@ -61,6 +63,7 @@ public:
     BonusPage* bonusPage() const { return m_bonus; }
     PersonDutiesPage* personPage() const { return m_person; }
     MonthSheetPage* monthSheetPage() const { return m_sheet; }
+    FairnessPage* fairnessPage() const { return m_fair; }
     TodayTable* todayTable() const { return m_today; }
     // The size the two window states use, from the screen the window is on.
     QRect fullScreenRect() const;
@@ -120,6 +123,7 @@ private:
     BonusPage* m_bonus = nullptr;
     PersonDutiesPage* m_person = nullptr;
     MonthSheetPage* m_sheet = nullptr;
+    FairnessPage* m_fair = nullptr;
     TodayTable* m_today = nullptr;
     QListWidget* m_recordsItems = nullptr;
     QSystemTrayIcon* m_tray = nullptr;

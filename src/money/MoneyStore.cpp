@@ -51,3 +51,45 @@ QList<BonusStaff> MoneyStore::bonusStaff() {
                     q.value(4), q.value(5)});
     return out;
 }
+
+QList<DutyDayGroup> MoneyStore::dutyDayGroups(const QDate& from, const QDate& to, int postId,
+                                              const QList<QDate>& marked) {
+    QStringList days;
+    for (const QDate& d : marked)
+        days << QLatin1Char('"') + d.toString(Qt::ISODate) + QLatin1Char('"');
+    // The marked days go in as one bound JSON array; SQLite reads it once into a lookup of its own.
+    QString sql =
+        QStringLiteral("SELECT 人员信息ID,CASE WHEN 日期 IN (SELECT value FROM json_each(?)) THEN 日期 "
+                       "ELSE '' END AS 标记日,CAST(strftime('%w',日期) AS INTEGER) AS 星期,count(*) "
+                       "FROM 值班表 WHERE 日期 BETWEEN ? AND ?");
+    QVariantList binds = {QLatin1Char('[') + days.join(QLatin1Char(',')) + QLatin1Char(']'),
+                          from.toString(Qt::ISODate), to.toString(Qt::ISODate)};
+    if (postId != 0) {
+        sql += QStringLiteral(" AND 值班岗位ID=?");
+        binds << postId;
+    }
+    sql += QStringLiteral(" GROUP BY 人员信息ID,标记日,星期");
+    QList<DutyDayGroup> out;
+    Database::Rows q = m_db.select(sql, binds);
+    while (q.next()) {
+        DutyDayGroup g;
+        g.personId = q.value(0).toInt();
+        g.markedDate = QDate::fromString(q.value(1).toString(), Qt::ISODate);
+        const int sundayFirst = q.value(2).toInt(); // SQLite counts 0 for Sunday
+        g.weekday = sundayFirst == 0 ? 7 : sundayFirst;
+        g.duties = q.value(3).toInt();
+        out.append(g);
+    }
+    return out;
+}
+
+QList<QPair<int, QString>> MoneyStore::postMembers(int postId) {
+    QList<QPair<int, QString>> out;
+    Database::Rows q = m_db.select(
+        QStringLiteral(
+            "SELECT ID,姓名 FROM 人员信息 WHERE instr(值班岗位,?)>0 AND 是否值班=1 AND 停用=0 ORDER BY ID"),
+        {QString::number(postId)});
+    while (q.next())
+        out.append({q.value(0).toInt(), q.value(1).toString()});
+    return out;
+}

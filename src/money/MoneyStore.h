@@ -1,5 +1,6 @@
 #pragma once
 #include "BonusAllocation.h"
+#include "FairnessCounts.h"
 #include "FeeReport.h"
 #include "storage/Database.h"
 
@@ -15,6 +16,12 @@ public:
     QHash<int, PostAmounts> postAmounts();
     // Staff who take part in the bonus and have not stopped.
     QList<BonusStaff> bonusStaff();
+    // Duties per person in the period (both ends included), on one post or on all (postId 0), grouped by
+    // weekday, with the `marked` days kept apart by date: a few rows per person however long the period.
+    QList<DutyDayGroup> dutyDayGroups(const QDate& from, const QDate& to, int postId,
+                                      const QList<QDate>& marked);
+    // The people who take duty on the post: it is in their post list, they take duty and have not stopped.
+    QList<QPair<int, QString>> postMembers(int postId);
 
 private:
     Database& m_db;

@@ -1,0 +1,257 @@
+#include "FairnessPage.h"
+
+#include "FairnessExport.h"
+#include "masterdata/HolidayStore.h"
+#include "masterdata/MasterDataStore.h"
+#include "storage/AccountStore.h"
+#include "ui/CellGrid.h"
+#include "ui/MessageBox.h"
+#include "ui/Widgets.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFrame>
+#include <QHorizontalStackedBarSeries>
+#include <QScrollArea>
+#include <QValueAxis>
+
+namespace {
+const QString kTitle = QStringLiteral("朔岚软件友情提示：");
+const QString kBadRange = QStringLiteral("开始日期不能晚于结束日期，请重新选择！");
+const QString kCountFirst = QStringLiteral("请先点击“统计”，再导出统计结果！");
+const QString kReplace = QStringLiteral("文件“%1”已经存在，要替换它吗？");
+const QString kExported = QStringLiteral("值班次数统计已导出到：%1");
+const QString kExportFailed = QStringLiteral("值班次数统计导出失败：%1\n%2");
+const QString kXlsxFilter = QStringLiteral("Excel 工作簿 (*.xlsx)");
+const QString kAllPosts = QStringLiteral("全部岗位");
+const QString kHint = QStringLiteral("请选择值班岗位和时间，然后点击“统计”");
+const char* const kHeaders[6] = {"序号", "姓名", "值班次数", "其中周末", "其中节假日", "与平均相差"};
+const char* const kSetNames[3] = {"平日", "周末", "节假日"};
+const QColor kSetColours[3] = {QColor(91, 155, 213), QColor(237, 125, 49), QColor(192, 0, 0)};
+constexpr int kBarPitch = 24; // pixels per person, so that names stay readable however many there are
+} // namespace
+
+FairnessPage::FairnessPage(Database& db, const AppContext& context, QWidget* parent)
+    : QWidget(parent), m_context(context), m_db(db), m_store(db) {
+    setObjectName(QStringLiteral("值班次数统计"));
+    m_box = new QFrame(this);
+    m_box->setObjectName(QStringLiteral("外形框_值班次数"));
+    m_box->setStyleSheet(
+        QStringLiteral("#外形框_值班次数{background:#eef4fa;border-bottom:1px solid #9fc3e6;}"));
+    auto* postLabel = Widgets::label(m_box, QStringLiteral("标签_统计岗位"), QStringLiteral("值班岗位"),
+                                     QRect(10, 8, 60, 24));
+    m_post = Widgets::combo(m_box, QStringLiteral("组合框_统计岗位"), QStringLiteral("值班岗位"),
+                            QRect(70, 8, 170, 24));
+    postLabel->setBuddy(m_post);
+
+    const QDate today = m_context.today();
+    auto dateBox = [this](const char* name, const char* accessible, const QDate& date, int left) {
+        auto* box = new QDateEdit(date, m_box);
+        box->setObjectName(QString::fromUtf8(name));
+        box->setAccessibleName(QString::fromUtf8(accessible));
+        box->setCalendarPopup(true);
+        box->setDisplayFormat(QStringLiteral("yyyy年M月d日"));
+        box->setGeometry(left, 40, 130, 24);
+        return box;
+    };
+    auto* fromLabel = Widgets::label(m_box, QStringLiteral("标签_统计时间"), QStringLiteral("统计时间"),
+                                     QRect(10, 40, 60, 24));
+    m_from = dateBox("日期框_统计开始", "开始日期", QDate(today.year(), 1, 1), 70);
+    fromLabel->setBuddy(m_from);
+    Widgets::label(m_box, QStringLiteral("标签_统计至"), QStringLiteral("→"), QRect(204, 40, 20, 24));
+    m_to = dateBox("日期框_统计结束", "结束日期", today, 226);
+
+    auto* run = Widgets::button(m_box, QStringLiteral("按钮_统计次数"), QStringLiteral("统计"),
+                                QRect(376, 8, 90, 26));
+    auto* excel = Widgets::button(m_box, QStringLiteral("按钮_导出次数"), QStringLiteral("导出Excel"),
+                                  QRect(376, 40, 90, 26));
+
+    m_summary = Widgets::label(this, QStringLiteral("标签_次数提示"), kHint, QRect());
+    m_summary->setStyleSheet(QStringLiteral("font-size:15px;font-weight:bold;color:#1f5a94;"));
+    m_rule = Widgets::label(this, QStringLiteral("标签_平均说明"), fairnessRuleText(false), QRect());
+    m_rule->setStyleSheet(QStringLiteral("color:#555;"));
+
+    m_grid = new CellGrid(this);
+    m_grid->setObjectName(QStringLiteral("高级表格_值班次数"));
+    m_grid->setAccessibleName(QStringLiteral("值班次数统计表"));
+    m_grid->setEditable(false);
+    m_grid->setFixedRows(1);
+    m_grid->setColumns(6);
+    m_grid->setRows(1);
+    for (int c = 0; c < 6; ++c)
+        m_grid->setText(0, c, QString::fromUtf8(kHeaders[c]));
+    const int widths[6] = {44, 110, 70, 70, 80, 84};
+    for (int c = 0; c < 6; ++c)
+        m_grid->setColumnWidthPx(c, widths[c]);
+
+    m_chart = new QChart;
+    m_chart->setAnimationOptions(QChart::NoAnimation);
+    m_chart->legend()->setAlignment(Qt::AlignTop);
+    m_chart->setMargins(QMargins(4, 4, 12, 4));
+    m_chartView = new QChartView(m_chart);
+    m_chartView->setObjectName(QStringLiteral("图表_值班次数"));
+    m_chartView->setAccessibleName(QStringLiteral("值班次数图"));
+    m_chartView->setRenderHint(QPainter::Antialiasing);
+    m_chartArea = new QScrollArea(this);
+    m_chartArea->setObjectName(QStringLiteral("滚动框_值班次数图"));
+    m_chartArea->setWidgetResizable(true);
+    m_chartArea->setFrameShape(QFrame::NoFrame);
+    m_chartArea->setWidget(m_chartView);
+    fillChart();
+
+    connect(run, &QPushButton::clicked, this, &FairnessPage::count);
+    connect(excel, &QPushButton::clicked, this, &FairnessPage::exportExcel);
+    fillPosts();
+}
+
+void FairnessPage::placeControls(int width, int height) {
+    m_box->setGeometry(0, 0, width, 72);
+    m_summary->setGeometry(6, 72, width - 6, 28);
+    m_rule->setGeometry(6, 100, width - 6, 20);
+    const int gridWidth = std::min(480, width / 2);
+    const int top = 122;
+    m_grid->setGeometry(1, top, gridWidth, std::max(0, height - top - 1));
+    m_chartArea->setGeometry(gridWidth + 8, top, std::max(0, width - gridWidth - 8),
+                             std::max(0, height - top - 1));
+}
+
+void FairnessPage::fillPosts() {
+    const int keep = m_post->currentData().toInt();
+    const QList<PostRecord> posts = MasterDataStore(m_db).posts(true);
+    m_post->clear();
+    m_post->addItem(kAllPosts, 0);
+    for (const PostRecord& p : posts)
+        m_post->addItem(p.name, p.id);
+    const int at = m_post->findData(keep);
+    m_post->setCurrentIndex(at < 0 ? 0 : at);
+}
+
+void FairnessPage::refresh() {
+    fillPosts();
+    count();
+}
+
+void FairnessPage::count() {
+    const QDate from = m_from->date();
+    const QDate to = m_to->date();
+    if (from > to)
+        return void(MessageBox::show(kTitle, kBadRange, MessageBox::Information));
+    const int postId = m_post->currentData().toInt();
+    const HolidayCalendar calendar = HolidayStore(m_db).calendar(from, to);
+    const QList<DutyDayGroup> groups = m_store.dutyDayGroups(from, to, postId, markedDates(calendar));
+    const QList<QPair<int, QString>> members =
+        postId == 0 ? QList<QPair<int, QString>>() : m_store.postMembers(postId);
+    m_table = fairnessTable(groups, calendar, members, m_store.staffNames());
+    m_counted = true;
+    m_shownFrom = from;
+    m_shownTo = to;
+    m_shownPostId = postId;
+    m_shownPostName = m_post->currentText();
+    showTable(m_shownPostName);
+}
+
+void FairnessPage::showTable(const QString& postName) {
+    const QList<FairnessRow>& rows = m_table.rows;
+    m_grid->setUpdatesEnabled(false);
+    m_grid->clearContents();
+    m_grid->setRows(1 + rows.size());
+    for (int c = 0; c < 6; ++c)
+        m_grid->setText(0, c, QString::fromUtf8(kHeaders[c]));
+    for (int i = 0; i < rows.size(); ++i) {
+        const FairnessRow& row = rows[i];
+        const int r = i + 1;
+        m_grid->setCell(r, 0, CellGrid::TextCell, r);
+        m_grid->setText(r, 1, row.name);
+        m_grid->setCellData(r, 1, row.personId);
+        m_grid->setCell(r, 2, CellGrid::TextCell, row.duties);
+        m_grid->setCell(r, 3, CellGrid::TextCell, row.weekend);
+        m_grid->setCell(r, 4, CellGrid::TextCell, row.holiday);
+        m_grid->setText(r, 5, differenceText(row.difference));
+    }
+    m_grid->setAlignment(0, 0, rows.size(), 5, CellGrid::AlignCentre);
+    m_grid->setUpdatesEnabled(true);
+    m_summary->setText(fairnessSummary(m_table, postName, m_shownFrom, m_shownTo));
+    m_rule->setText(fairnessRuleText(m_shownPostId != 0));
+    fillChart();
+}
+
+void FairnessPage::fillChart() {
+    m_chart->removeAllSeries();
+    for (QAbstractAxis* axis : m_chart->axes()) {
+        m_chart->removeAxis(axis);
+        delete axis;
+    }
+    const QList<FairnessRow>& rows = m_table.rows;
+    // The chart reads from the bottom up; the table's first person goes on top.
+    QStringList labels = fairnessChartLabels(rows);
+    std::reverse(labels.begin(), labels.end());
+    QBarSet* sets[3];
+    auto* series = new QHorizontalStackedBarSeries;
+    for (int s = 0; s < 3; ++s) {
+        sets[s] = new QBarSet(QString::fromUtf8(kSetNames[s]));
+        sets[s]->setColor(kSetColours[s]);
+        sets[s]->setBorderColor(kSetColours[s]);
+        series->append(sets[s]);
+    }
+    int most = 0;
+    for (auto it = rows.crbegin(); it != rows.crend(); ++it) {
+        sets[0]->append(it->ordinary());
+        sets[1]->append(it->weekend);
+        sets[2]->append(it->holiday);
+        most = std::max(most, it->duties);
+    }
+    series->setBarWidth(0.7);
+    m_chart->addSeries(series);
+    auto* names = new QBarCategoryAxis;
+    names->append(labels);
+    m_chart->addAxis(names, Qt::AlignLeft);
+    series->attachAxis(names);
+    auto* counts = new QValueAxis;
+    counts->setLabelFormat(QStringLiteral("%d"));
+    counts->setRange(0, std::max(1, most));
+    counts->applyNiceNumbers();
+    counts->setTitleText(QStringLiteral("值班次数"));
+    m_chart->addAxis(counts, Qt::AlignBottom);
+    series->attachAxis(counts);
+    m_chartView->setMinimumHeight(90 + kBarPitch * int(rows.size()));
+}
+
+// Read at each export: the name may have been changed on the main page since the page was built.
+QString FairnessPage::unitName() {
+    return AccountStore(m_db).unitName();
+}
+
+void FairnessPage::exportExcel() {
+    if (!m_counted)
+        return void(MessageBox::show(kTitle, kCountFirst, MessageBox::Information));
+    const QString chosen = QFileDialog::getSaveFileName(
+        this, QStringLiteral("导出Excel"),
+        fairnessFileName(m_shownPostId == 0 ? QString() : m_shownPostName, m_shownFrom, m_shownTo),
+        kXlsxFilter);
+    if (chosen.isEmpty())
+        return;
+    QString path = chosen;
+    if (QFileInfo(path).suffix().compare(QStringLiteral("xlsx"), Qt::CaseInsensitive) != 0)
+        path += QStringLiteral(".xlsx");
+    // The dialog asked about replacing the name it was given, not the one with the ending added.
+    if (path != chosen && QFileInfo::exists(path) &&
+        MessageBox::show(kTitle, kReplace.arg(path), MessageBox::Question | MessageBox::YesNo) !=
+            MessageBox::Yes)
+        return;
+    const FairnessExport::Heading heading{
+        unitName() + QStringLiteral("值班次数统计"),
+        QStringLiteral("统计时间：%1　　值班岗位：%2")
+            .arg(fairnessPeriodText(m_shownFrom, m_shownTo), m_shownPostName),
+        fairnessRuleText(m_shownPostId != 0)};
+    QString error;
+    if (FairnessExport::toXlsx(m_table, heading, path, &error))
+        MessageBox::show(kTitle, kExported.arg(path), MessageBox::Information);
+    else
+        MessageBox::show(kTitle, kExportFailed.arg(path, error), MessageBox::Error);
+}
