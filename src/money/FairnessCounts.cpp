@@ -11,10 +11,16 @@ DutyDayClass dutyDayClass(const HolidayCalendar& calendar, const QDate& date) {
     return calendar.isWeekendRestDay(date) ? DutyDayClass::Weekend : DutyDayClass::Ordinary;
 }
 
+namespace {
+DutyDayClass unmarkedClass(int weekday) {
+    return weekday >= 6 ? DutyDayClass::Weekend : DutyDayClass::Ordinary;
+}
+} // namespace
+
 DutyDayClass dutyDayClass(const HolidayCalendar& calendar, const DutyDayGroup& group) {
     if (group.markedDate.isValid())
         return dutyDayClass(calendar, group.markedDate);
-    return group.weekday >= 6 ? DutyDayClass::Weekend : DutyDayClass::Ordinary;
+    return unmarkedClass(group.weekday);
 }
 
 QList<QDate> markedDates(const HolidayCalendar& calendar) {
@@ -42,18 +48,20 @@ FairnessTable fairnessTable(const QList<DutyDayGroup>& groups, const HolidayCale
     };
     for (const auto& [id, name] : members)
         rowFor(id, name);
+    auto add = [](FairnessRow& row, DutyDayClass cls, int duties) {
+        if (cls == DutyDayClass::Weekend)
+            row.weekend += duties;
+        else if (cls == DutyDayClass::Holiday)
+            row.holiday += duties;
+    };
     for (const DutyDayGroup& g : groups) {
         FairnessRow& row = rowFor(g.personId, names.value(g.personId));
-        row.duties += g.duties;
-        switch (dutyDayClass(calendar, g)) {
-        case DutyDayClass::Weekend:
-            row.weekend += g.duties;
-            break;
-        case DutyDayClass::Holiday:
-            row.holiday += g.duties;
-            break;
-        case DutyDayClass::Ordinary:
-            break;
+        if (g.markedDate.isValid()) {
+            add(row, unmarkedClass(g.markedDate.dayOfWeek()), -g.duties);
+            add(row, dutyDayClass(calendar, g.markedDate), g.duties);
+        } else {
+            row.duties += g.duties;
+            add(row, dutyDayClass(calendar, g), g.duties);
         }
     }
     if (table.rows.isEmpty())

@@ -18,16 +18,16 @@ enum class DutyDayClass {
 };
 DutyDayClass dutyDayClass(const HolidayCalendar& calendar, const QDate& date);
 
-// A person's duties on one group of days. Days the holiday calendar marks are kept apart by their date;
-// every other day is known by its weekday alone, which is all its class depends on. The storage groups
-// years of records down to a few such rows per person.
+// A person's duties grouped so that years of records come down to a few rows per person. A weekday group
+// holds every duty on that weekday, marked days included. A marked group holds the duties on one 休 or 班
+// day, which its weekday group counts too: they move from the weekday's class to the day's own.
 struct DutyDayGroup {
     int personId = 0;
-    QDate markedDate; // a 休 or 班 day; null for an unmarked day
-    int weekday = 0;  // 1 Monday … 7 Sunday; used only when markedDate is null
+    QDate markedDate; // a 休 or 班 day; null for a weekday group
+    int weekday = 0;  // 1 Monday … 7 Sunday
     int duties = 0;
 };
-// The class of every day of the group.
+// A marked group's day's own class; for a weekday group, that of the weekday's unmarked days.
 DutyDayClass dutyDayClass(const HolidayCalendar& calendar, const DutyDayGroup& group);
 // The days whose class the weekday alone does not give: the storage keeps these apart.
 QList<QDate> markedDates(const HolidayCalendar& calendar);

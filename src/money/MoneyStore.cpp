@@ -57,18 +57,24 @@ QList<DutyDayGroup> MoneyStore::dutyDayGroups(const QDate& from, const QDate& to
     QStringList days;
     for (const QDate& d : marked)
         days << QLatin1Char('"') + d.toString(Qt::ISODate) + QLatin1Char('"');
-    // The marked days go in as one bound JSON array; SQLite reads it once into a lookup of its own.
-    QString sql =
-        QStringLiteral("SELECT 人员信息ID,CASE WHEN 日期 IN (SELECT value FROM json_each(?)) THEN 日期 "
-                       "ELSE '' END AS 标记日,CAST(strftime('%w',日期) AS INTEGER) AS 星期,count(*) "
-                       "FROM 值班表 WHERE 日期 BETWEEN ? AND ?");
-    QVariantList binds = {QLatin1Char('[') + days.join(QLatin1Char(',')) + QLatin1Char(']'),
-                          from.toString(Qt::ISODate), to.toString(Qt::ISODate)};
-    if (postId != 0) {
-        sql += QStringLiteral(" AND 值班岗位ID=?");
+    const QString post = postId != 0 ? QStringLiteral(" AND 值班岗位ID=?") : QString();
+    // Every duty by weekday, then the few marked days by date. Asking each row whether its day is marked
+    // would cost more than the whole grouping; the marked days are found through the date index instead.
+    const QString sql =
+        QStringLiteral(
+            "SELECT 人员信息ID,'',CAST(strftime('%w',日期) AS INTEGER),count(*) FROM 值班表 "
+            "WHERE 日期 BETWEEN ? AND ?%1 GROUP BY 1,3 UNION ALL "
+            "SELECT 人员信息ID,日期,CAST(strftime('%w',日期) AS INTEGER),count(*) FROM 值班表 "
+            "WHERE 日期 IN (SELECT value FROM json_each(?)) AND 日期 BETWEEN ? AND ?%1 GROUP BY 1,2")
+            .arg(post);
+    const QString first = from.toString(Qt::ISODate);
+    const QString last = to.toString(Qt::ISODate);
+    QVariantList binds = {first, last};
+    if (postId != 0)
         binds << postId;
-    }
-    sql += QStringLiteral(" GROUP BY 人员信息ID,标记日,星期");
+    binds << QLatin1Char('[') + days.join(QLatin1Char(',')) + QLatin1Char(']') << first << last;
+    if (postId != 0)
+        binds << postId;
     QList<DutyDayGroup> out;
     Database::Rows q = m_db.select(sql, binds);
     while (q.next()) {

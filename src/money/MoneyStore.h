@@ -16,8 +16,9 @@ public:
     QHash<int, PostAmounts> postAmounts();
     // Staff who take part in the bonus and have not stopped.
     QList<BonusStaff> bonusStaff();
-    // Duties per person in the period (both ends included), on one post or on all (postId 0), grouped by
-    // weekday, with the `marked` days kept apart by date: a few rows per person however long the period.
+    // Duties per person in the period (both ends included), on one post or on all (postId 0): every duty
+    // by weekday, and those on the `marked` days by date as well (see DutyDayGroup). A few rows per person
+    // however long the period.
     QList<DutyDayGroup> dutyDayGroups(const QDate& from, const QDate& to, int postId,
                                       const QList<QDate>& marked);
     // The people who take duty on the post: it is in their post list, they take duty and have not stopped.
