@@ -1,6 +1,7 @@
 #include "AppWindows.h"
 
 #include "AboutWindow.h"
+#include "masterdata/LeaveWindow.h"
 #include "masterdata/StaffWindow.h"
 #include "ui/Launcher.h"
 
@@ -13,5 +14,8 @@ QWidget* openStaff(const AppContext& context) {
 }
 QWidget* openAbout() {
     return Launcher::showModal(new AboutWindow);
+}
+QWidget* openLeave(const AppContext& context) {
+    return Launcher::showModal(new LeaveWindow(context));
 }
 } // namespace AppWindows

@@ -11,4 +11,5 @@ namespace AppWindows {
 QWidget* openDutySettings(const AppContext& context, const QString& title, DutySettingsWindow::Page page);
 QWidget* openStaff(const AppContext& context);
 QWidget* openAbout();
+QWidget* openLeave(const AppContext& context);
 } // namespace AppWindows

@@ -446,6 +446,9 @@ void MainWindow::menuItemClicked(int group, int item) {
             showPage(MonthSheetTab);
             m_sheet->reload();
             break;
+        case 6:
+            AppWindows::openLeave(m_context);
+            break;
         default:
             break;
         }

@@ -1,12 +1,15 @@
 #include "LeaveStore.h"
 
-QList<LeaveEntry> LeaveStore::leaves(const QDate& from, const QDate& to, int personId) {
+#include "LeaveRules.h"
+#include "storage/History.h"
+
+namespace {
+const char* const kLeaveColumns =
+    "SELECT l.ID, l.人员信息ID, coalesce(p.姓名,''), l.开始, l.结束, l.类别, l.备注 FROM 请假 l "
+    "LEFT JOIN 人员信息 p ON p.ID = l.人员信息ID ";
+
+QList<LeaveEntry> readEntries(Database::Rows rows) {
     QList<LeaveEntry> out;
-    Database::Rows rows = m_db.select(
-        QStringLiteral("SELECT l.ID, l.人员信息ID, coalesce(p.姓名,''), l.开始, l.结束, l.类别, l.备注 FROM 请假 l "
-                       "LEFT JOIN 人员信息 p ON p.ID = l.人员信息ID WHERE l.开始 <= ? AND l.结束 >= ? "
-                       "AND (? = 0 OR l.人员信息ID = ?) ORDER BY l.人员信息ID, l.开始"),
-        {to.toString(Qt::ISODate), from.toString(Qt::ISODate), personId, personId});
     while (rows.next()) {
         LeaveEntry e;
         e.id = rows.value(0).toInt();
@@ -19,4 +22,92 @@ QList<LeaveEntry> LeaveStore::leaves(const QDate& from, const QDate& to, int per
         out.append(e);
     }
     return out;
+}
+} // namespace
+
+QList<LeaveEntry> LeaveStore::leaves(const QDate& from, const QDate& to, int personId) {
+    return readEntries(
+        m_db.select(QString::fromUtf8(kLeaveColumns) +
+                        QStringLiteral("WHERE l.开始 <= ? AND l.结束 >= ? "
+                                       "AND (? = 0 OR l.人员信息ID = ?) ORDER BY l.人员信息ID, l.开始"),
+                    {to.toString(Qt::ISODate), from.toString(Qt::ISODate), personId, personId}));
+}
+
+QList<LeaveEntry> LeaveStore::byId(int id) {
+    return readEntries(
+        m_db.select(QString::fromUtf8(kLeaveColumns) + QStringLiteral("WHERE l.ID = ?"), {id}));
+}
+
+namespace {
+QString iso(const QDate& d) {
+    return d.toString(Qt::ISODate);
+}
+} // namespace
+
+bool LeaveStore::add(LeaveEntry* entry, QString* refused) {
+    entry->id = 0;
+    return write(entry, refused);
+}
+
+bool LeaveStore::change(const LeaveEntry& entry, QString* refused) {
+    if (entry.id <= 0)
+        return false;
+    LeaveEntry copy = entry;
+    return write(&copy, refused);
+}
+
+bool LeaveStore::write(LeaveEntry* entry, QString* refused) {
+    refused->clear();
+    const bool done = m_db.transaction([&] {
+        entry->personName =
+            m_db.value(QStringLiteral("SELECT 姓名 FROM 人员信息 WHERE ID=?"), {entry->personId}).toString();
+        if (entry->personName.isEmpty() && entry->personId > 0) {
+            *refused = QStringLiteral("所选人员已不在人员信息中（可能已删除），请重新选择。");
+            return false;
+        }
+        QList<LeaveEntry> others;
+        if (entry->from.isValid() && entry->to.isValid() && entry->from <= entry->to)
+            others = leaves(entry->from, entry->to, entry->personId);
+        *refused = LeaveRules::refusal(*entry, others);
+        if (!refused->isEmpty())
+            return false;
+        QString change;
+        if (entry->id == 0) {
+            if (!m_db.exec(
+                    QStringLiteral("INSERT INTO 请假 (人员信息ID,开始,结束,类别,备注) VALUES (?,?,?,?,?)"),
+                    {entry->personId, iso(entry->from), iso(entry->to), entry->kind, entry->note}))
+                return false;
+            entry->id = m_db.value(QStringLiteral("SELECT last_insert_rowid()")).toInt();
+            change = QStringLiteral("新增 ") + LeaveRules::historyText(*entry);
+        } else {
+            const QList<LeaveEntry> was = byId(entry->id);
+            if (was.isEmpty()) {
+                *refused = QStringLiteral("这条请假记录已不存在（可能已在其它窗口删除）。");
+                return false;
+            }
+            if (!m_db.exec(
+                    QStringLiteral("UPDATE 请假 SET 人员信息ID=?,开始=?,结束=?,类别=?,备注=? WHERE ID=?"),
+                    {entry->personId, iso(entry->from), iso(entry->to), entry->kind, entry->note,
+                     entry->id}) ||
+                m_db.value(QStringLiteral("SELECT changes()")).toInt() != 1)
+                return false;
+            change = LeaveRules::historyText(was.first()) + QStringLiteral(" → ") +
+                     LeaveRules::historyText(*entry);
+        }
+        return History::record(m_db, {QStringLiteral("请假"), QString(), iso(entry->from), entry->personName,
+                                      change, QString()});
+    });
+    return done;
+}
+
+bool LeaveStore::remove(int id) {
+    return m_db.transaction([&] {
+        const QList<LeaveEntry> was = byId(id);
+        if (was.isEmpty() || !m_db.exec(QStringLiteral("DELETE FROM 请假 WHERE ID=?"), {id}) ||
+            m_db.value(QStringLiteral("SELECT changes()")).toInt() != 1)
+            return false;
+        return History::record(
+            m_db, {QStringLiteral("请假"), QString(), iso(was.first().from), was.first().personName,
+                   QStringLiteral("删除 ") + LeaveRules::historyText(was.first()), QString()});
+    });
 }

@@ -23,7 +23,18 @@ public:
     explicit LeaveStore(Database& db) : m_db(db) {}
     // Every entry that touches from..to, ordered by person and start; personId 0: everybody.
     QList<LeaveEntry> leaves(const QDate& from, const QDate& to, int personId = 0);
+    QString lastError() const { return m_db.lastError(); }
+
+    // The writes check the entry (LeaveRules::refusal) inside their own transaction, against the person's
+    // other entries as stored at that moment, and add a change-history row (请假) in the same transaction.
+    // A refused entry gives false and its reason in *refused; a failed write false and lastError().
+    // add sets the entry's ID and person name.
+    bool add(LeaveEntry* entry, QString* refused);
+    bool change(const LeaveEntry& entry, QString* refused);
+    bool remove(int id);
 
 private:
+    bool write(LeaveEntry* entry, QString* refused);
+    QList<LeaveEntry> byId(int id); // the entry, or none
     Database& m_db;
 };

@@ -1,5 +1,8 @@
 #include "MasterDataStore.h"
 
+#include "PostChange.h"
+#include "storage/History.h"
+
 namespace {
 const char* const kStaffColumns =
     "SELECT ID,姓名,职务,职称,系数,固定补贴,奖金分配,是否值班,值班岗位,停用 FROM 人员信息";
@@ -86,14 +89,28 @@ bool MasterDataStore::deleteStaff(int staffId) {
            m_db.value(QStringLiteral("SELECT changes()")).toInt() == 1;
 }
 
+namespace {
+const char* const kPostColumns =
+    "SELECT ID,值班岗位,值班费用,奖金提取,启用否,注意事项,排班规律 FROM 值班岗位";
+
+PostRecord readPost(const Database::Rows& q) {
+    return {q.value(0).toInt(),
+            q.value(1).toString(),
+            q.value(2).toDouble(),
+            q.value(3).toDouble(),
+            q.value(4).toInt() == 1,
+            q.value(5).toString(),
+            postPatternFromInt(q.value(6).toInt())};
+}
+} // namespace
+
 QList<PostRecord> MasterDataStore::posts(bool enabledOnly) {
     QList<PostRecord> out;
-    Database::Rows q = m_db.select(
-        QStringLiteral("SELECT ID,值班岗位,值班费用,奖金提取,启用否,注意事项 FROM 值班岗位") +
-        (enabledOnly ? QStringLiteral(" WHERE 启用否=1") : QString()) + QStringLiteral(" ORDER BY ID"));
+    Database::Rows q = m_db.select(QString::fromUtf8(kPostColumns) +
+                                   (enabledOnly ? QStringLiteral(" WHERE 启用否=1") : QString()) +
+                                   QStringLiteral(" ORDER BY ID"));
     while (q.next())
-        out.append({q.value(0).toInt(), q.value(1).toString(), q.value(2).toDouble(), q.value(3).toDouble(),
-                    q.value(4).toInt() == 1, q.value(5).toString()});
+        out.append(readPost(q));
     return out;
 }
 
@@ -102,11 +119,23 @@ QString MasterDataStore::postNotes(int postId) {
 }
 
 bool MasterDataStore::updatePost(const PostRecord& p) {
-    return m_db.exec(
-               QStringLiteral(
-                   "UPDATE 值班岗位 SET 值班岗位=?,值班费用=?,奖金提取=?,启用否=?,注意事项=? WHERE ID=?"),
-               {p.name, p.fee, p.bonus, int(p.enabled), p.notes, p.id}) &&
-           m_db.value(QStringLiteral("SELECT changes()")).toInt() == 1;
+    return m_db.transaction([&] {
+        Database::Rows q =
+            m_db.select(QString::fromUtf8(kPostColumns) + QStringLiteral(" WHERE ID=?"), {p.id});
+        if (!q.next())
+            return false;
+        const PostRecord before = readPost(q);
+        q = Database::Rows();
+        if (!m_db.exec(
+                QStringLiteral("UPDATE 值班岗位 SET 值班岗位=?,值班费用=?,奖金提取=?,启用否=?,注意事项=?,"
+                               "排班规律=? WHERE ID=?"),
+                {p.name, p.fee, p.bonus, int(p.enabled), p.notes, int(p.pattern), p.id}) ||
+            m_db.value(QStringLiteral("SELECT changes()")).toInt() != 1)
+            return false;
+        const QString change = PostChange::text(before, p);
+        return change.isEmpty() || History::record(m_db, {QStringLiteral("修改岗位"), p.name, QString(),
+                                                          QString(), change, QString()});
+    });
 }
 
 RotationRecord MasterDataStore::rotation(int postId) {

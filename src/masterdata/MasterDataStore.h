@@ -1,4 +1,5 @@
 #pragma once
+#include "HolidayCalendar.h"
 #include "storage/Database.h"
 
 #include <QList>
@@ -23,6 +24,7 @@ struct PostRecord {
     double bonus = 0;
     bool enabled = false;
     QString notes;
+    PostPattern pattern = PostPattern::EveryDay; // the days the post runs
 };
 
 struct RotationRecord {
@@ -53,6 +55,7 @@ public:
 
     QList<PostRecord> posts(bool enabledOnly);
     QString postNotes(int postId);
+    // Writes the post and, when anything changed, its change-history row (修改岗位), both or neither.
     bool updatePost(const PostRecord& p);
 
     RotationRecord rotation(int postId);

@@ -7,6 +7,7 @@
 #include "ui/Widgets.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -18,6 +19,10 @@ const QString kPostSaved = QStringLiteral("值班岗位及值班费用信息修�
 const QString kPostFailed = QStringLiteral("值班岗位及值班费用信息修改失败!");
 const QString kEnabledSection = QStringLiteral("启用控制");
 const QString kEnabledKey = QStringLiteral("数值");
+const QString kPatternLabel = QStringLiteral("排班规律");
+const QString kPatternTip =
+    QStringLiteral("每天：每天都排班\n工作日：周一至周五（法定节假日除外）及调休上班日\n"
+                   "周末及节假日：周六、周日（调休上班日除外）及法定节假日\n仅节假日：只在法定节假日排班");
 } // namespace
 
 PostsPage::PostsPage(Database& db, QWidget* parent) : QWidget(parent), m_store(db) {
@@ -37,18 +42,26 @@ PostsPage::PostsPage(Database& db, QWidget* parent) : QWidget(parent), m_store(d
     for (int i = 0; i < 3; ++i) {
         const QString text = QString::fromUtf8(labels[i]);
         auto* l =
-            Widgets::label(this, QStringLiteral("标签_%1").arg(text), text, QRect(392, 30 + i * 28, 110, 24));
-        *edits[i] = Widgets::edit(this, QString::fromUtf8(names[i]), text, QRect(500, 30 + i * 28, 88, 24));
+            Widgets::label(this, QStringLiteral("标签_%1").arg(text), text, QRect(392, 28 + i * 26, 110, 24));
+        *edits[i] = Widgets::edit(this, QString::fromUtf8(names[i]), text, QRect(500, 28 + i * 26, 88, 24));
         l->setBuddy(*edits[i]);
     }
+    auto* patternLabel =
+        Widgets::label(this, QStringLiteral("标签_排班规律"), kPatternLabel, QRect(392, 106, 80, 24));
+    m_pattern =
+        Widgets::combo(this, QStringLiteral("组合框_排班规律"), kPatternLabel, QRect(470, 106, 118, 24));
+    patternLabel->setBuddy(m_pattern);
+    for (PostPattern pattern : allPostPatterns())
+        m_pattern->addItem(postPatternText(pattern), int(pattern));
+    m_pattern->setToolTip(kPatternTip);
     Widgets::allowNumberCharacters(m_fee);
     Widgets::allowNumberCharacters(m_bonus);
     m_enabled = Widgets::check(this, QStringLiteral("选择框_启用否"), QStringLiteral("启用本值班岗位"),
-                               QRect(392, 114, 190, 22));
+                               QRect(392, 132, 190, 22));
     auto* modify = Widgets::button(this, QStringLiteral("超级按钮_修改记录"), QStringLiteral("修改记录"),
-                                   QRect(392, 144, 90, 30));
+                                   QRect(392, 154, 90, 26));
     auto* quit = Widgets::button(this, QStringLiteral("超级按钮_退出编辑"), QStringLiteral("退出编辑"),
-                                 QRect(494, 144, 90, 30));
+                                 QRect(494, 154, 90, 26));
     auto* vertical = Widgets::label(this, QStringLiteral("标签_值班注意事项"),
                                     QStringLiteral("值\n班\n注\n意\n事\n项"), QRect(4, 182, 20, 112));
     vertical->setAlignment(Qt::AlignCenter);
@@ -68,15 +81,16 @@ PostsPage::PostsPage(Database& db, QWidget* parent) : QWidget(parent), m_store(d
 }
 
 void PostsPage::fillGrid() {
-    static const char* const headers[6] = {"序号", "值班岗位", "值班费用", "奖金提取", "ID", "启用本岗位"};
-    static const int widths[6] = {35, 85, 60, 60, 0, 70};
+    static const char* const headers[7] = {"序号", "值班岗位",   "值班费用", "奖金提取",
+                                           "ID",   "启用本岗位", "排班规律"};
+    static const int widths[7] = {32, 78, 56, 56, 0, 64, 74};
     m_rows = m_store.posts(m_enabledOnly->isChecked());
     const bool blocked = m_grid->blockSignals(true);
     const int cursorColumn = std::max(1, m_grid->cursorColumn());
     m_grid->setRows(0);
     m_grid->setRows(1 + m_rows.size());
-    m_grid->setColumns(6);
-    for (int c = 0; c < 6; ++c) {
+    m_grid->setColumns(7);
+    for (int c = 0; c < 7; ++c) {
         m_grid->setText(0, c, QString::fromUtf8(headers[c]));
         m_grid->setColumnWidthPx(c, widths[c]);
     }
@@ -92,10 +106,11 @@ void PostsPage::fillGrid() {
         m_grid->setNumber(r, 3, p.bonus);
         m_grid->setCell(r, 4, CellGrid::TextCell, p.id);
         m_grid->setCheck(r, 5, p.enabled);
+        m_grid->setText(r, 6, postPatternText(p.pattern));
         if (m_editorId != 0 && p.id == m_editorId)
             editorRow = r;
     }
-    m_grid->setAlignment(0, 0, m_grid->rowCount() - 1, 5, CellGrid::AlignCentre);
+    m_grid->setAlignment(0, 0, m_grid->rowCount() - 1, 6, CellGrid::AlignCentre);
     // The cursor follows the post the editor shows, wherever the refill put it; a post the refill left out
     // takes the editor with it, so that a modify can never land on the post that took its row.
     if (editorRow > 0) {
@@ -117,6 +132,7 @@ void PostsPage::loadEditor() {
     m_name->setText(p.name);
     m_bonus->setText(NumberText::ofDouble(p.bonus));
     m_enabled->setChecked(p.enabled);
+    m_pattern->setCurrentIndex(m_pattern->findData(int(p.pattern)));
     m_notes->setPlainText(m_store.postNotes(p.id));
     m_editorId = p.id;
 }
@@ -127,6 +143,7 @@ void PostsPage::clearEditor() {
     m_fee->clear();
     m_bonus->clear();
     m_enabled->setChecked(false);
+    m_pattern->setCurrentIndex(-1);
     m_notes->clear();
 }
 
@@ -137,6 +154,7 @@ void PostsPage::modify() {
     p.id = m_editorId;
     p.name = m_name->text();
     p.enabled = m_enabled->isChecked();
+    p.pattern = postPatternFromInt(m_pattern->currentData().toInt());
     p.notes = m_notes->toPlainText();
     if (NumberText::parseStrict(m_fee->text(), &p.fee) &&
         NumberText::parseStrict(m_bonus->text(), &p.bonus) && m_store.updatePost(p)) {

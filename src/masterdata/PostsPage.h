@@ -5,6 +5,7 @@
 
 class CellGrid;
 class QCheckBox;
+class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
 
@@ -26,6 +27,7 @@ private:
     QLineEdit* m_fee;
     QLineEdit* m_bonus;
     QCheckBox* m_enabled;
+    QComboBox* m_pattern;
     QPlainTextEdit* m_notes;
     QList<PostRecord> m_rows; // grid row r shows m_rows[r - 1]
     int m_editorId = 0;       // the post whose values the editor shows; 0 when none

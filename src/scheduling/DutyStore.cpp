@@ -23,6 +23,22 @@ RotationEntry DutyStore::personOnDay(int postId, const QDate& date) {
     return {q.value(1).toString(), q.value(0).toInt()};
 }
 
+RotationEntry DutyStore::lastDutyBefore(int postId, const QDate& date, QDate* on) {
+    auto q = m_db.select(
+        QStringLiteral(
+            "SELECT 值班表.日期, 人员信息.ID, 人员信息.姓名 FROM 值班表 JOIN 人员信息 ON "
+            "值班表.人员信息ID=人员信息.ID WHERE 值班表.值班岗位ID=? AND 值班表.日期=(SELECT max(日期) "
+            "FROM 值班表 WHERE 值班岗位ID=? AND 日期<?)"),
+        {postId, postId, iso(date)});
+    if (on)
+        *on = QDate();
+    if (!q.next())
+        return {};
+    if (on)
+        *on = QDate::fromString(q.value(0).toString(), QStringLiteral("yyyy-MM-dd"));
+    return {q.value(2).toString(), q.value(1).toInt()};
+}
+
 int DutyStore::recordCount(int postId, int year, int month) {
     return m_db
         .value(QStringLiteral("SELECT count(*) FROM 值班表 WHERE 值班岗位ID=? AND 日期 BETWEEN ? AND ?"),
@@ -38,7 +54,8 @@ bool DutyStore::saveMonth(int postId, int year, int month, const QList<int>& sta
             return false;
         }
         for (int i = 0; i < staffIds.size(); ++i)
-            if (!m_db.exec(QStringLiteral("INSERT INTO 值班表 (日期,值班岗位ID,人员信息ID) VALUES (?,?,?)"),
+            if (staffIds[i] != 0 &&
+                !m_db.exec(QStringLiteral("INSERT INTO 值班表 (日期,值班岗位ID,人员信息ID) VALUES (?,?,?)"),
                            {iso(QDate(year, month, i + 1)), postId, staffIds[i]}))
                 return false;
         return true;
@@ -169,11 +186,18 @@ QList<DutyRecord> DutyStore::dutiesInPeriod(const QDate& from, const QDate& to, 
 QList<SheetRecord> DutyStore::sheetRecords(int year, int month) {
     QList<SheetRecord> out;
     const QDate first(year, month, 1);
+    // Each post's latest day before the month is one seek through the post-and-date index; a post that
+    // does not run every day continues from wherever it last ran.
     Database::Rows q = m_db.select(
         QStringLiteral("SELECT 值班表.日期, 值班表.值班岗位ID, 值班表.人员信息ID, 人员信息.ID, 人员信息.姓名 "
+                       "FROM 值班岗位 JOIN 值班表 ON 值班表.值班岗位ID=值班岗位.ID AND 值班表.日期=(SELECT "
+                       "max(日期) FROM 值班表 WHERE 值班岗位ID=值班岗位.ID AND 日期<?) "
+                       "LEFT JOIN 人员信息 ON 人员信息.ID=值班表.人员信息ID "
+                       "UNION ALL "
+                       "SELECT 值班表.日期, 值班表.值班岗位ID, 值班表.人员信息ID, 人员信息.ID, 人员信息.姓名 "
                        "FROM 值班表 LEFT JOIN 人员信息 ON 人员信息.ID=值班表.人员信息ID "
-                       "WHERE 值班表.日期 BETWEEN ? AND ? ORDER BY 值班表.日期, 值班表.值班岗位ID"),
-        {iso(first.addDays(-1)), monthLast(year, month)});
+                       "WHERE 值班表.日期 BETWEEN ? AND ? ORDER BY 1, 2"),
+        {iso(first), iso(first), monthLast(year, month)});
     while (q.next())
         out.append({QDate::fromString(q.value(0).toString(), QStringLiteral("yyyy-MM-dd")),
                     q.value(1).toInt(), q.value(2).toInt(), q.value(4).toString(), !q.value(3).isNull()});

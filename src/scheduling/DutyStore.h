@@ -48,7 +48,11 @@ public:
     // Who was on duty: the person's ID and name, or 0 and an empty name.
     RotationEntry personOnDay(int postId, const QDate& date);
     int recordCount(int postId, int year, int month);
+    // The post's latest record before the date, with its date: where a rotation continues from across the
+    // days a post does not run. A record whose person was deleted is nobody (an empty entry, no date).
+    RotationEntry lastDutyBefore(int postId, const QDate& date, QDate* on = nullptr);
     // All days or none. Refuses (false, alreadySaved set) when the post already has records that month.
+    // staffIds[i] is day i + 1; a 0 leaves that day without a record (a day the post does not run).
     bool saveMonth(int postId, int year, int month, const QList<int>& staffIds, bool* alreadySaved);
     QList<RecordsTreeYear> recordsTree();
     QList<MonthCalendar::DayEntry> monthEntries(int postId, int year, int month);
@@ -63,8 +67,8 @@ public:
     // The records from `from` to `to`, both included, by date and post; staffId 0 gives everybody's.
     QList<DutyRecord> dutiesInPeriod(const QDate& from, const QDate& to, int staffId);
 
-    // Every post's records from the day before the month to its last day, with the person's name: the
-    // month sheet of the whole department in one statement.
+    // Every post's records of the month, and each post's latest record before it, with the person's
+    // name: the month sheet of the whole department.
     QList<SheetRecord> sheetRecords(int year, int month);
     // All the sheet's writes or none. A new day some other window saved meanwhile (the post and date are
     // unique), or a saved day changed or deleted meanwhile, stops the save; clash then names it.

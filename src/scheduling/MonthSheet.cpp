@@ -6,29 +6,38 @@
 #include <algorithm>
 
 MonthSheet::MonthSheet(int year, int month, const QList<SheetPost>& posts, const QList<SheetRecord>& records,
-                       const QSet<int>& staffIds)
-    : m_year(year), m_month(month), m_posts(posts), m_staffIds(staffIds) {
+                       const QSet<int>& staffIds, const HolidayCalendar& calendar,
+                       const QList<LeaveEntry>& leaves)
+    : m_year(year), m_month(month), m_posts(posts), m_calendar(calendar), m_leaves(leaves),
+      m_staffIds(staffIds) {
     const QDate first(year, month, 1);
-    const QDate eve = first.addDays(-1);
     QHash<int, int> columnOf;
     for (int c = 0; c < posts.size(); ++c) {
         columnOf.insert(posts[c].id, c);
         m_rotations.append(Rotation::fromStored(posts[c].orderNames, posts[c].orderIds));
     }
     m_previous.fill(RotationEntry{}, posts.size());
+    QList<QDate> previousDate(posts.size());
     m_saved.fill(false, posts.size());
+    m_proposed.fill(false, posts.size());
     m_days.fill(QList<SheetCell>(posts.size()), first.daysInMonth());
     for (const SheetRecord& r : records) {
         const auto col = columnOf.constFind(r.postId);
         if (col == columnOf.constEnd())
             continue;
-        // The single-post rota reads the day before through the staff table: a deleted person is nobody.
-        if (r.date == eve && r.personExists)
-            m_previous[*col] = {r.name, r.staffId};
+        // The rotation continues from the post's latest day before the month, read as the single-post rota
+        // reads it, through the staff table: a deleted person is nobody.
+        if (r.date < first) {
+            if (!previousDate[*col].isValid() || r.date > previousDate[*col]) {
+                previousDate[*col] = r.date;
+                m_previous[*col] = r.personExists ? RotationEntry{r.name, r.staffId} : RotationEntry{};
+            }
+            continue;
+        }
         if (r.date.year() != year || r.date.month() != month)
             continue;
         SheetCell& cell = m_days[r.date.day() - 1][*col];
-        cell = {r.staffId, r.name, r.staffId};
+        cell = {r.staffId, r.name, r.staffId, {}};
         m_saved[*col] = true;
     }
     fillBlocks(staffIds);
@@ -40,15 +49,16 @@ void MonthSheet::fillBlocks(const QSet<int>& staffIds) {
     for (int c = 0; c < m_posts.size(); ++c) {
         ProposalBlock block = ProposalBlock::None;
         QString gone;
-        propose(m_posts[c], m_previous[c], staffIds, m_year, m_month, &block, &gone);
+        propose(m_posts[c], m_previous[c], staffIds, m_year, m_month, m_calendar, m_leaves, &block, &gone);
         m_blocks.append(block);
         m_goneNames.append(gone);
     }
 }
 
-QList<RotationEntry> MonthSheet::propose(const SheetPost& post, const RotationEntry& previous,
-                                         const QSet<int>& staffIds, int year, int month, ProposalBlock* block,
-                                         QString* goneName) {
+QList<RotaDay> MonthSheet::propose(const SheetPost& post, const RotationEntry& previous,
+                                   const QSet<int>& staffIds, int year, int month,
+                                   const HolidayCalendar& calendar, const QList<LeaveEntry>& leaves,
+                                   ProposalBlock* block, QString* goneName) {
     ProposalBlock ignoredBlock;
     QString ignoredName;
     block = block ? block : &ignoredBlock;
@@ -71,7 +81,7 @@ QList<RotationEntry> MonthSheet::propose(const SheetPost& post, const RotationEn
         *goneName = rotation[gone].name;
         return {};
     }
-    return Rotation::buildMonth(rotation, start, QDate(year, month, 1).daysInMonth());
+    return Rotation::planMonth(rotation, start, year, month, RotaRules{post.pattern, calendar, leaves});
 }
 
 int MonthSheet::savedPostCount() const {
@@ -83,11 +93,13 @@ QList<int> MonthSheet::proposeUnsaved() {
     for (int c = 0; c < m_posts.size(); ++c) {
         if (m_saved[c])
             continue;
-        const QList<RotationEntry> days = propose(m_posts[c], m_previous[c], m_staffIds, m_year, m_month);
+        const QList<RotaDay> days =
+            propose(m_posts[c], m_previous[c], m_staffIds, m_year, m_month, m_calendar, m_leaves);
         for (int d = 0; d < m_days.size(); ++d) {
-            const RotationEntry person = d < days.size() ? days[d] : RotationEntry{};
-            m_days[d][c] = {person.staffId, person.name, 0};
+            const RotaDay planned = d < days.size() ? days[d] : RotaDay{};
+            m_days[d][c] = {planned.person.staffId, planned.person.name, 0, planned.skipped};
         }
+        m_proposed[c] = !days.isEmpty();
         if (!days.isEmpty())
             filled << c;
     }
@@ -97,7 +109,8 @@ QList<int> MonthSheet::proposeUnsaved() {
 bool MonthSheet::editable(int day, int col) const {
     if (day < 1 || day > m_days.size() || col < 0 || col >= m_posts.size())
         return false;
-    return m_saved[col] || cell(day, col).staffId != 0;
+    const SheetCell& k = cell(day, col);
+    return k.staffId != 0 || k.savedStaffId != 0 || ((m_saved[col] || m_proposed[col]) && runs(day, col));
 }
 
 bool MonthSheet::setPerson(int day, int col, const RotationEntry& person) {
@@ -106,6 +119,7 @@ bool MonthSheet::setPerson(int day, int col, const RotationEntry& person) {
     SheetCell& c = m_days[day - 1][col];
     c.staffId = person.staffId;
     c.name = person.name;
+    c.skipped.clear(); // the user's choice, no longer the proposal's
     return true;
 }
 
@@ -121,6 +135,8 @@ MonthSheet::SwapResult MonthSheet::swap(int dayA, int colA, int dayB, int colB) 
         return SwapResult::SamePerson;
     std::swap(a.staffId, b.staffId);
     std::swap(a.name, b.name);
+    a.skipped.clear();
+    b.skipped.clear();
     return SwapResult::Swapped;
 }
 
@@ -203,12 +219,14 @@ void MonthSheet::keepChangesFrom(const MonthSheet& older) {
         // A proposal is a whole month: it stays only while nobody has saved the post's month meanwhile.
         if (!older.m_saved[oc] && m_saved[c])
             continue;
+        m_proposed[c] = older.m_proposed[oc] && !m_saved[c];
         for (int d = 1; d <= m_days.size(); ++d) {
             const SheetCell& was = older.cell(d, oc);
             SheetCell& now = m_days[d - 1][c];
             if (was.unsaved() && now.savedStaffId == was.savedStaffId) {
                 now.staffId = was.staffId;
                 now.name = was.name;
+                now.skipped = was.skipped;
             }
         }
     }

@@ -40,12 +40,15 @@ struct SheetPost {
     QString name;
     QString orderNames;
     QString orderIds;
+    PostPattern pattern = PostPattern::EveryDay;
 };
 
 struct SheetCell {
     int staffId = 0; // who stands there on the sheet; 0 nobody
     QString name;
     int savedStaffId = 0; // who the saved record names; 0 no record
+    // On a proposed day: whose turn it was, passed over because they were on leave.
+    QList<RotationEntry> skipped;
     bool unsaved() const { return staffId != 0 && staffId != savedStaffId; }
 };
 
@@ -70,16 +73,20 @@ enum class ProposalBlock {
 class MonthSheet {
 public:
     MonthSheet() = default;
-    // records may hold any dates; those of the month fill the cells, those of the day before the 1st are
-    // where each post's rotation continues from. staffIds: the IDs the staff table holds.
+    // records may hold any dates; those of the month fill the cells, each post's latest one before the 1st
+    // is where its rotation continues from. staffIds: the IDs the staff table holds. The calendar (the
+    // month's holidays) and each post's pattern give the days a post runs; leaves, who is away when.
     MonthSheet(int year, int month, const QList<SheetPost>& posts, const QList<SheetRecord>& records,
-               const QSet<int>& staffIds);
+               const QSet<int>& staffIds, const HolidayCalendar& calendar = {},
+               const QList<LeaveEntry>& leaves = {});
 
-    // The single-post rota's proposal for one post and month: the rotation continued from the day before
-    // the 1st, along the order, one person a day. Empty, with the reason, where that rota refuses to build.
-    static QList<RotationEntry> propose(const SheetPost& post, const RotationEntry& previous,
-                                        const QSet<int>& staffIds, int year, int month,
-                                        ProposalBlock* block = nullptr, QString* goneName = nullptr);
+    // The single-post rota's proposal for one post and month: the rotation continued from the post's last
+    // day before the 1st, along the order, one person on each day the post runs, passing over people on
+    // leave. Empty, with the reason, where that rota refuses to build.
+    static QList<RotaDay> propose(const SheetPost& post, const RotationEntry& previous,
+                                  const QSet<int>& staffIds, int year, int month,
+                                  const HolidayCalendar& calendar, const QList<LeaveEntry>& leaves,
+                                  ProposalBlock* block = nullptr, QString* goneName = nullptr);
 
     int year() const { return m_year; }
     int month() const { return m_month; }
@@ -93,7 +100,12 @@ public:
     QString dayText(int day) const;
     QString weekdayText(int day) const;
     QString lunarText(int day) const;
-    bool weekend(int day) const { return date(day).dayOfWeek() >= 6; }
+    // Shaded as a weekend: a Saturday or Sunday that is not a 班 day, and every 休 day.
+    bool weekend(int day) const { return m_calendar.isRestDay(date(day)); }
+    const HolidayCalendar& calendar() const { return m_calendar; }
+    const QList<LeaveEntry>& leaves() const { return m_leaves; }
+    // Whether the post of the column runs on the day by its pattern.
+    bool runs(int day, int col) const { return postRunsOn(m_posts[col].pattern, m_calendar, date(day)); }
     // A post counts as saved for the month once it holds any record in it.
     bool postSaved(int col) const { return m_saved[col]; }
     int savedPostCount() const;
@@ -103,8 +115,9 @@ public:
     // Fills every post that has no record this month with its proposal, replacing an earlier proposal and
     // its edits. Returns the columns filled.
     QList<int> proposeUnsaved();
-    // A cell takes a person where it has a saved record or a proposal; an empty day of a post nobody
-    // scheduled stays empty, so a month is never saved in part.
+    // A cell takes a person where it has a saved record or a proposal, or on a day the post runs once the
+    // post is saved or proposed (a day everybody was on leave); an empty day of a post nobody scheduled
+    // stays empty, so a month is never saved in part, and a day the post does not run takes nobody.
     bool editable(int day, int col) const;
     bool setPerson(int day, int col, const RotationEntry& person);
     enum class SwapResult { Swapped, SameCell, NotEditable, SamePerson };
@@ -138,6 +151,9 @@ private:
     QList<QList<RotationEntry>> m_rotations;
     QList<RotationEntry> m_previous;
     QList<bool> m_saved;
+    QList<bool> m_proposed;
+    HolidayCalendar m_calendar;
+    QList<LeaveEntry> m_leaves;
     QList<ProposalBlock> m_blocks;
     QList<QString> m_goneNames;
     QSet<int> m_staffIds;

@@ -1,6 +1,8 @@
 #pragma once
 #include "DutyStore.h"
 #include "MonthSheet.h"
+#include "masterdata/HolidayStore.h"
+#include "masterdata/LeaveStore.h"
 #include "masterdata/MasterDataStore.h"
 #include "storage/AppContext.h"
 
@@ -58,6 +60,8 @@ private:
     AppContext m_context;
     MasterDataStore m_master;
     DutyStore m_duty;
+    HolidayStore m_holidayStore; // the month's holidays: which days each post runs
+    LeaveStore m_leaveStore;     // who is away when: passed over by the proposals
     MonthSheet m_sheet;
     QFrame* m_box;
     QComboBox* m_year;

@@ -4,6 +4,15 @@
 
 #include <QDate>
 
+const LeaveEntry* RotaRules::leaveOf(int staffId, const QDate& day) const {
+    if (staffId <= 0)
+        return nullptr;
+    for (const LeaveEntry& e : leaves)
+        if (e.personId == staffId && e.covers(day))
+            return &e;
+    return nullptr;
+}
+
 namespace Rotation {
 QList<RotationEntry> fromStored(const QString& names, const QString& ids) {
     const QStringList n = TextLists::splitArrow(names);
@@ -50,6 +59,42 @@ QList<RotationEntry> buildMonth(const QList<RotationEntry>& rotation, int start,
             j = 0;
         out.append(rotation[j]);
     }
+    return out;
+}
+
+QList<RotaDay> planMonth(const QList<RotationEntry>& rotation, int start, int year, int month,
+                         const RotaRules& rules) {
+    QList<RotaDay> out;
+    if (rotation.isEmpty() || start < 0 || start >= rotation.size())
+        return out;
+    const int n = int(rotation.size());
+    int last = (start + n - 1) % n; // the entry that stood last; the next day goes to the one after it
+    const QDate first(year, month, 1);
+    for (int d = 0; d < first.daysInMonth(); ++d) {
+        const QDate day = first.addDays(d);
+        RotaDay planned;
+        planned.runs = rules.runsOn(day);
+        if (planned.runs) {
+            for (int step = 1; step <= n; ++step) {
+                const int k = (last + step) % n;
+                if (rules.leaveOf(rotation[k].staffId, day)) {
+                    planned.skipped << rotation[k];
+                    continue;
+                }
+                planned.person = rotation[k];
+                last = k;
+                break;
+            }
+        }
+        out.append(planned);
+    }
+    return out;
+}
+
+QList<RotationEntry> peopleOf(const QList<RotaDay>& days) {
+    QList<RotationEntry> out;
+    for (const RotaDay& d : days)
+        out.append(d.person);
     return out;
 }
 

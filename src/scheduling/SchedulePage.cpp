@@ -1,5 +1,6 @@
 #include "SchedulePage.h"
 
+#include "masterdata/LeaveRules.h"
 #include "ui/CellGrid.h"
 #include "ui/MessageBox.h"
 #include "ui/Widgets.h"
@@ -8,13 +9,33 @@
 #include <QDate>
 #include <QScrollBar>
 #include <QStyle>
+#include <algorithm>
 
 namespace {
 const QString kWide = QStringLiteral("朔岚软件友情提示：");
 const QString kAscii = QStringLiteral("朔岚软件友情提示:");
 const QString kNoOrder =
     QStringLiteral("〖%1〗的人员值班顺序还未设置，请到〖值班顺序设置〗窗口设置后才能进行软件自动排班！");
-const QString kProposal = QStringLiteral("%1【%2】值班人员〖%3〗\r\n\r\n电脑推算【%4-%5-1】值班人员〖%6〗");
+const QString kProposal = QStringLiteral("%1【%2】值班人员〖%3〗\r\n\r\n电脑推算【%4-%5-%7】值班人员〖%6〗");
+const QString kNoRunDays = QStringLiteral("%1年%2月〖%3〗按排班规律“%4”没有需要值班的日子。");
+const QString kNothingToSave = QStringLiteral("%1年%2月〖%3〗没有需要值班的日子，没有可保存的值班记录。");
+const QString kNobodyFree =
+    QStringLiteral("%1年%2月%3日〖%4〗值班顺序中的人员都在请假，这一天还没有值班人员，本月没有保存。"
+                   "请双击该日选择值班人员！");
+const QString kNotRunning = QStringLiteral("不排班");
+const QString kNotRunningTip = QStringLiteral("〖%1〗的排班规律是“%2”，这一天不排班");
+const QString kSkippedTip = QStringLiteral("%1请假（%2），由%3接替");
+const QString kNobodyTip = QStringLiteral("值班顺序中的人员都在请假，请选择值班人员");
+const QString kNotesTitle = QStringLiteral("本月排班说明（%1）：");
+const QString kNotesRunDays = QStringLiteral("需要值班 %1 天，不排班 %2 天（灰色）。");
+const QString kNotesEveryDay = QStringLiteral("每天都需要值班。");
+const QString kNotesSkipped = QStringLiteral("因请假顺延（橙色）：");
+const QString kNotesSkippedLine = QStringLiteral("%1日 %2 → %3");
+const QString kNotesNobody = QStringLiteral("无人可排（红色）：%1日，请双击选择值班人员。");
+const QColor kNotRunningBack(232, 232, 232);
+const QColor kNotRunningText(130, 130, 130);
+const QColor kSkippedBack(255, 226, 196);
+const QColor kNobodyBack(255, 205, 205);
 const QString kNoPost = QStringLiteral("请选择需要排班的值班岗位!");
 const QString kNoYear = QStringLiteral("请选择你要排班的年份!");
 const QString kNoMonth = QStringLiteral("请选择你要排班的月份!");
@@ -42,7 +63,7 @@ const int kDayRowHeight = 20;
 } // namespace
 
 SchedulePage::SchedulePage(Database& db, const AppContext& context, QWidget* parent)
-    : QWidget(parent), m_context(context), m_master(db), m_duty(db) {
+    : QWidget(parent), m_context(context), m_master(db), m_duty(db), m_holidays(db), m_leaves(db) {
     struct Choice {
         const char* name;
         const char* label;
@@ -69,6 +90,12 @@ SchedulePage::SchedulePage(Database& db, const AppContext& context, QWidget* par
     auto* hint = Widgets::label(this, QStringLiteral("透明标签_操作提示"), kHint, QRect(250, 128, 340, 160));
     hint->setWordWrap(true);
     hint->setStyleSheet(QStringLiteral("color:#5b6f86;"));
+    m_hint = hint;
+    m_planNotes = Widgets::label(this, QStringLiteral("标签_排班说明"), QString(), QRect(250, 120, 340, 172));
+    m_planNotes->setWordWrap(true);
+    m_planNotes->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_planNotes->setStyleSheet(QStringLiteral("color:#1f3f60;"));
+    m_planNotes->hide();
     m_grid = new CellGrid(this);
     m_grid->setObjectName(QStringLiteral("高级表格_排班"));
     m_grid->setAccessibleName(QStringLiteral("排班表"));
@@ -106,8 +133,27 @@ QString SchedulePage::postText() const {
     return m_post->currentIndex() >= 0 ? m_post->currentText() : QString();
 }
 
+RotaRules SchedulePage::rulesFor(int postId, int year, int month) {
+    const QDate first(year, month, 1);
+    const QDate last = first.addDays(first.daysInMonth() - 1);
+    RotaRules rules;
+    // Read afresh: the posts page of the same window may have changed the pattern since the list was filled.
+    for (const PostRecord& p : m_master.posts(false))
+        if (p.id == postId)
+            rules.pattern = p.pattern;
+    rules.calendar = m_holidays.calendar(first, last);
+    rules.leaves = m_leaves.leaves(first, last);
+    return rules;
+}
+
+void SchedulePage::showPlanNotes(bool shown) {
+    m_planNotes->setVisible(shown);
+    m_hint->setVisible(!shown);
+}
+
 void SchedulePage::postChosen() {
     m_person->clear();
+    showPlanNotes(false);
     const int postId = m_post->currentData().toInt();
     const RotationRecord stored = m_master.rotation(postId);
     if (!stored.isSet()) {
@@ -121,16 +167,26 @@ void SchedulePage::postChosen() {
         m_person->addItem(e.name, e.staffId);
     const int year = m_year->currentData().toInt();
     const int month = m_month->currentData().toInt();
-    const QString prevDate = Rotation::previousMonthLastDay(year, month);
-    const RotationEntry previous = m_duty.personOnDay(postId, QDate(year, month, 1).addDays(-1));
+    // The rotation continues from the post's last duty, however many days it did not run since.
+    const QDate first(year, month, 1);
+    QDate prevDay;
+    const RotationEntry previous = m_duty.lastDutyBefore(postId, first, &prevDay);
     const QString prevPerson = previous.name;
     const int proposed = Rotation::proposeFirst(rotation, previous);
     m_person->setCurrentIndex(proposed);
-    if (!prevPerson.isEmpty())
-        MessageBox::show(kWide,
-                         kProposal.arg(postText(), prevDate, prevPerson, m_year->currentText(),
-                                       m_month->currentText(), m_person->currentText()),
-                         MessageBox::Information);
+    if (prevPerson.isEmpty())
+        return;
+    const RotaRules rules = rulesFor(postId, year, month);
+    int firstRunDay = 1;
+    while (firstRunDay < first.daysInMonth() && !rules.runsOn(QDate(year, month, firstRunDay)))
+        ++firstRunDay;
+    const QString prevDate =
+        QStringLiteral("%1-%2-%3").arg(prevDay.year()).arg(prevDay.month()).arg(prevDay.day());
+    MessageBox::show(kWide,
+                     kProposal.arg(postText(), prevDate, prevPerson, m_year->currentText(),
+                                   m_month->currentText(), m_person->currentText(),
+                                   QString::number(firstRunDay)),
+                     MessageBox::Information);
 }
 
 void SchedulePage::build() {
@@ -153,7 +209,9 @@ void SchedulePage::build() {
         return void(MessageBox::show(kAscii, kEmptyId.arg(rotation[gone].name), MessageBox::Information));
     const int year = m_year->currentData().toInt();
     const int month = m_month->currentData().toInt();
-    m_days = Rotation::buildMonth(rotation, m_person->currentIndex(), QDate(year, month, 1).daysInMonth());
+    m_rules = rulesFor(m_post->currentData().toInt(), year, month);
+    m_days = Rotation::planMonth(rotation, m_person->currentIndex(), year, month, m_rules);
+    m_built = {m_post->currentData().toInt(), year, month};
 
     m_grid->clearSpans();
     m_grid->setRows(2);
@@ -178,36 +236,103 @@ void SchedulePage::build() {
     m_grid->setRows(2 + m_days.size());
     static const char* const weekdays[7] = {"一", "二", "三", "四", "五", "六", "日"};
     for (int d = 1; d <= m_days.size(); ++d) {
-        const int weekday = QDate(year, month, d).dayOfWeek();
-        m_grid->setText(d + 1, 0,
-                        QStringLiteral("%1 周%2").arg(d).arg(QString::fromUtf8(weekdays[weekday - 1])));
+        const QDate date(year, month, d);
+        m_grid->setText(
+            d + 1, 0,
+            QStringLiteral("%1 周%2").arg(d).arg(QString::fromUtf8(weekdays[date.dayOfWeek() - 1])));
+        m_grid->item(d + 1, 0)->setToolTip(m_rules.calendar.name(date));
         m_grid->setRowHeight(d + 1, kDayRowHeight);
         showDay(d);
     }
     // Only the person is chosen; the day and the ID follow from the row and the choice.
     m_grid->setReadOnly(2, 0, m_grid->rowCount() - 1, 0, true);
     m_grid->setReadOnly(2, 2, m_grid->rowCount() - 1, 2, true);
+    for (int d = 1; d <= m_days.size(); ++d)
+        if (!m_days[d - 1].runs)
+            m_grid->setReadOnly(d + 1, 1, d + 1, 1, true);
     m_grid->setAlignment(0, 0, m_grid->rowCount() - 1, 2, CellGrid::AlignCentre);
     m_grid->clearListItems();
     for (const RotationEntry& e : rotation)
         m_grid->addListItem(e.name, e.staffId);
     m_grid->setColumnType(1, CellGrid::ListColumn);
-    m_built = {m_post->currentData().toInt(), year, month};
+    showNotes();
+    showPlanNotes(true);
+    if (std::none_of(m_days.cbegin(), m_days.cend(), [](const RotaDay& d) { return d.runs; }))
+        MessageBox::show(kWide,
+                         kNoRunDays.arg(m_year->currentText(), m_month->currentText(), postText(),
+                                        postPatternText(m_rules.pattern)),
+                         MessageBox::Information);
 }
 
 void SchedulePage::showDay(int day) {
-    const RotationEntry& e = m_days[day - 1];
-    m_grid->setText(day + 1, 1, e.name);
-    m_grid->setCellData(day + 1, 1, e.staffId);
-    m_grid->setCell(day + 1, 2, CellGrid::TextCell, e.staffId);
+    const RotaDay& planned = m_days[day - 1];
+    const int r = day + 1;
+    const QDate date(m_built.year, m_built.month, day);
+    QColor back = Qt::white;
+    QString tip;
+    if (!planned.runs) {
+        m_grid->setText(r, 1, kNotRunning);
+        m_grid->setCellData(r, 1, QVariant());
+        m_grid->setText(r, 2, QString());
+        back = kNotRunningBack;
+        tip = kNotRunningTip.arg(postText(), postPatternText(m_rules.pattern));
+    } else {
+        m_grid->setText(r, 1, planned.person.name);
+        m_grid->setCellData(r, 1,
+                            planned.person.staffId != 0 ? QVariant(planned.person.staffId) : QVariant());
+        m_grid->setCell(r, 2, CellGrid::TextCell,
+                        planned.person.staffId != 0 ? QVariant(planned.person.staffId) : QVariant(QString()));
+        QStringList lines;
+        for (const RotationEntry& away : planned.skipped) {
+            const LeaveEntry* leave = m_rules.leaveOf(away.staffId, date);
+            lines << kSkippedTip.arg(away.name, leave ? leave->kind : QString(), planned.person.name);
+        }
+        if (planned.nobodyFree()) {
+            back = kNobodyBack;
+            lines << kNobodyTip;
+        } else if (!planned.skipped.isEmpty()) {
+            back = kSkippedBack;
+        }
+        tip = lines.join(QLatin1Char('\n'));
+    }
+    m_grid->setBackColour(r, 0, r, 2, back);
+    m_grid->setTextColour(r, 0, r, 2, planned.runs ? QColor(Qt::black) : kNotRunningText);
+    m_grid->item(r, 1)->setToolTip(tip);
+}
+
+void SchedulePage::showNotes() {
+    int runDays = 0;
+    QStringList skipped, nobody;
+    for (int d = 1; d <= m_days.size(); ++d) {
+        const RotaDay& planned = m_days[d - 1];
+        runDays += planned.runs ? 1 : 0;
+        if (planned.nobodyFree())
+            nobody << QString::number(d);
+        else if (planned.runs && !planned.skipped.isEmpty()) {
+            QStringList away;
+            for (const RotationEntry& e : planned.skipped)
+                away << e.name;
+            skipped << kNotesSkippedLine.arg(d).arg(away.join(QStringLiteral("、")), planned.person.name);
+        }
+    }
+    QStringList lines{kNotesTitle.arg(postPatternText(m_rules.pattern))};
+    lines << (runDays == m_days.size() ? kNotesEveryDay
+                                       : kNotesRunDays.arg(runDays).arg(m_days.size() - runDays));
+    if (!skipped.isEmpty())
+        lines << kNotesSkipped + skipped.join(QStringLiteral("；"));
+    if (!nobody.isEmpty())
+        lines << kNotesNobody.arg(nobody.join(QStringLiteral("、")));
+    m_planNotes->setText(lines.join(QLatin1Char('\n')));
 }
 
 void SchedulePage::personChosen(int row, const QString& name, const QVariant& id) {
     const int day = row - 1;
-    if (day < 1 || day > m_days.size())
+    if (day < 1 || day > m_days.size() || !m_days[day - 1].runs)
         return;
-    m_days[day - 1] = {name, id.toInt()};
+    // The user's choice stands on its own: the note of whom the proposal passed over goes with it.
+    m_days[day - 1] = RotaDay{{name, id.toInt()}, true, {}};
     showDay(day);
+    showNotes();
 }
 
 void SchedulePage::save() {
@@ -222,16 +347,31 @@ void SchedulePage::save() {
     const QList<RotationEntry> rotation = Rotation::fromStored(stored.names, stored.ids);
     const QString y = m_year->currentText();
     const QString m = m_month->currentText();
-    if (const int d = Rotation::firstNotIn(m_days, Rotation::idsOf(rotation)); d >= 0)
-        return void(
-            MessageBox::show(kWide, kNotInOrder.arg(y, m, QString::number(d + 1), m_days[d].name, postText()),
-                             MessageBox::Information));
-    if (const int d = Rotation::firstNotIn(m_days, m_duty.staffIds()); d >= 0)
-        return void(MessageBox::show(kWide, kGoneOnDay.arg(y, m, QString::number(d + 1), m_days[d].name),
+    // Only the days the post runs hold a person; each of them must.
+    QList<RotationEntry> standing;
+    QList<int> dayOf;
+    for (int d = 1; d <= m_days.size(); ++d) {
+        const RotaDay& planned = m_days[d - 1];
+        if (!planned.runs)
+            continue;
+        if (planned.nobodyFree())
+            return void(MessageBox::show(kWide, kNobodyFree.arg(y, m, QString::number(d), postText()),
+                                         MessageBox::Information));
+        standing << planned.person;
+        dayOf << d;
+    }
+    if (standing.isEmpty())
+        return void(MessageBox::show(kWide, kNothingToSave.arg(y, m, postText()), MessageBox::Information));
+    if (const int i = Rotation::firstNotIn(standing, Rotation::idsOf(rotation)); i >= 0)
+        return void(MessageBox::show(
+            kWide, kNotInOrder.arg(y, m, QString::number(dayOf[i]), standing[i].name, postText()),
+            MessageBox::Information));
+    if (const int i = Rotation::firstNotIn(standing, m_duty.staffIds()); i >= 0)
+        return void(MessageBox::show(kWide, kGoneOnDay.arg(y, m, QString::number(dayOf[i]), standing[i].name),
                                      MessageBox::Information));
     QList<int> staffIds;
-    for (const RotationEntry& e : m_days)
-        staffIds << e.staffId;
+    for (const RotaDay& planned : std::as_const(m_days))
+        staffIds << planned.person.staffId; // 0 on a day the post does not run: no record
     bool alreadySaved = false;
     if (m_duty.saveMonth(postId, year, month, staffIds, &alreadySaved))
         MessageBox::show(kWide, kSaved.arg(y, m, postText()), MessageBox::Information);

@@ -1,6 +1,8 @@
 #pragma once
 #include "DutyStore.h"
 #include "Rotation.h"
+#include "masterdata/HolidayStore.h"
+#include "masterdata/LeaveStore.h"
 #include "masterdata/MasterDataStore.h"
 #include "storage/AppContext.h"
 
@@ -8,6 +10,7 @@
 
 class CellGrid;
 class QComboBox;
+class QLabel;
 
 // The automatic rota of one post for one month: propose the first-day person, build, adjust, save.
 class SchedulePage : public QWidget {
@@ -22,16 +25,23 @@ private:
     void personChosen(int row, const QString& name, const QVariant& id);
     void save();
     void showDay(int day);
+    void showPlanNotes(bool shown);
+    void showNotes();
     QString postText() const;
+    RotaRules rulesFor(int postId, int year, int month);
 
     AppContext m_context;
     MasterDataStore m_master;
     DutyStore m_duty;
+    HolidayStore m_holidays;
+    LeaveStore m_leaves;
     QComboBox* m_post;
     QComboBox* m_year;
     QComboBox* m_month;
     QComboBox* m_person;
     CellGrid* m_grid;
+    QLabel* m_hint;
+    QLabel* m_planNotes; // what the built month skipped, in place of the hint while the month is shown
     // What the grid was built for; the save refuses any other selection.
     struct Built {
         int postId = -1;
@@ -39,5 +49,6 @@ private:
         int month = 0;
     } m_built;
     // The month on screen, day 1 first; the grid only shows it.
-    QList<RotationEntry> m_days;
+    QList<RotaDay> m_days;
+    RotaRules m_rules; // what the month was built by
 };

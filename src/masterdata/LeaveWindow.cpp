@@ -1,0 +1,306 @@
+#include "LeaveWindow.h"
+
+#include "LeaveRules.h"
+#include "ui/CellGrid.h"
+#include "ui/MessageBox.h"
+#include "ui/Widgets.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QLocale>
+
+namespace {
+const QString kWindowTitle = QStringLiteral("请假登记");
+const QString kTitle = QStringLiteral("朔岚软件友情提示:");
+const QString kAllPeople = QStringLiteral("全部人员");
+const QString kAllYears = QStringLiteral("全部年份");
+const QString kWholeYear = QStringLiteral("全年");
+const QString kCount = QStringLiteral("共 %1 条请假记录");
+const QString kAdded = QStringLiteral("〖%1〗的请假登记成功！");
+const QString kChanged = QStringLiteral("〖%1〗的请假修改成功！");
+const QString kDeleted = QStringLiteral("〖%1〗的请假已删除。");
+const QString kAddFailed = QStringLiteral("请假登记失败，没有保存：%1");
+const QString kChangeFailed = QStringLiteral("请假修改失败，没有保存：%1");
+const QString kDeleteFailed = QStringLiteral("请假删除失败：%1");
+const QString kGone = QStringLiteral("这条请假记录已不存在（可能已在其它窗口删除）。");
+const QString kChooseEntry = QStringLiteral("请先在列表中选择一条请假记录。");
+const QString kAskDelete = QStringLiteral("确定要删除〖%1〗%2至%3的%4吗？");
+const QString kDateFormat = QStringLiteral("yyyy年M月d日");
+const char* const kHeaders[8] = {"序号", "姓名", "开始日期", "结束日期", "天数", "类别", "备注", "ID"};
+const int kWidths[8] = {40, 90, 120, 120, 50, 60, 246, 0};
+constexpr int kWidth = 760;
+constexpr int kHeight = 476;
+
+QDateEdit* dateBox(QWidget* parent, const QString& name, const QString& accessible, const QRect& geometry,
+                   const QDate& date) {
+    auto* box = new QDateEdit(date, parent);
+    box->setObjectName(name);
+    box->setAccessibleName(accessible);
+    box->setLocale(QLocale(QLocale::Chinese, QLocale::China));
+    box->setDisplayFormat(kDateFormat);
+    box->setCalendarPopup(true);
+    box->setGeometry(geometry);
+    return box;
+}
+} // namespace
+
+LeaveWindow::LeaveWindow(const AppContext& context, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::WindowCloseButtonHint), m_context(context) {
+    setObjectName(QStringLiteral("LeaveWindow"));
+    setWindowTitle(kWindowTitle);
+    setWindowIcon(Widgets::appIcon());
+    setFixedSize(kWidth, kHeight);
+    Widgets::titleBar(this, kWindowTitle, kWidth);
+
+    struct Filter {
+        const char* name;
+        const char* label;
+        QComboBox** box;
+        int x, labelWidth, boxWidth;
+    };
+    const Filter filters[3] = {{"组合框_筛选人员", "人员", &m_filterPerson, 8, 36, 130},
+                               {"组合框_筛选年份", "年份", &m_filterYear, 186, 36, 96},
+                               {"组合框_筛选月份", "月份", &m_filterMonth, 330, 36, 70}};
+    for (const Filter& f : filters) {
+        const QString text = QString::fromUtf8(f.label);
+        auto* l = Widgets::label(this, QStringLiteral("标签_筛选%1").arg(text), text,
+                                 QRect(f.x, 42, f.labelWidth, 24));
+        *f.box = Widgets::combo(this, QString::fromUtf8(f.name), QStringLiteral("筛选%1").arg(text),
+                                QRect(f.x + f.labelWidth, 42, f.boxWidth, 24));
+        l->setBuddy(*f.box);
+    }
+    m_count = Widgets::label(this, QStringLiteral("标签_记录数"), QString(), QRect(520, 42, 232, 24));
+    m_count->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_count->setStyleSheet(QStringLiteral("color:#1f5a94;"));
+
+    m_grid = new CellGrid(this);
+    m_grid->setObjectName(QStringLiteral("高级表格_请假"));
+    m_grid->setAccessibleName(QStringLiteral("请假记录列表"));
+    m_grid->setGeometry(4, 72, kWidth - 8, 226);
+    m_grid->setFixedRows(1);
+    m_grid->setEditable(false);
+
+    auto* area = Widgets::label(this, QStringLiteral("标签_编辑区域"), QStringLiteral("请假信息编辑区域"),
+                                QRect(8, 302, 300, 20));
+    area->setStyleSheet(QStringLiteral("font-weight:bold;color:#1f5a94;"));
+    auto* bar = new QFrame(this);
+    bar->setGeometry(8, 323, kWidth - 16, 2);
+    bar->setStyleSheet(QStringLiteral("background:#9fc3e6;"));
+
+    const auto fieldLabel = [this](const QString& text, const QRect& at) {
+        auto* l = Widgets::label(this, QStringLiteral("标签_%1").arg(text), text + QLatin1Char(':'), at);
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        return l;
+    };
+    const QDate today = m_context.today();
+    fieldLabel(QStringLiteral("请假人员"), QRect(8, 336, 70, 24))
+        ->setBuddy(m_person = Widgets::combo(this, QStringLiteral("组合框_请假人员"),
+                                             QStringLiteral("请假人员"), QRect(82, 336, 130, 24)));
+    fieldLabel(QStringLiteral("开始日期"), QRect(220, 336, 70, 24))
+        ->setBuddy(m_from = dateBox(this, QStringLiteral("日期框_开始"), QStringLiteral("开始日期"),
+                                    QRect(294, 336, 140, 24), today));
+    fieldLabel(QStringLiteral("结束日期"), QRect(440, 336, 70, 24))
+        ->setBuddy(m_to = dateBox(this, QStringLiteral("日期框_结束"), QStringLiteral("结束日期"),
+                                  QRect(514, 336, 140, 24), today));
+    fieldLabel(QStringLiteral("请假类别"), QRect(8, 370, 70, 24))
+        ->setBuddy(m_kind = Widgets::combo(this, QStringLiteral("组合框_请假类别"),
+                                           QStringLiteral("请假类别"), QRect(82, 370, 130, 24)));
+    fieldLabel(QStringLiteral("备注"), QRect(220, 370, 70, 24))
+        ->setBuddy(m_note = Widgets::edit(this, QStringLiteral("编辑框_备注"), QStringLiteral("备注"),
+                                          QRect(294, 370, 360, 24)));
+    m_kind->addItems(LeaveRules::kinds());
+    m_kind->setCurrentIndex(0);
+
+    auto* hint = Widgets::label(
+        this, QStringLiteral("标签_请假说明"),
+        QStringLiteral("请假期间（含开始和结束当天）软件自动排班时跳过此人，由值班顺序中的下一位接替。"),
+        QRect(82, 404, 572, 40));
+    hint->setWordWrap(true);
+    hint->setStyleSheet(QStringLiteral("color:#5b6f86;"));
+
+    auto* buttons = new QGroupBox(QStringLiteral("编辑操作"), this);
+    buttons->setObjectName(QStringLiteral("分组框_编辑操作"));
+    buttons->setGeometry(664, 328, 90, 124);
+    auto* add =
+        Widgets::button(buttons, QStringLiteral("按钮_添加"), QStringLiteral("添加"), QRect(10, 20, 70, 24));
+    auto* change =
+        Widgets::button(buttons, QStringLiteral("按钮_修改"), QStringLiteral("修改"), QRect(10, 46, 70, 24));
+    auto* remove =
+        Widgets::button(buttons, QStringLiteral("按钮_删除"), QStringLiteral("删除"), QRect(10, 72, 70, 24));
+    auto* quit =
+        Widgets::button(buttons, QStringLiteral("按钮_退出"), QStringLiteral("退出"), QRect(10, 98, 70, 24));
+    Widgets::creditBar(this, kHeight - 22, kWidth);
+    // A view-only session sees the entries; the writing buttons say why they cannot be used.
+    for (QPushButton* b : {add, change, remove}) {
+        b->setEnabled(!m_context.viewOnly);
+        if (m_context.viewOnly)
+            b->setToolTip(Database::kViewOnlyText);
+    }
+
+    connect(add, &QPushButton::clicked, this, &LeaveWindow::addEntry);
+    connect(change, &QPushButton::clicked, this, &LeaveWindow::changeEntry);
+    connect(remove, &QPushButton::clicked, this, &LeaveWindow::deleteEntry);
+    connect(quit, &QPushButton::clicked, this, &QWidget::close);
+    connect(m_grid, &CellGrid::cursorMoved, this, &LeaveWindow::loadEditor);
+    for (QComboBox* box : {m_filterPerson, m_filterYear, m_filterMonth})
+        connect(box, &QComboBox::activated, this, [this] { refreshList(0); });
+    // A leave that starts later than it ends is never meant: the end follows a start moved past it.
+    connect(m_from, &QDateEdit::dateChanged, this, [this](const QDate& from) {
+        if (m_to->date() < from)
+            m_to->setDate(from);
+    });
+
+    m_db.open(m_context);
+    m_filterPerson->addItem(kAllPeople, 0);
+    for (const StaffRecord& s : m_master.staff(StaffFilter::Active)) {
+        m_filterPerson->addItem(s.name, s.id);
+        m_person->addItem(s.name, s.id);
+    }
+    m_filterPerson->setCurrentIndex(0);
+    m_person->setCurrentIndex(-1);
+    m_filterYear->addItem(kAllYears, 0);
+    for (int y = today.year() - 3; y <= today.year() + 2; ++y)
+        m_filterYear->addItem(QString::number(y), y);
+    m_filterYear->setCurrentIndex(m_filterYear->findData(today.year()));
+    m_filterMonth->addItem(kWholeYear, 0);
+    for (int m = 1; m <= 12; ++m)
+        m_filterMonth->addItem(QStringLiteral("%1月").arg(m), m);
+    m_filterMonth->setCurrentIndex(0);
+    refreshList(0);
+}
+
+void LeaveWindow::refreshList(int selectId) {
+    const int personId = m_filterPerson->currentData().toInt();
+    const int year = m_filterYear->currentData().toInt();
+    const int month = m_filterMonth->currentData().toInt();
+    QDate from(1900, 1, 1), to(9999, 12, 31);
+    if (year > 0 && month > 0) {
+        from = QDate(year, month, 1);
+        to = from.addMonths(1).addDays(-1);
+    } else if (year > 0) {
+        from = QDate(year, 1, 1);
+        to = QDate(year, 12, 31);
+    }
+    m_filterMonth->setEnabled(year > 0);
+    m_rows = m_store.leaves(from, to, personId);
+    std::sort(m_rows.begin(), m_rows.end(), [](const LeaveEntry& a, const LeaveEntry& b) {
+        return a.from != b.from ? a.from < b.from : a.id < b.id;
+    });
+    const bool blocked = m_grid->blockSignals(true);
+    m_grid->setRows(0);
+    m_grid->setRows(1 + m_rows.size());
+    m_grid->setColumns(8);
+    for (int c = 0; c < 8; ++c) {
+        m_grid->setText(0, c, QString::fromUtf8(kHeaders[c]));
+        m_grid->setColumnWidthPx(c, kWidths[c]);
+    }
+    m_grid->setColumnHidden(7, true);
+    int found = -1;
+    for (int i = 0; i < m_rows.size(); ++i) {
+        const LeaveEntry& e = m_rows[i];
+        const int r = i + 1;
+        m_grid->setCell(r, 0, CellGrid::TextCell, r);
+        m_grid->setText(r, 1, e.personName);
+        m_grid->setCellData(r, 1, e.personId);
+        m_grid->setText(r, 2, LeaveRules::dateText(e.from));
+        m_grid->setText(r, 3, LeaveRules::dateText(e.to));
+        m_grid->setCell(r, 4, CellGrid::TextCell, int(e.from.daysTo(e.to) + 1));
+        m_grid->setText(r, 5, e.kind);
+        m_grid->setText(r, 6, e.note);
+        m_grid->setCell(r, 7, CellGrid::TextCell, e.id);
+        m_grid->setCellData(r, 0, e.id);
+        if (selectId != 0 && e.id == selectId)
+            found = r;
+    }
+    m_grid->setAlignment(0, 0, m_grid->rowCount() - 1, 5, CellGrid::AlignCentre);
+    m_count->setText(kCount.arg(m_rows.size()));
+    if (found > 0) {
+        m_grid->setCursor(found, 1);
+        m_grid->scrollToItem(m_grid->item(found, 1));
+    } else {
+        m_grid->setCursor(-1, -1);
+    }
+    m_grid->blockSignals(blocked);
+}
+
+const LeaveEntry* LeaveWindow::cursorEntry() const {
+    const int r = m_grid->cursorRow();
+    return r >= 1 && r <= m_rows.size() ? &m_rows[r - 1] : nullptr;
+}
+
+void LeaveWindow::choosePerson(int personId, const QString& name) {
+    int index = m_person->findData(personId);
+    // A person stopped since the leave was entered is not offered for new entries, but keeps theirs.
+    if (index < 0) {
+        m_person->addItem(name, personId);
+        index = m_person->count() - 1;
+    }
+    m_person->setCurrentIndex(index);
+}
+
+void LeaveWindow::loadEditor() {
+    const LeaveEntry* e = cursorEntry();
+    if (!e)
+        return;
+    choosePerson(e->personId, e->personName);
+    m_from->setDate(e->from);
+    m_to->setDate(e->to);
+    m_kind->setCurrentIndex(m_kind->findText(e->kind));
+    m_note->setText(e->note);
+}
+
+LeaveEntry LeaveWindow::readEditor() const {
+    LeaveEntry e;
+    e.personId = m_person->currentIndex() >= 0 ? m_person->currentData().toInt() : 0;
+    e.from = m_from->date();
+    e.to = m_to->date();
+    e.kind = m_kind->currentIndex() >= 0 ? m_kind->currentText() : QString();
+    e.note = m_note->text().trimmed();
+    return e;
+}
+
+void LeaveWindow::addEntry() {
+    LeaveEntry e = readEditor();
+    QString refused;
+    if (!m_store.add(&e, &refused))
+        return void(MessageBox::show(kTitle,
+                                     refused.isEmpty() ? kAddFailed.arg(m_store.lastError()) : refused,
+                                     refused.isEmpty() ? MessageBox::Error : MessageBox::Warning));
+    refreshList(e.id);
+    MessageBox::show(kTitle, kAdded.arg(e.personName), MessageBox::Information);
+}
+
+void LeaveWindow::changeEntry() {
+    const LeaveEntry* current = cursorEntry();
+    if (!current)
+        return void(MessageBox::show(kTitle, kChooseEntry, MessageBox::Information));
+    LeaveEntry e = readEditor();
+    e.id = current->id;
+    QString refused;
+    if (!m_store.change(e, &refused))
+        return void(MessageBox::show(kTitle,
+                                     refused.isEmpty() ? kChangeFailed.arg(m_store.lastError()) : refused,
+                                     refused.isEmpty() ? MessageBox::Error : MessageBox::Warning));
+    refreshList(e.id);
+    MessageBox::show(kTitle, kChanged.arg(m_person->currentText()), MessageBox::Information);
+}
+
+void LeaveWindow::deleteEntry() {
+    const LeaveEntry* current = cursorEntry();
+    if (!current)
+        return void(MessageBox::show(kTitle, kChooseEntry, MessageBox::Information));
+    const LeaveEntry e = *current;
+    if (MessageBox::show(
+            kTitle,
+            kAskDelete.arg(e.personName, LeaveRules::dateText(e.from), LeaveRules::dateText(e.to), e.kind),
+            MessageBox::Question | MessageBox::YesNo) != MessageBox::Yes)
+        return;
+    if (!m_store.remove(e.id)) {
+        const QString why = m_store.lastError().isEmpty() ? kGone : m_store.lastError();
+        refreshList(0);
+        return void(MessageBox::show(kTitle, kDeleteFailed.arg(why), MessageBox::Error));
+    }
+    refreshList(0);
+    MessageBox::show(kTitle, kDeleted.arg(e.personName), MessageBox::Information);
+}

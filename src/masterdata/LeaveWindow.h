@@ -1,0 +1,48 @@
+#pragma once
+#include "LeaveStore.h"
+#include "MasterDataStore.h"
+#include "storage/AppContext.h"
+#include "storage/Database.h"
+
+#include <QWidget>
+
+class CellGrid;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+
+// "请假登记": the staff's leave, listed by person and month, added, changed and deleted. The rota passes
+// over a person on the days of a leave.
+class LeaveWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit LeaveWindow(const AppContext& context, QWidget* parent = nullptr);
+
+private:
+    // Refills the list by the filters; the cursor goes to the entry with the given ID when it is listed.
+    void refreshList(int selectId);
+    void loadEditor();
+    LeaveEntry readEditor() const;
+    void choosePerson(int personId, const QString& name);
+    void addEntry();
+    void changeEntry();
+    void deleteEntry();
+    const LeaveEntry* cursorEntry() const;
+
+    AppContext m_context;
+    Database m_db{QStringLiteral("leave")};
+    MasterDataStore m_master{m_db};
+    LeaveStore m_store{m_db};
+    CellGrid* m_grid;
+    QComboBox* m_filterPerson;
+    QComboBox* m_filterYear;
+    QComboBox* m_filterMonth;
+    QLabel* m_count;
+    QComboBox* m_person;
+    QDateEdit* m_from;
+    QDateEdit* m_to;
+    QComboBox* m_kind;
+    QLineEdit* m_note;
+    QList<LeaveEntry> m_rows; // grid row r shows m_rows[r - 1]
+};
