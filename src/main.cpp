@@ -6,16 +6,15 @@
 #include "storage/Paths.h"
 #include "storage/Schema.h"
 #include "ui/MessageBox.h"
+#include "ui/QtTexts.h"
 #include "ui/Resources.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QLibraryInfo>
 #include <QLocale>
 #include <QScreen>
 #include <QTimer>
-#include <QTranslator>
 
 namespace {
 QString dataDirArgument(const QStringList& args) {
@@ -25,16 +24,13 @@ QString dataDirArgument(const QStringList& args) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    QtTexts::prepareEnvironment();
     QApplication app(argc, argv);
     SpeedProbe::installFromEnvironment();
     initResources();
     QApplication::setApplicationName(QStringLiteral("zbgl"));
     QApplication::setOrganizationName(QStringLiteral("shuolan"));
-    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
-    QTranslator qtTexts;
-    if (qtTexts.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
-                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(&qtTexts);
+    QtTexts::install(app);
     QFont font = QApplication::font();
     font.setFamilies({QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Microsoft YaHei"), font.family()});
     QApplication::setFont(font);

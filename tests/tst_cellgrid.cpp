@@ -1,13 +1,24 @@
 #include "TestSupport.h"
 #include "ui/CellGrid.h"
+#include "ui/GridExport.h"
 #include "ui/Launcher.h"
+#include "ui/QtTexts.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileSystemModel>
 #include <QHeaderView>
+#include <QLabel>
 #include <QPointer>
+#include <QProcess>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QStyle>
+#include <QTemporaryDir>
+#include <QTextDocument>
+#include <QTranslator>
 
 class CellGridTest : public QObject {
     Q_OBJECT
@@ -18,6 +29,53 @@ class CellGridTest : public QObject {
         QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.visualRect(index).center());
     }
 private slots:
+    // Qt's own file dialog, as the program shows it, names folders and files and labels its fields in
+    // Chinese.
+    void fileDialogSpeaksChinese() {
+        const QList<QTranslator*> translators = QtTexts::install(*qApp);
+        QCOMPARE(translators.size(), 2); // the shipped translation was found, and the fill-in
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("月报")));
+        QFileDialog dialog(nullptr, QStringLiteral("导出表格"), dir.path());
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.show();
+        auto* model = dialog.findChild<QFileSystemModel*>();
+        QVERIFY(model);
+        const QModelIndex folder = model->index(dir.filePath(QStringLiteral("月报")));
+        QTRY_COMPARE(model->data(folder.siblingAtColumn(2)).toString(), QStringLiteral("文件夹"));
+        QStringList labels;
+        for (const QLabel* l : dialog.findChildren<QLabel*>())
+            labels << l->text();
+        QVERIFY2(labels.contains(QStringLiteral("查找范围:")) ||
+                     labels.contains(QStringLiteral("查找范围：")),
+                 qPrintable(labels.join(QLatin1Char('|'))));
+        for (QTranslator* t : translators)
+            QCoreApplication::removeTranslator(t);
+        QLocale::setDefault(QLocale::c());
+    }
+
+    // A printed table's names can be searched and copied: the PDF's text reads 黄 and 月, not the radicals
+    // the font draws with the same glyphs.
+    void pdfTextIsSearchable() {
+        const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+        QVERIFY2(!pdftotext.isEmpty(), "pdftotext (poppler-utils) is missing: run scripts/setup");
+        QTemporaryDir dir;
+        QTextDocument doc;
+        doc.setDefaultFont(QFont(QStringLiteral("Noto Sans CJK SC"), 11));
+        doc.setHtml(
+            QStringLiteral("<table><tr><td>黄桂英</td><td>马丽</td></tr></table><p>2027年1月 检验夜班</p>"));
+        const QString pdf = dir.filePath(QStringLiteral("月.pdf"));
+        QString error;
+        QVERIFY2(GridExport::toPdf(doc, pdf, &error), qPrintable(error));
+        QProcess p;
+        p.start(pdftotext, {pdf, QStringLiteral("-")});
+        QVERIFY(p.waitForFinished(20000));
+        const QString text = QString::fromUtf8(p.readAllStandardOutput());
+        for (const QString& wanted :
+             {QStringLiteral("黄桂英"), QStringLiteral("马丽"), QStringLiteral("2027年1月")})
+            QVERIFY2(text.contains(wanted), qPrintable(text));
+    }
+
     void numbersAndTexts_data() {
         QTest::addColumn<QVariant>("value");
         QTest::addColumn<QString>("shown");

@@ -355,6 +355,46 @@ private slots:
         QCOMPARE(r.text, text);
     }
 
+    void exportTitles_data() {
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<QDate>("to");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QString>("heading");
+        QTest::newRow("month") << QDate(2027, 1, 1) << QDate(2027, 1, 31) << int(FeeMode::Fee)
+                               << QStringLiteral("检验科值班费统计_2027年1月")
+                               << QStringLiteral("检验科值班费统计　2027年1月1日至2027年1月31日　统计值班费");
+        QTest::newRow("leap February")
+            << QDate(2028, 2, 1) << QDate(2028, 2, 29) << int(FeeMode::Bonus)
+            << QStringLiteral("检验科奖金补助统计_2028年2月")
+            << QStringLiteral("检验科奖金补助统计　2028年2月1日至2028年2月29日　统计奖金补助");
+        QTest::newRow("year")
+            << QDate(2026, 1, 1) << QDate(2026, 12, 31) << int(FeeMode::Both)
+            << QStringLiteral("检验科值班费及奖金补助统计_2026年")
+            << QStringLiteral("检验科值班费及奖金补助统计　2026年1月1日至2026年12月31日　二者合并统计");
+        QTest::newRow("month cut short")
+            << QDate(2027, 1, 1) << QDate(2027, 1, 30) << int(FeeMode::Fee)
+            << QStringLiteral("检验科值班费统计_2027-01-01至2027-01-30")
+            << QStringLiteral("检验科值班费统计　2027年1月1日至2027年1月30日　统计值班费");
+        QTest::newRow("across months")
+            << QDate(2027, 1, 5) << QDate(2027, 2, 10) << int(FeeMode::Fee)
+            << QStringLiteral("检验科值班费统计_2027-01-05至2027-02-10")
+            << QStringLiteral("检验科值班费统计　2027年1月5日至2027年2月10日　统计值班费");
+    }
+
+    void exportTitles() {
+        QFETCH(QDate, from);
+        QFETCH(QDate, to);
+        QFETCH(int, mode);
+        const ExportTitle t = feeExportTitle(QStringLiteral("检验科"), from, to, FeeMode(mode));
+        QTEST(t.fileName, "fileName");
+        QTEST(t.heading, "heading");
+        const ExportTitle bonus = bonusExportTitle(QStringLiteral("检验科"), QDate(2027, 1, 5), 5000.5, 3);
+        QCOMPARE(bonus.fileName, QStringLiteral("检验科奖金分配表_2027年1月5日"));
+        QCOMPARE(bonus.heading, QStringLiteral("检验科奖金分配表　分配金额总计：5000.5元（伍仟元零伍角整）　"
+                                               "先扣除3个月职务补贴　2027年1月5日"));
+    }
+
     void fees() {
         const QHash<int, QString> names = {{1, QStringLiteral("张三")}, {2, QStringLiteral("李四")}};
         const QHash<int, PostAmounts> posts = {{1, {QStringLiteral("夜班"), 25.5, 10.0}},

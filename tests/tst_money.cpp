@@ -418,6 +418,7 @@ private slots:
                          QStringLiteral("1000"));
         click(page, QStringLiteral("按钮_一键分配"));
         const QString base = env.dir.filePath(QStringLiteral("export"));
+        QString offered;
         // The dialog is answered from a timer while it runs: the CSV type chosen from its list, a name
         // typed without an ending, then "Save". The folder's names offered while typing are closed first.
         int step = 0;
@@ -431,8 +432,9 @@ private slots:
             if (QWidget* completions = QApplication::activePopupWidget())
                 return QTest::keyClick(completions, Qt::Key_Escape);
             if (step == 1) {
-                QTest::keyClick(dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo")), Qt::Key_Down);
                 auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                offered = name->text();
+                QTest::keyClick(dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo")), Qt::Key_Down);
                 name->selectAll();
                 QTest::keyClicks(name, base);
                 return;
@@ -443,12 +445,58 @@ private slots:
         timer.start(20);
         click(page, QStringLiteral("按钮_导出奖金分配"));
         QVERIFY(step > 1 && step <= 100);
+        QCOMPARE(offered, QStringLiteral("检验科奖金分配表_2026年3月15日.xlsx"));
         QCOMPARE(env.last().text, QStringLiteral("表格已导出到：%1.csv").arg(base));
         QVERIFY(!QFileInfo::exists(base));
         QFile f(base + QStringLiteral(".csv"));
         QVERIFY(f.open(QIODevice::ReadOnly));
-        QVERIFY(
-            QString::fromUtf8(f.readAll().mid(3)).startsWith(QStringLiteral("序号,姓名,职务,职称,职务补贴")));
+        // The first line says what the file holds; the table follows.
+        const QStringList lines = QString::fromUtf8(f.readAll().mid(3)).split(QStringLiteral("\r\n"));
+        QCOMPARE(lines.value(0), QStringLiteral("检验科奖金分配表　分配金额总计：1000元（壹仟元整）　"
+                                                "不扣除职务补贴　2026年3月15日"));
+        QVERIFY(lines.value(1).startsWith(QStringLiteral("序号,姓名,职务,职称,职务补贴")));
+    }
+
+    // The fee export is named by unit, content and period, and its sheet starts with a title row saying so.
+    void feeExportNamedByContent() {
+        TestEnv env;
+        exec(QStringLiteral("INSERT INTO 人员信息 (姓名,是否值班,值班岗位) VALUES ('张三',1,'1')"));
+        exec(QStringLiteral("INSERT INTO 值班表 (日期,值班岗位ID,人员信息ID) VALUES ('2026-02-10',1,1)"));
+        MainWindow main(env.context());
+        main.show();
+        openMoneyPage(main, 0);
+        FeePage* page = main.feePage();
+        QTest::mouseClick(child<QRadioButton>(page, QStringLiteral("单选框_上月")), Qt::LeftButton);
+        click(page, QStringLiteral("按钮_计算值班劳务费"));
+        const QString path = env.dir.filePath(QStringLiteral("fee.xlsx"));
+        QString offered;
+        QTimer timer;
+        connect(&timer, &QTimer::timeout, this, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            if (QWidget* completions = QApplication::activePopupWidget())
+                return QTest::keyClick(completions, Qt::Key_Escape);
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            if (offered.isEmpty()) {
+                offered = name->text();
+                name->selectAll();
+                QTest::keyClicks(name, path);
+                return;
+            }
+            auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+            QTest::mouseClick(buttons->button(QDialogButtonBox::Save), Qt::LeftButton);
+        });
+        timer.start(20);
+        click(page, QStringLiteral("按钮_导出劳务费"));
+        QCOMPARE(offered, QStringLiteral("检验科值班费统计_2026年2月.xlsx"));
+        QCOMPARE(env.last().text, QStringLiteral("表格已导出到：%1").arg(path));
+        const SheetContent sheet = readSheet(path);
+        QCOMPARE(sheet.cells.value(QStringLiteral("A1")),
+                 QStringLiteral("检验科值班费统计　2026年2月1日至2026年2月28日　统计值班费"));
+        QVERIFY(sheet.merges.contains(QStringLiteral("A1:G1")));
+        QCOMPARE(sheet.cells.value(QStringLiteral("A2")), QStringLiteral("序号"));
+        QCOMPARE(sheet.cells.value(QStringLiteral("B3")), QStringLiteral("张三"));
     }
 
     void noCoefficients() {

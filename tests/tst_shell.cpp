@@ -204,6 +204,25 @@ private slots:
         QCOMPARE(tabs->currentIndex(), 0);
         menu->setCurrentIndex(0);
         QCOMPARE(tabs->currentIndex(), 3);
+
+        // The menu works from the keyboard: Space and Return on the focused item open it as a click does.
+        menu->setCurrentIndex(3);
+        auto* software = child<QListWidget>(&main, QStringLiteral("菜单组_软件设置"));
+        software->setFocus();
+        QTest::keyClick(software, Qt::Key_Home);
+        QTest::keyClick(software, Qt::Key_Space);
+        QCOMPARE(tabs->currentIndex(), 4);
+        QTest::keyClick(software, Qt::Key_Down);
+        QTest::keyClick(software, Qt::Key_Down);
+        QTest::keyClick(software, Qt::Key_Return);
+        QCOMPARE(tabs->currentIndex(), 6);
+        menu->setCurrentIndex(2);
+        auto* money = child<QListWidget>(&main, QStringLiteral("菜单组_值班费统计"));
+        money->setFocus();
+        QTest::keyClick(money, Qt::Key_Home);
+        QTest::keyClick(money, Qt::Key_Down);
+        QTest::keyClick(money, Qt::Key_Enter, Qt::KeypadModifier);
+        QCOMPARE(tabs->currentIndex(), 2);
     }
 
     void aboutWindowCloses_data() {
@@ -277,8 +296,22 @@ private slots:
             QVERIFY(!panel->isVisible());
             auto* label = child<QLabel>(&main, QStringLiteral("透明标签_单位信息"));
             QCOMPARE(label->text(), QStringLiteral("使用单位:St. Mary's 检验科"));
-            QCOMPARE(main.context().unitName,
-                     QStringLiteral("检验科")); // the run keeps the name read at start
+            // The new name shows at once wherever the unit is named, the records tree's root among them.
+            QCOMPARE(main.context().unitName, QStringLiteral("St. Mary's 检验科"));
+            child<QToolBox>(&main, QStringLiteral("卷帘式菜单1"))->setCurrentIndex(1);
+            auto* tree = child<QTreeWidget>(&main, QStringLiteral("树型框1"));
+            QCOMPARE(tree->topLevelItem(0)->text(0), QStringLiteral("St. Mary's 检验科值班记录"));
+            child<QToolBox>(&main, QStringLiteral("卷帘式菜单1"))->setCurrentIndex(0);
+
+            // A double-click on the name opens the panel, as the help page says; a click that does not
+            // move the label keeps nothing.
+            QTest::mouseDClick(label, Qt::LeftButton, {}, QPoint(5, 5));
+            QVERIFY(panel->isVisible());
+            QVERIFY(edit->hasFocus() || !QApplication::focusWidget());
+            QTest::mouseClick(child<QPushButton>(&main, QStringLiteral("按钮_保存单位名称")), Qt::LeftButton);
+            QVERIFY(!panel->isVisible());
+            QTest::mouseClick(label, Qt::LeftButton, {}, QPoint(5, 5));
+            QVERIFY(readSetting(QStringLiteral("BQWZ"), QStringLiteral("zb")).isEmpty());
 
             // Drag the label 30 px right and 20 px down; the drop is saved.
             QTest::mousePress(label, Qt::LeftButton, {}, QPoint(5, 5));

@@ -1,6 +1,8 @@
 #include "BonusPage.h"
 
+#include "FeeReport.h"
 #include "Money.h"
+#include "storage/Clock.h"
 #include "storage/IniFile.h"
 #include "storage/NumberText.h"
 #include "ui/CellGrid.h"
@@ -84,13 +86,17 @@ BonusPage::BonusPage(Database& db, QWidget* parent) : QWidget(parent), m_store(d
     });
     connect(run, &QPushButton::clicked, this, &BonusPage::allocate);
     connect(coefficients, &QPushButton::clicked, this, &BonusPage::staffWindowRequested);
-    connect(exportButton, &QPushButton::clicked, this,
-            [this] { GridExport::saveWithDialog(*m_grid, this, QStringLiteral("奖金分配表")); });
+    connect(exportButton, &QPushButton::clicked, this, &BonusPage::exportTable);
     connect(m_grid, &CellGrid::doubleClickedCell, this,
             [this] { m_grid->setEditable(m_grid->cursorColumn() == 10); });
     connect(m_grid, &CellGrid::editingEnded, this, &BonusPage::editingEnded);
     connect(m_grid, &CellGrid::columnWidthChanged, this,
             [this] { writeSetting(kSection, kKey, m_grid->storedColumnWidths()); });
+}
+
+void BonusPage::exportTable() {
+    const ExportTitle title = bonusExportTitle(m_unitName, Clock::today(), m_shownAmount, m_shownMonths);
+    GridExport::saveWithDialog(*m_grid, this, title.fileName, title.heading);
 }
 
 bool BonusPage::eventFilter(QObject* watched, QEvent* event) {
@@ -144,6 +150,8 @@ void BonusPage::allocate() {
     const BonusResult result = allocateBonus(staff, amount, months);
     if (!result.ok)
         return void(MessageBox::show(kTitle, failureText(result.failure), MessageBox::Warning));
+    m_shownAmount = amount;
+    m_shownMonths = months;
 
     m_grid->setUpdatesEnabled(false);
     prepareGrid();

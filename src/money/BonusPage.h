@@ -19,6 +19,7 @@ public:
     void placeControls(int width, int height);
     void allocate();
     void editingEnded();
+    void setUnitName(const QString& name) { m_unitName = name; }
 
 signals:
     // "设置分配系数": the staff window, opened by whoever shows this page.
@@ -36,7 +37,13 @@ private:
     // The number of a cell; a text that is no amount is refused with a message and every edit undone.
     bool readNumber(int row, int col, double* out);
 
+    void exportTable();
+
     MoneyStore m_store;
+    QString m_unitName;
+    // The amount and months of the split the grid shows, for the export's name and title row.
+    double m_shownAmount = 0;
+    int m_shownMonths = 0;
     QLineEdit* m_amount;
     QLabel* m_capitals;
     QComboBox* m_months;

@@ -78,10 +78,17 @@ FeePage::FeePage(Database& db, QWidget* parent) : QWidget(parent), m_store(db) {
 
     connect(run, &QPushButton::clicked, this, &FeePage::compute);
     connect(settings, &QPushButton::clicked, this, &FeePage::postSettingsRequested);
-    connect(exportButton, &QPushButton::clicked, this,
-            [this] { GridExport::saveWithDialog(*m_grid, this, QStringLiteral("值班劳务费统计")); });
+    connect(exportButton, &QPushButton::clicked, this, &FeePage::exportTable);
     connect(m_grid, &CellGrid::columnWidthChanged, this,
             [this] { writeSetting(kSection, kKey, m_grid->storedColumnWidths()); });
+}
+
+void FeePage::exportTable() {
+    const PeriodRange shown = m_shown.from.isValid()
+                                  ? m_shown
+                                  : periodRange(FeePeriod::ThisMonth, Clock::today(), QDate(), QDate());
+    const ExportTitle title = feeExportTitle(m_unitName, shown.from, shown.to, m_shownMode);
+    GridExport::saveWithDialog(*m_grid, this, title.fileName, title.heading);
 }
 
 void FeePage::placeControls(int width, int height) {
@@ -106,6 +113,8 @@ void FeePage::compute() {
                          : m_modes[2]->isChecked() ? FeeMode::Both
                                                    : FeeMode::Fee;
     const PeriodRange range = periodRange(period, Clock::today(), m_from->date(), m_to->date());
+    m_shown = range;
+    m_shownMode = mode;
     const QList<DutyCount> counts = m_store.dutyCounts(range.from, range.to);
     const FeeTable table = assembleFees(counts, m_store.staffNames(counts), m_store.postAmounts(), mode);
 

@@ -17,13 +17,20 @@ public:
     void placeControls(int width, int height);
     void startDateToMonthStart();
     void compute();
+    void setUnitName(const QString& name) { m_unitName = name; }
 
 signals:
     // The posts and fees window, opened by whoever shows this page.
     void postSettingsRequested();
 
 private:
+    void exportTable();
+
     MoneyStore m_store;
+    QString m_unitName;
+    // What the grid shows, for the export's name and title row.
+    PeriodRange m_shown;
+    FeeMode m_shownMode = FeeMode::Fee;
     QFrame* m_box;
     QRadioButton* m_periods[5];
     QRadioButton* m_modes[3];

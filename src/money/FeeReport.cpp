@@ -1,5 +1,8 @@
 #include "FeeReport.h"
 
+#include "Money.h"
+#include "storage/NumberText.h"
+
 #include "storage/NumberText.h"
 
 PeriodRange periodRange(FeePeriod period, const QDate& today, const QDate& customFrom,
@@ -69,4 +72,35 @@ FeeTable assembleFees(const QList<DutyCount>& counts, const QHash<int, QString>&
 
 QString feeLabel(const PeriodRange& period, double grandTotal) {
     return QStringLiteral("  %1检验值班费共计：￥%2").arg(period.text, NumberText::ofDouble(grandTotal));
+}
+
+QString periodFileText(const QDate& from, const QDate& to) {
+    if (from.isValid() && to.isValid() && from.day() == 1 && to == from.addMonths(1).addDays(-1))
+        return QStringLiteral("%1年%2月").arg(from.year()).arg(from.month());
+    if (from.isValid() && to.isValid() && from == QDate(from.year(), 1, 1) &&
+        to == QDate(from.year(), 12, 31))
+        return QStringLiteral("%1年").arg(from.year());
+    return QStringLiteral("%1至%2").arg(from.toString(Qt::ISODate), to.toString(Qt::ISODate));
+}
+
+ExportTitle feeExportTitle(const QString& unit, const QDate& from, const QDate& to, FeeMode mode) {
+    const QString what = mode == FeeMode::Bonus  ? QStringLiteral("奖金补助统计")
+                         : mode == FeeMode::Both ? QStringLiteral("值班费及奖金补助统计")
+                                                 : QStringLiteral("值班费统计");
+    const QString modeText = mode == FeeMode::Bonus  ? QStringLiteral("统计奖金补助")
+                             : mode == FeeMode::Both ? QStringLiteral("二者合并统计")
+                                                     : QStringLiteral("统计值班费");
+    const QString longDate = QStringLiteral("yyyy年M月d日");
+    return {QStringLiteral("%1%2_%3").arg(unit, what, periodFileText(from, to)),
+            QStringLiteral("%1%2　%3至%4　%5")
+                .arg(unit, what, from.toString(longDate), to.toString(longDate), modeText)};
+}
+
+ExportTitle bonusExportTitle(const QString& unit, const QDate& day, double amount, int months) {
+    const QString monthsText =
+        months > 0 ? QStringLiteral("先扣除%1个月职务补贴").arg(months) : QStringLiteral("不扣除职务补贴");
+    return {QStringLiteral("%1奖金分配表_%2").arg(unit, day.toString(QStringLiteral("yyyy年M月d日"))),
+            QStringLiteral("%1奖金分配表　分配金额总计：%2元（%3）　%4　%5")
+                .arg(unit, NumberText::ofDouble(amount), amountInCapitals(amount), monthsText,
+                     day.toString(QStringLiteral("yyyy年M月d日")))};
 }

@@ -45,3 +45,14 @@ struct FeeTable {
 FeeTable assembleFees(const QList<DutyCount>& counts, const QHash<int, QString>& names,
                       const QHash<int, PostAmounts>& posts, FeeMode mode);
 QString feeLabel(const PeriodRange& period, double grandTotal);
+
+// What an exported table is called and what its title row says, so that the file tells what it holds.
+struct ExportTitle {
+    QString fileName; // without ending: "检验科值班费统计_2027年1月"
+    QString heading;  // "检验科值班费统计　2027年1月1日至2027年1月31日　统计值班费"
+};
+// "2027年1月" for a whole month, "2027年" for a whole year, else "2027-01-05至2027-02-10".
+QString periodFileText(const QDate& from, const QDate& to);
+ExportTitle feeExportTitle(const QString& unit, const QDate& from, const QDate& to, FeeMode mode);
+// The bonus split made on day, of amount, with months of fixed allowances paid first (0: none).
+ExportTitle bonusExportTitle(const QString& unit, const QDate& day, double amount, int months);

@@ -1,12 +1,13 @@
 #include "GridExport.h"
 
 #include "CellGrid.h"
+#include "FileDialogs.h"
 #include "MessageBox.h"
+#include "PdfText.h"
 #include "storage/NumberText.h"
 #include "storage/SafeFile.h"
 
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QPainter>
 #include <QPrinter>
@@ -104,7 +105,8 @@ QString sheetNameFor(const QString& name) {
 }
 
 // Written to a file of its own in a temporary folder, because the library writes straight to a file name.
-bool writeWorkbook(const CellGrid& grid, const QString& file, const QString& sheetName, QString* error) {
+bool writeWorkbook(const CellGrid& grid, const QString& file, const QString& sheetName,
+                   const QString& heading, QString* error) {
     const QByteArray fileName = QFile::encodeName(file);
     lxw_workbook* book = workbook_new(fileName.constData());
     if (!book) {
@@ -122,11 +124,27 @@ bool writeWorkbook(const CellGrid& grid, const QString& file, const QString& she
     for (int c = 0; c < grid.columnCount(); ++c)
         worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), std::max(4.0, grid.columnWidth(c) / 7.0),
                              nullptr);
+    // The title row says what the sheet holds (unit, period, mode) above the grid's own rows.
+    const lxw_row_t top = heading.isEmpty() ? 0 : 1;
+    if (top) {
+        lxw_format* title = workbook_add_format(book);
+        format_set_bold(title);
+        format_set_font_size(title, 13);
+        format_set_align(title, LXW_ALIGN_CENTER);
+        format_set_align(title, LXW_ALIGN_VERTICAL_CENTER);
+        const QByteArray text = heading.toUtf8();
+        if (grid.columnCount() > 1)
+            worksheet_merge_range(sheet, 0, 0, 0, lxw_col_t(grid.columnCount() - 1), text.constData(), title);
+        else
+            worksheet_write_string(sheet, 0, 0, text.constData(), title);
+        worksheet_set_row(sheet, 0, 24, nullptr);
+    }
     for (const ShownCell& cell : shownCells(grid)) {
-        const lxw_row_t r = lxw_row_t(cell.row);
+        const lxw_row_t r = lxw_row_t(cell.row) + top;
         const lxw_col_t c = lxw_col_t(cell.col);
         if (cell.merged())
-            worksheet_merge_range(sheet, r, c, lxw_row_t(cell.lastRow), lxw_col_t(cell.lastCol), "", centre);
+            worksheet_merge_range(sheet, r, c, lxw_row_t(cell.lastRow) + top, lxw_col_t(cell.lastCol), "",
+                                  centre);
         const QString text = grid.text(cell.row, cell.col);
         // A number stays a number for the finance office's sums, but only where Excel shows it exactly
         // as the grid does.
@@ -148,21 +166,24 @@ bool writeWorkbook(const CellGrid& grid, const QString& file, const QString& she
 } // namespace
 
 namespace GridExport {
-bool toCsv(const CellGrid& grid, const QString& path, QString* error) {
+bool toCsv(const CellGrid& grid, const QString& path, QString* error, const QString& heading) {
     QList<QStringList> rows(grid.rowCount(), QStringList(grid.columnCount(), QString()));
     for (const ShownCell& cell : shownCells(grid))
         rows[cell.row][cell.col] = csvField(grid.text(cell.row, cell.col));
     QString out;
+    if (!heading.isEmpty())
+        out += csvField(heading) + QStringLiteral("\r\n");
     for (const QStringList& fields : std::as_const(rows))
         out += fields.join(QLatin1Char(',')) + QStringLiteral("\r\n");
     // The byte-order mark lets Excel read the Chinese texts as UTF-8.
     return writeWhole(path, QByteArray("\xEF\xBB\xBF") + out.toUtf8(), error);
 }
 
-bool toXlsx(const CellGrid& grid, const QString& path, const QString& sheetName, QString* error) {
+bool toXlsx(const CellGrid& grid, const QString& path, const QString& sheetName, QString* error,
+            const QString& heading) {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("export.xlsx"));
-    if (!dir.isValid() || !writeWorkbook(grid, file, sheetName, error)) {
+    if (!dir.isValid() || !writeWorkbook(grid, file, sheetName, heading, error)) {
         if (error->isEmpty())
             *error = kNoTemporary;
         return false;
@@ -194,14 +215,16 @@ bool toPdf(const QTextDocument& document, const QString& path, QString* error) {
         *error = kNoTemporary;
         return false;
     }
-    return writeWhole(path, f.readAll(), error);
+    // The names in the file must be found by a search and copied as they read.
+    return writeWhole(path, PdfText::mendRadicals(f.readAll(), document.defaultFont()), error);
 }
 
-void saveWithDialog(const CellGrid& grid, QWidget* parent, const QString& suggestedName) {
+void saveWithDialog(const CellGrid& grid, QWidget* parent, const QString& suggestedName,
+                    const QString& heading) {
     QString filter;
-    const QString chosen = QFileDialog::getSaveFileName(
-        parent, QStringLiteral("导出表格"), suggestedName + QStringLiteral(".xlsx"),
-        kXlsxFilter + QStringLiteral(";;") + kCsvFilter, &filter);
+    const QString chosen =
+        FileDialogs::saveFile(parent, QStringLiteral("导出表格"), suggestedName + QStringLiteral(".xlsx"),
+                              {kXlsxFilter, kCsvFilter}, &filter);
     if (chosen.isEmpty())
         return;
     // The type chosen decides the format, and the file name is made to end the way the format does.
@@ -217,7 +240,8 @@ void saveWithDialog(const CellGrid& grid, QWidget* parent, const QString& sugges
                          MessageBox::Question | MessageBox::YesNo) != MessageBox::Yes)
         return;
     QString error;
-    const bool ok = csv ? toCsv(grid, path, &error) : toXlsx(grid, path, suggestedName, &error);
+    const bool ok =
+        csv ? toCsv(grid, path, &error, heading) : toXlsx(grid, path, suggestedName, &error, heading);
     if (ok)
         MessageBox::show(kTitle, QStringLiteral("表格已导出到：%1").arg(path), MessageBox::Information);
     else

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
+#include <QListWidget>
 #include <QMouseEvent>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
@@ -124,20 +126,45 @@ void DragStrip::mouseDoubleClickEvent(QMouseEvent* event) {
     QLabel::mouseDoubleClickEvent(event);
 }
 
+KeyActivateFilter::KeyActivateFilter(QListWidget* list) : QObject(list), m_list(list) {
+    list->installEventFilter(this);
+}
+
+bool KeyActivateFilter::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != m_list || event->type() != QEvent::KeyPress)
+        return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->modifiers() & ~Qt::KeypadModifier)
+        return false;
+    if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter && key->key() != Qt::Key_Space)
+        return false;
+    if (QListWidgetItem* item = m_list->currentItem(); item && !key->isAutoRepeat())
+        emit activated(m_list->row(item));
+    return true;
+}
+
 MovableFilter::MovableFilter(QWidget* target) : QObject(target), m_target(target) {
     target->installEventFilter(this);
 }
 
 bool MovableFilter::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
-    if (watched != m_target ||
-        (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease))
+    if (watched != m_target || (type != QEvent::MouseButtonPress && type != QEvent::MouseMove &&
+                                type != QEvent::MouseButtonRelease && type != QEvent::MouseButtonDblClick))
         return false;
     auto* me = static_cast<QMouseEvent*>(event);
     switch (type) {
+    case QEvent::MouseButtonDblClick:
+        if (me->button() == Qt::LeftButton) {
+            m_dragging = false;
+            emit doubleClicked();
+            return true;
+        }
+        break;
     case QEvent::MouseButtonPress:
         if (me->button() == Qt::LeftButton) {
             m_grab = me->position().toPoint();
+            m_start = m_target->pos();
             m_dragging = true;
             return true;
         }
@@ -156,7 +183,9 @@ bool MovableFilter::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseButtonRelease:
         if (m_dragging && me->button() == Qt::LeftButton) {
             m_dragging = false;
-            emit dropped(m_target->pos());
+            // A click that did not move the target is no drag: nothing to keep.
+            if (m_target->pos() != m_start)
+                emit dropped(m_target->pos());
             return true;
         }
         break;

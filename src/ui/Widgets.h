@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QRect>
 
+class QListWidget;
 class QCheckBox;
 class QRadioButton;
 class QComboBox;
@@ -50,6 +51,23 @@ private:
     QPoint m_windowAt; // the window's position at the press
 };
 
+// Return, Enter and Space on a list's current item act as a click on it, so that a list used as a menu
+// works from the keyboard.
+class KeyActivateFilter : public QObject {
+    Q_OBJECT
+public:
+    explicit KeyActivateFilter(QListWidget* list);
+
+signals:
+    void activated(int row);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QListWidget* m_list;
+};
+
 // A control the user can drag around inside its container; reports where it was dropped.
 class MovableFilter : public QObject {
     Q_OBJECT
@@ -57,7 +75,9 @@ public:
     explicit MovableFilter(QWidget* target);
 
 signals:
+    // The target was dragged to a new place.
     void dropped(const QPoint& topLeft);
+    void doubleClicked();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -65,5 +85,6 @@ protected:
 private:
     QWidget* m_target;
     QPoint m_grab;
+    QPoint m_start;
     bool m_dragging = false;
 };
