@@ -83,7 +83,7 @@ PostsPage::PostsPage(Database& db, QWidget* parent) : QWidget(parent), m_store(d
 void PostsPage::fillGrid() {
     static const char* const headers[7] = {"序号", "值班岗位",   "值班费用", "奖金提取",
                                            "ID",   "启用本岗位", "排班规律"};
-    static const int widths[7] = {32, 78, 56, 56, 0, 64, 74};
+    static const int widths[7] = {30, 72, 52, 52, 0, 70, 80};
     m_rows = m_store.posts(m_enabledOnly->isChecked());
     const bool blocked = m_grid->blockSignals(true);
     const int cursorColumn = std::max(1, m_grid->cursorColumn());
