@@ -307,7 +307,7 @@ private slots:
         rows[1].name = QStringLiteral("李娜");
         rows[2].personId = 9;
         rows[2].name = QStringLiteral("王伟");
-        QCOMPARE(fairnessChartLabels(rows), (QStringList{"王伟（ID 4）", "李娜", "王伟（ID 9）"}));
+        QCOMPARE(fairnessNameTexts(rows), (QStringList{"王伟（ID 4）", "李娜", "王伟（ID 9）"}));
         QCOMPARE(fairnessFileName(QString(), QDate(2026, 1, 1), QDate(2026, 12, 13)),
                  QStringLiteral("值班次数统计_2026-01-01至2026-12-13.xlsx"));
         QCOMPARE(fairnessFileName(QStringLiteral("夜班/急诊"), QDate(2026, 1, 1), QDate(2026, 3, 5)),

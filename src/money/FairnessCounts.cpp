@@ -134,7 +134,7 @@ QString fairnessFileName(const QString& postName, const QDate& from, const QDate
              to.toString(Qt::ISODate));
 }
 
-QStringList fairnessChartLabels(const QList<FairnessRow>& rows) {
+QStringList fairnessNameTexts(const QList<FairnessRow>& rows) {
     QHash<QString, int> uses;
     for (const FairnessRow& row : rows)
         ++uses[row.name];

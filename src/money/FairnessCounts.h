@@ -68,6 +68,6 @@ QString fairnessSummary(const FairnessTable& table, const QString& postName, con
 // "值班次数统计_2026-01-01至2026-12-13.xlsx", with the post between when one is chosen; characters a file
 // name cannot hold become "_".
 QString fairnessFileName(const QString& postName, const QDate& from, const QDate& to);
-// The rows' names as a chart can tell them apart: a name two people share gets the person's ID, as the
-// drop-downs show it.
-QStringList fairnessChartLabels(const QList<FairnessRow>& rows);
+// The rows' names as the table, the chart and the workbook show them: a name two people share gets the
+// person's ID, as the drop-downs show it.
+QStringList fairnessNameTexts(const QList<FairnessRow>& rows);

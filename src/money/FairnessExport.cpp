@@ -83,9 +83,10 @@ bool writeWorkbook(const FairnessTable& table, const FairnessExport::Heading& he
     for (lxw_col_t c = 0; c <= kLastCol; ++c)
         worksheet_write_string(ws, 3, c, kHeaders[c], head);
     lxw_row_t r = 4;
+    const QStringList names = fairnessNameTexts(table.rows);
     for (const FairnessRow& row : table.rows) {
         worksheet_write_number(ws, r, 0, double(r - 3), plain);
-        worksheet_write_string(ws, r, 1, row.name.toUtf8().constData(), plain);
+        worksheet_write_string(ws, r, 1, names[qsizetype(r - 4)].toUtf8().constData(), plain);
         worksheet_write_number(ws, r, 2, row.duties, plain);
         worksheet_write_number(ws, r, 3, row.weekend, plain);
         worksheet_write_number(ws, r, 4, row.holiday, plain);

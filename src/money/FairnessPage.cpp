@@ -34,7 +34,9 @@ const QString kHint = QStringLiteral("请选择值班岗位和时间，然后点
 const char* const kHeaders[6] = {"序号", "姓名", "值班次数", "其中周末", "其中节假日", "与平均相差"};
 const char* const kSetNames[3] = {"平日", "周末", "节假日"};
 const QColor kSetColours[3] = {QColor(91, 155, 213), QColor(237, 125, 49), QColor(192, 0, 0)};
-constexpr int kBarPitch = 24; // pixels per person, so that names stay readable however many there are
+// Pixels per person, so that names stay readable however many there are: the chart shortens a name to
+// "…" when its line is taller than the room its bar leaves.
+constexpr int kBarPitch = 30;
 } // namespace
 
 FairnessPage::FairnessPage(Database& db, const AppContext& context, QWidget* parent)
@@ -158,6 +160,7 @@ void FairnessPage::count() {
 
 void FairnessPage::showTable(const QString& postName) {
     const QList<FairnessRow>& rows = m_table.rows;
+    const QStringList names = fairnessNameTexts(rows);
     m_grid->setUpdatesEnabled(false);
     m_grid->clearContents();
     m_grid->setRows(1 + rows.size());
@@ -167,7 +170,7 @@ void FairnessPage::showTable(const QString& postName) {
         const FairnessRow& row = rows[i];
         const int r = i + 1;
         m_grid->setCell(r, 0, CellGrid::TextCell, r);
-        m_grid->setText(r, 1, row.name);
+        m_grid->setText(r, 1, names[i]);
         m_grid->setCellData(r, 1, row.personId);
         m_grid->setCell(r, 2, CellGrid::TextCell, row.duties);
         m_grid->setCell(r, 3, CellGrid::TextCell, row.weekend);
@@ -175,6 +178,7 @@ void FairnessPage::showTable(const QString& postName) {
         m_grid->setText(r, 5, differenceText(row.difference));
     }
     m_grid->setAlignment(0, 0, rows.size(), 5, CellGrid::AlignCentre);
+    m_grid->fitColumnsToContents(true);
     m_grid->setUpdatesEnabled(true);
     m_summary->setText(fairnessSummary(m_table, postName, m_shownFrom, m_shownTo));
     m_rule->setText(fairnessRuleText(m_shownPostId != 0));
@@ -189,7 +193,7 @@ void FairnessPage::fillChart() {
     }
     const QList<FairnessRow>& rows = m_table.rows;
     // The chart reads from the bottom up; the table's first person goes on top.
-    QStringList labels = fairnessChartLabels(rows);
+    QStringList labels = fairnessNameTexts(rows);
     std::reverse(labels.begin(), labels.end());
     QBarSet* sets[3];
     auto* series = new QHorizontalStackedBarSeries;
@@ -210,6 +214,9 @@ void FairnessPage::fillChart() {
     m_chart->addSeries(series);
     auto* names = new QBarCategoryAxis;
     names->append(labels);
+    QFont nameFont = names->labelsFont();
+    nameFont.setPixelSize(13);
+    names->setLabelsFont(nameFont);
     m_chart->addAxis(names, Qt::AlignLeft);
     series->attachAxis(names);
     auto* counts = new QValueAxis;
@@ -219,7 +226,9 @@ void FairnessPage::fillChart() {
     counts->setTitleText(QStringLiteral("值班次数"));
     m_chart->addAxis(counts, Qt::AlignBottom);
     series->attachAxis(counts);
+    // Many people scroll; a few keep bars of a sensible thickness at the top instead of filling the page.
     m_chartView->setMinimumHeight(90 + kBarPitch * int(rows.size()));
+    m_chartView->setMaximumHeight(std::max(300, 110 + 56 * int(rows.size())));
 }
 
 // Read at each export: the name may have been changed on the main page since the page was built.
