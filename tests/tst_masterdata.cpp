@@ -163,10 +163,19 @@ private slots:
         QCOMPARE(grid->text(1, 9), QStringLiteral("急诊检验、周末白班"));
         QVERIFY(grid->checked(1, 7));
 
-        // A number field that is no number writes nothing.
+        // A number field that is no number, an empty one, or an empty name writes nothing, and the message
+        // says why on its second line.
         type(&w, QStringLiteral("编辑框_系数"), QStringLiteral("1.2.3"));
         click(&w, QStringLiteral("超级按钮_添加记录"));
-        QCOMPARE(env.last().text, QStringLiteral("科室人员相关信息添加记录失败"));
+        QCOMPARE(env.last().text,
+                 QStringLiteral("科室人员相关信息添加记录失败\n分配系数必须是数字（例如 1.5）"));
+        type(&w, QStringLiteral("编辑框_系数"), QString());
+        click(&w, QStringLiteral("超级按钮_添加记录"));
+        QCOMPARE(env.last().text, QStringLiteral("科室人员相关信息添加记录失败\n分配系数不能为空"));
+        type(&w, QStringLiteral("编辑框_系数"), QStringLiteral("1"));
+        type(&w, QStringLiteral("编辑框_姓名"), QStringLiteral("  "));
+        click(&w, QStringLiteral("超级按钮_添加记录"));
+        QCOMPARE(env.last().text, QStringLiteral("科室人员相关信息添加记录失败\n姓名不能为空"));
         QCOMPARE(grid->rowCount(), 4);
 
         // Ticking the duty box without posts is refused.
@@ -182,6 +191,31 @@ private slots:
         QVERIFY(store.saveRotation(2, QStringLiteral("O'Brien"), QStringLiteral("1")));
         QVERIFY(store.saveRotation(3, QStringLiteral("x"), QStringLiteral("9")));
         QVERIFY(store.saveRotation(5, QStringLiteral("O'Brien"), QStringLiteral("1")));
+
+        // Moving to another person with typed values unsaved asks first. No keeps the typed values and
+        // the cursor on the person being edited; Yes gives them up.
+        env.answers = {MessageBox::No};
+        clickCell(grid, 1, 1);
+        QCOMPARE(env.last().text, QStringLiteral("〖王伟〗的修改还没有保存，要放弃这些修改吗？"));
+        QCOMPARE(editorText(&w, QStringLiteral("编辑框_姓名")), QStringLiteral("  "));
+        QCOMPARE(grid->cursorRow(), 3);
+        env.answers = {MessageBox::Yes};
+        clickCell(grid, 1, 1);
+        QCOMPARE(editorText(&w, QStringLiteral("编辑框_姓名")), QStringLiteral("O'Brien"));
+
+        // A filter that would hide the person being edited asks too; No keeps the filter as it was.
+        type(&w, QStringLiteral("编辑框_职务"), QStringLiteral("主任"));
+        env.answers = {MessageBox::No};
+        clickBox(&w, QStringLiteral("单选框_仅显示停用人员"));
+        QVERIFY(child<QRadioButton>(&w, QStringLiteral("单选框_显示所有人员"))->isChecked());
+        QCOMPARE(editorText(&w, QStringLiteral("编辑框_职务")), QStringLiteral("主任"));
+        // A filter that keeps the person keeps the typed values without a question.
+        env.shown.clear();
+        clickBox(&w, QStringLiteral("单选框_显示值班人员"));
+        QVERIFY(env.shown.isEmpty());
+        QCOMPARE(editorText(&w, QStringLiteral("编辑框_职务")), QStringLiteral("主任"));
+        clickBox(&w, QStringLiteral("单选框_显示所有人员"));
+        type(&w, QStringLiteral("编辑框_职务"), QString());
 
         // Unchanged posts: no order is wiped and no notice shown.
         clickCell(grid, 1, 1);
@@ -218,6 +252,15 @@ private slots:
         QTest::mouseClick(child<QWidget>(&w, QStringLiteral("单选框_仅显示停用人员")), Qt::LeftButton, {},
                           QPoint(5, 5));
         QCOMPARE(grid->rowCount(), 1);
+
+        // Closing with typed values unsaved asks; No keeps the window open with them.
+        type(&w, QStringLiteral("编辑框_姓名"), QStringLiteral("赵敏"));
+        env.answers = {MessageBox::No};
+        QVERIFY(!w.close());
+        QVERIFY(w.isVisible());
+        QCOMPARE(env.last().text, QStringLiteral("编辑区域里输入的内容还没有保存，要放弃吗？"));
+        env.answers = {MessageBox::Yes};
+        QVERIFY(w.close());
     }
 
     // After an add the editor shows the person just added, so that the next one typed in starts from that

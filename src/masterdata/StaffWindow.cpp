@@ -1,16 +1,20 @@
 #include "StaffWindow.h"
 
+#include "StaffRules.h"
 #include "TextLists.h"
 #include "storage/NumberText.h"
 #include "ui/CellGrid.h"
 #include "ui/MessageBox.h"
+#include "ui/ViewOnly.h"
 #include "ui/Widgets.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QGroupBox>
 #include <QHash>
 #include <QListWidget>
 #include <QRadioButton>
+#include <algorithm>
 
 namespace {
 const QString kTitle = QStringLiteral("朔岚软件友情提示:");
@@ -25,6 +29,8 @@ const QString kPostsChanged =
 const QString kAskDelete = QStringLiteral("你是否真的要删除〖%1〗的相关信息?");
 const QString kDeleted = QStringLiteral("〖%1〗的相关信息删除成功!");
 const QString kDeleteFailed = QStringLiteral("〖%1〗的相关信息删除失败!");
+const QString kAskDiscard = QStringLiteral("〖%1〗的修改还没有保存，要放弃这些修改吗？");
+const QString kAskDiscardNew = QStringLiteral("编辑区域里输入的内容还没有保存，要放弃吗？");
 const QString kBadText = QStringLiteral("%1里不能有“→”符号，也不能换行，请改正后再保存!");
 const QString kHasDutyDays =
     QStringLiteral("〖%1〗已有%2天的值班记录，不能删除：删除后这些值班记录和值班费用就找不到对应的人了。\n"
@@ -103,7 +109,7 @@ StaffWindow::StaffWindow(const AppContext& context, QWidget* parent)
     for (int i = 0; i < 4; ++i) {
         m_filters[i] = Widgets::radio(show, QString::fromUtf8(filterNames[i]),
                                       QString::fromUtf8(filterTexts[i]), QRect(12, 24 + i * 28, 120, 24));
-        connect(m_filters[i], &QRadioButton::clicked, this, [this] { refreshGrid(m_editorId, false); });
+        connect(m_filters[i], &QRadioButton::clicked, this, [this, i] { filterChosen(i); });
     }
     m_filters[0]->setChecked(true);
 
@@ -123,8 +129,9 @@ StaffWindow::StaffWindow(const AppContext& context, QWidget* parent)
     connect(add, &QPushButton::clicked, this, &StaffWindow::addRecord);
     connect(modify, &QPushButton::clicked, this, &StaffWindow::modifyRecord);
     connect(remove, &QPushButton::clicked, this, &StaffWindow::deleteRecord);
+    ViewOnly::disableWrites(context.viewOnly, {add, modify, remove});
     connect(quit, &QPushButton::clicked, this, &QWidget::close);
-    connect(m_grid, &CellGrid::cursorMoved, this, &StaffWindow::loadEditor);
+    connect(m_grid, &CellGrid::cursorMoved, this, &StaffWindow::cursorMoved);
     connect(m_posts, &QListWidget::itemChanged, this, &StaffWindow::postItemChanged);
     connect(m_onDuty, &QCheckBox::clicked, this, [this](bool on) {
         if (!on)
@@ -138,6 +145,7 @@ StaffWindow::StaffWindow(const AppContext& context, QWidget* parent)
         item->setData(Qt::UserRole, p.id);
         item->setCheckState(Qt::Unchecked);
     }
+    m_loadedSnapshot = editorSnapshot();
     refreshGrid(0, true);
 }
 
@@ -199,11 +207,85 @@ bool StaffWindow::refreshGrid(int personId, bool reloadEditor) {
         m_grid->setCursor(m_rows.isEmpty() ? -1 : 1, m_rows.isEmpty() ? -1 : 1);
     }
     m_grid->blockSignals(blocked);
-    if (m_rows.isEmpty())
+    if (m_rows.isEmpty() && m_editorId != 0) {
+        // Nobody left to edit: what the editor holds is a start for a new person, nothing unsaved.
         m_editorId = 0;
-    else if (found < 0 || reloadEditor)
+        m_loadedSnapshot = editorSnapshot();
+    } else if (found < 0 || reloadEditor)
         loadEditor();
     return found > 0;
+}
+
+void StaffWindow::filterChosen(int index) {
+    // A filter that hides the person being edited would put someone else into the editor.
+    if (index != m_filterIndex && editorChanged()) {
+        const QList<StaffRecord> shown = m_store.staff(filter());
+        const bool stays = std::any_of(shown.cbegin(), shown.cend(),
+                                       [this](const StaffRecord& s) { return s.id == m_editorId; });
+        if (!stays && !mayDiscardEdits()) {
+            m_filters[m_filterIndex]->setChecked(true);
+            return;
+        }
+    }
+    m_filterIndex = index;
+    refreshGrid(m_editorId, false);
+}
+
+void StaffWindow::cursorMoved() {
+    const StaffRecord* s = cursorRecord();
+    if (!s || s->id == m_editorId)
+        return;
+    if (!mayDiscardEdits()) {
+        // Back to the person being edited; the typed values stay.
+        for (int i = 0; i < m_rows.size(); ++i)
+            if (m_rows[i].id == m_editorId) {
+                const bool blocked = m_grid->blockSignals(true);
+                m_grid->setCursor(i + 1, 1);
+                m_grid->blockSignals(blocked);
+            }
+        return;
+    }
+    loadEditor();
+}
+
+// Everything the editor shows, to tell typed changes from what was loaded into it.
+QStringList StaffWindow::editorSnapshot() const {
+    return {m_name->text(),
+            m_duty->text(),
+            m_title->text(),
+            m_coefficient->text(),
+            m_allowance->text(),
+            QString::number(m_bonus->isChecked()),
+            QString::number(m_onDuty->isChecked()),
+            QString::number(m_disabled->isChecked()),
+            checkedPostIds()};
+}
+
+bool StaffWindow::editorChanged() const {
+    return editorSnapshot() != m_loadedSnapshot;
+}
+
+bool StaffWindow::mayDiscardEdits() {
+    if (!editorChanged())
+        return true;
+    const QString question = m_editorId ? kAskDiscard.arg(m_loadedName) : kAskDiscardNew;
+    return MessageBox::show(kTitle, question, MessageBox::Question | MessageBox::YesNo) == MessageBox::Yes;
+}
+
+QString StaffWindow::checkedPostIds() const {
+    QString ids;
+    for (int i = 0; i < m_posts->count(); ++i)
+        if (m_posts->item(i)->checkState() == Qt::Checked)
+            ids += QString::number(m_posts->item(i)->data(Qt::UserRole).toInt());
+    return ids;
+}
+
+void StaffWindow::closeEvent(QCloseEvent* event) {
+    if (!mayDiscardEdits()) {
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
 }
 
 void StaffWindow::loadEditor() {
@@ -230,6 +312,8 @@ void StaffWindow::loadEditor() {
     }
     m_posts->blockSignals(blocked);
     m_editorId = s->id;
+    m_loadedName = s->name;
+    m_loadedSnapshot = editorSnapshot();
 }
 
 void StaffWindow::postItemChanged() {
@@ -256,10 +340,7 @@ bool StaffWindow::readEditor(StaffRecord* s) {
     s->bonus = m_bonus->isChecked();
     s->onDuty = m_onDuty->isChecked();
     s->disabled = m_disabled->isChecked();
-    s->postIds.clear();
-    for (int i = 0; i < m_posts->count(); ++i)
-        if (m_posts->item(i)->checkState() == Qt::Checked)
-            s->postIds += QString::number(m_posts->item(i)->data(Qt::UserRole).toInt());
+    s->postIds = checkedPostIds();
     return NumberText::parseStrict(m_coefficient->text(), &s->coefficient) &&
            NumberText::parseStrict(m_allowance->text(), &s->allowance);
 }
@@ -288,13 +369,20 @@ bool StaffWindow::textsRefused(StaffRecord* s) {
 void StaffWindow::addRecord() {
     if (postsMissing())
         return;
+    if (const QString problem =
+            StaffRules::inputProblem(m_name->text(), m_coefficient->text(), m_allowance->text());
+        !problem.isEmpty()) {
+        MessageBox::show(kTitle, kAddFailed + QLatin1Char('\n') + problem, MessageBox::Information);
+        return;
+    }
     StaffRecord s;
-    const bool numbersOk = readEditor(&s);
+    readEditor(&s);
     if (textsRefused(&s))
         return;
     int newId = 0;
-    if (!numbersOk || !m_store.addStaff(s, &newId)) {
-        MessageBox::show(kTitle, kAddFailed, MessageBox::Information);
+    if (!m_store.addStaff(s, &newId)) {
+        MessageBox::show(kTitle, kAddFailed + QLatin1Char('\n') + StaffRules::storeProblem(m_db.lastError()),
+                         MessageBox::Information);
         return;
     }
     MessageBox::show(kTitle, kAdded, MessageBox::Information);
@@ -313,11 +401,19 @@ void StaffWindow::modifyRecord() {
     const QString oldList = m_store.postIdsOf(s.id);
     if (postsMissing())
         return;
-    const bool numbersOk = readEditor(&s);
+    if (const QString problem =
+            StaffRules::inputProblem(m_name->text(), m_coefficient->text(), m_allowance->text());
+        !problem.isEmpty()) {
+        MessageBox::show(kTitle, kModifyFailed + QLatin1Char('\n') + problem, MessageBox::Information);
+        return;
+    }
+    readEditor(&s);
     if (textsRefused(&s))
         return;
-    if (!numbersOk || !m_store.modifyStaff(s, oldList)) {
-        MessageBox::show(kTitle, kModifyFailed, MessageBox::Information);
+    if (!m_store.modifyStaff(s, oldList)) {
+        MessageBox::show(kTitle,
+                         kModifyFailed + QLatin1Char('\n') + StaffRules::storeProblem(m_db.lastError()),
+                         MessageBox::Information);
         return;
     }
     if (s.postIds != oldList)
@@ -344,6 +440,9 @@ void StaffWindow::deleteRecord() {
         MessageBox::show(kDeleteTitle, kDeleted.arg(person.name), MessageBox::Information);
         refreshGrid(0, true);
     } else {
-        MessageBox::show(kDeleteTitle, kDeleteFailed.arg(person.name), MessageBox::Information);
+        MessageBox::show(kDeleteTitle,
+                         kDeleteFailed.arg(person.name) + QLatin1Char('\n') +
+                             StaffRules::storeProblem(m_db.lastError()),
+                         MessageBox::Information);
     }
 }

@@ -16,12 +16,22 @@ class StaffWindow : public QWidget {
 public:
     explicit StaffWindow(const AppContext& context, QWidget* parent = nullptr);
 
+protected:
+    // Typed changes not yet saved are given up only when the user says so.
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     // Refills the grid and puts the cursor on the person with the given ID when the filter shows that
     // person (the editor is then reloaded only if asked), else on the first row, whose person the editor
     // then shows. Returns whether the person was found.
     bool refreshGrid(int personId, bool reloadEditor);
     void loadEditor();
+    void cursorMoved();
+    void filterChosen(int index);
+    QStringList editorSnapshot() const;
+    bool editorChanged() const;
+    bool mayDiscardEdits();
+    QString checkedPostIds() const;
     bool readEditor(StaffRecord* record);
     bool textsRefused(StaffRecord* record);
     bool postsMissing();
@@ -45,6 +55,9 @@ private:
     QCheckBox* m_disabled;
     QListWidget* m_posts;
     QRadioButton* m_filters[4];
-    QList<StaffRecord> m_rows; // grid row r shows m_rows[r - 1]
-    int m_editorId = 0;        // the person whose values the editor shows; 0 when none
+    QList<StaffRecord> m_rows;    // grid row r shows m_rows[r - 1]
+    int m_editorId = 0;           // the person whose values the editor shows; 0 when none
+    QString m_loadedName;         // the person the editor was filled with
+    QStringList m_loadedSnapshot; // and what it showed then
+    int m_filterIndex = 0;
 };
