@@ -375,6 +375,24 @@ private slots:
         QCOMPARE(grid.storedColumnWidths(), QStringLiteral("40,90,60"));
         grid.applyColumnWidths(QStringLiteral("50"));
         QCOMPARE(grid.columnWidths(), (QList<int>{50, 90, 60})); // a shorter list keeps the rest
+
+        // A drag of a heading's edge with the mouse is reported once, when the button is let go.
+        grid.setRows(2);
+        grid.horizontalHeader()->show();
+        grid.resize(400, 200);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        changed.clear();
+        QWidget* heading = grid.horizontalHeader()->viewport();
+        const int edge = grid.horizontalHeader()->sectionViewportPosition(0) + grid.columnWidth(0) - 1;
+        const int y = grid.horizontalHeader()->height() / 2;
+        QTest::mousePress(heading, Qt::LeftButton, {}, QPoint(edge, y));
+        for (int step = 1; step <= 5; ++step)
+            QTest::mouseMove(heading, QPoint(edge + step * 6, y));
+        QCOMPARE(changed.size(), 0);
+        QTest::mouseRelease(heading, Qt::LeftButton, {}, QPoint(edge + 30, y));
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(grid.columnWidth(0), 80);
     }
 };
 

@@ -193,9 +193,13 @@ CellGrid::CellGrid(QWidget* parent) : QTableWidget(parent) {
             m_frozen->setColumnWidth(col, width);
         if (m_programmatic == 0) {
             m_fitWhenFilled = false;
-            emit columnWidthChanged(col);
+            if (!m_headingHeld)
+                emit columnWidthChanged(col);
+            else if (!m_resizedWhileHeld.contains(col))
+                m_resizedWhileHeld.append(col);
         }
     });
+    horizontalHeader()->viewport()->installEventFilter(this);
 
     // Pixel steps, so that a row scrolled up to the heading rows can stop just below them.
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -228,6 +232,20 @@ CellGrid::CellGrid(QWidget* parent) : QTableWidget(parent) {
             placeFrozenRows();
         }
     });
+}
+
+bool CellGrid::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == horizontalHeader()->viewport()) {
+        if (event->type() == QEvent::MouseButtonPress) {
+            m_headingHeld = true;
+        } else if (event->type() == QEvent::MouseButtonRelease) {
+            m_headingHeld = false;
+            const QList<int> resized = std::exchange(m_resizedWhileHeld, {});
+            for (int col : resized)
+                emit columnWidthChanged(col);
+        }
+    }
+    return QTableWidget::eventFilter(watched, event);
 }
 
 CellGrid::~CellGrid() {

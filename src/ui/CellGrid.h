@@ -85,6 +85,7 @@ public:
 signals:
     void cursorMoved();
     void editingEnded();
+    // The user changed a column's width: once, when a drag of the heading's edge ends.
     void columnWidthChanged(int col);
     void clickedAt(int x, int y);
     // Only a choice the user made in the drop-down; leaving it without choosing reports nothing.
@@ -93,6 +94,7 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void updateGeometries() override;
 
 private:
@@ -117,4 +119,7 @@ private:
     QList<QPair<QString, QVariant>> m_listItems;
     QTableView* m_frozen = nullptr;
     bool m_fitWhenFilled = false;
+    // While the mouse holds the heading, widths change with every step; they are reported at the release.
+    bool m_headingHeld = false;
+    QList<int> m_resizedWhileHeld;
 };
