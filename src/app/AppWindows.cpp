@@ -2,6 +2,7 @@
 
 #include "AboutWindow.h"
 #include "masterdata/LeaveWindow.h"
+#include "masterdata/HistoryWindow.h"
 #include "masterdata/StaffWindow.h"
 #include "ui/Launcher.h"
 
@@ -14,6 +15,9 @@ QWidget* openStaff(const AppContext& context) {
 }
 QWidget* openAbout() {
     return Launcher::showModal(new AboutWindow);
+}
+QWidget* openHistory(const AppContext& context) {
+    return Launcher::showModal(new HistoryWindow(context));
 }
 QWidget* openLeave(const AppContext& context) {
     return Launcher::showModal(new LeaveWindow(context));

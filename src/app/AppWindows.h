@@ -11,5 +11,6 @@ namespace AppWindows {
 QWidget* openDutySettings(const AppContext& context, const QString& title, DutySettingsWindow::Page page);
 QWidget* openStaff(const AppContext& context);
 QWidget* openAbout();
+QWidget* openHistory(const AppContext& context);
 QWidget* openLeave(const AppContext& context);
 } // namespace AppWindows

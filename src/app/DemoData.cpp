@@ -108,9 +108,9 @@ bool fillDemoData(const QString& dataDir, const DemoOptions& options, DemoSummar
             posts.erase(std::unique(posts.begin(), posts.end()), posts.end());
             s.onDuty = true;
             s.postIds = TextLists::joinPostIds(posts);
-            if (!master.addStaff(s))
+            int id = 0;
+            if (!master.addStaff(s, &id))
                 return false;
-            const int id = db.value(QStringLiteral("SELECT last_insert_rowid()")).toInt();
             if (!s.disabled)
                 for (int p : posts)
                     rotation[p].append({id, s.name});

@@ -478,6 +478,9 @@ void MainWindow::menuItemClicked(int group, int item) {
         case 2:
             showPage(WebTab);
             break;
+        case 4:
+            AppWindows::openHistory(m_context);
+            break;
         default:
             break;
         }

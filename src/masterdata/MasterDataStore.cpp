@@ -1,5 +1,12 @@
 #include "MasterDataStore.h"
 
+#include "StaffHistory.h"
+#include "TextLists.h"
+#include "storage/History.h"
+
+#include <algorithm>
+#include <optional>
+
 #include "PostChange.h"
 #include "storage/History.h"
 
@@ -20,6 +27,21 @@ StaffRecord readStaff(const Database::Rows& q) {
     s.postIds = q.value(8).toString();
     s.disabled = q.value(9).toInt() == 1;
     return s;
+}
+
+std::optional<StaffRecord> staffRecord(Database& db, int staffId) {
+    Database::Rows q = db.select(QString::fromUtf8(kStaffColumns) + QStringLiteral(" WHERE ID=?"), {staffId});
+    if (!q.next())
+        return std::nullopt;
+    return readStaff(q);
+}
+
+QHash<int, QString> postNames(Database& db) {
+    QHash<int, QString> out;
+    Database::Rows q = db.select(QStringLiteral("SELECT ID,值班岗位 FROM 值班岗位"));
+    while (q.next())
+        out.insert(q.value(0).toInt(), q.value(1).toString());
+    return out;
 }
 } // namespace
 
@@ -50,19 +72,30 @@ QString MasterDataStore::postIdsOf(int staffId) {
 }
 
 bool MasterDataStore::addStaff(const StaffRecord& s, int* newId) {
-    if (!m_db.exec(QStringLiteral(
-                       "INSERT INTO 人员信息 (姓名,职称,职务,系数,固定补贴,奖金分配,是否值班,值班岗位,停用) "
-                       "VALUES (?,?,?,?,?,?,?,?,?)"),
-                   {s.name, s.title, s.duty, s.coefficient, s.allowance, int(s.bonus), int(s.onDuty),
-                    s.postIds, int(s.disabled)}))
-        return false;
-    if (newId)
-        *newId = m_db.value(QStringLiteral("SELECT last_insert_rowid()")).toInt();
-    return true;
+    int id = 0;
+    const bool ok = m_db.transaction([&] {
+        if (!m_db.exec(
+                QStringLiteral(
+                    "INSERT INTO 人员信息 (姓名,职称,职务,系数,固定补贴,奖金分配,是否值班,值班岗位,停用) "
+                    "VALUES (?,?,?,?,?,?,?,?,?)"),
+                {s.name, s.title, s.duty, s.coefficient, s.allowance, int(s.bonus), int(s.onDuty), s.postIds,
+                 int(s.disabled)}))
+            return false;
+        id = m_db.value(QStringLiteral("SELECT last_insert_rowid()")).toInt();
+        return History::record(
+            m_db,
+            {QStringLiteral("新增人员"), {}, {}, s.name, StaffHistory::describe(s, postNames(m_db)), {}});
+    });
+    if (ok && newId)
+        *newId = id;
+    return ok;
 }
 
 bool MasterDataStore::modifyStaff(const StaffRecord& s, const QString& oldPostIds) {
     return m_db.transaction([&] {
+        const std::optional<StaffRecord> before = staffRecord(m_db, s.id);
+        if (!before)
+            return false;
         if (s.postIds != oldPostIds)
             for (QChar c : s.postIds + oldPostIds)
                 if (!m_db.exec(QStringLiteral("UPDATE 值班顺序 SET 值班顺序='',ID顺序='' WHERE 值班岗位=?"),
@@ -71,9 +104,20 @@ bool MasterDataStore::modifyStaff(const StaffRecord& s, const QString& oldPostId
         if (!m_db.exec(QStringLiteral("UPDATE 人员信息 SET 姓名=?,职务=?,职称=?,系数=?,固定补贴=?,奖金分配=?,"
                                       "是否值班=?,值班岗位=?,停用=? WHERE ID=?"),
                        {s.name, s.duty, s.title, s.coefficient, s.allowance, int(s.bonus), int(s.onDuty),
-                        s.postIds, int(s.disabled), s.id}))
+                        s.postIds, int(s.disabled), s.id}) ||
+            m_db.value(QStringLiteral("SELECT changes()")).toInt() != 1)
             return false;
-        return m_db.value(QStringLiteral("SELECT changes()")).toInt() == 1;
+        const QHash<int, QString> names = postNames(m_db);
+        QString change = StaffHistory::changed(*before, s, names);
+        if (s.postIds != oldPostIds) {
+            QList<int> cleared = TextLists::parsePostIds(s.postIds + oldPostIds);
+            std::sort(cleared.begin(), cleared.end());
+            cleared.erase(std::unique(cleared.begin(), cleared.end()), cleared.end());
+            change += QStringLiteral("；清空值班顺序：") +
+                      StaffHistory::postsText(TextLists::joinPostIds(cleared), names);
+        }
+        const QString person = before->name == s.name ? s.name : before->name + QStringLiteral("、") + s.name;
+        return History::record(m_db, {QStringLiteral("修改人员"), {}, {}, person, change, {}});
     });
 }
 
@@ -83,10 +127,22 @@ int MasterDataStore::dutyDaysOf(int staffId) {
 }
 
 bool MasterDataStore::deleteStaff(int staffId) {
-    return m_db.exec(QStringLiteral("DELETE FROM 人员信息 WHERE ID=? AND NOT EXISTS "
-                                    "(SELECT 1 FROM 值班表 WHERE 人员信息ID=?)"),
-                     {staffId, staffId}) &&
-           m_db.value(QStringLiteral("SELECT changes()")).toInt() == 1;
+    return m_db.transaction([&] {
+        const std::optional<StaffRecord> before = staffRecord(m_db, staffId);
+        if (!before)
+            return false;
+        if (!m_db.exec(QStringLiteral("DELETE FROM 人员信息 WHERE ID=? AND NOT EXISTS "
+                                      "(SELECT 1 FROM 值班表 WHERE 人员信息ID=?)"),
+                       {staffId, staffId}) ||
+            m_db.value(QStringLiteral("SELECT changes()")).toInt() != 1)
+            return false;
+        return History::record(m_db, {QStringLiteral("删除人员"),
+                                      {},
+                                      {},
+                                      before->name,
+                                      StaffHistory::describe(*before, postNames(m_db)),
+                                      {}});
+    });
 }
 
 namespace {
@@ -157,9 +213,21 @@ QList<QPair<int, QString>> MasterDataStore::staffOfPost(int postId) {
 }
 
 bool MasterDataStore::saveRotation(int postId, const QString& names, const QString& ids) {
-    return m_db.exec(
-        QStringLiteral(
-            "INSERT INTO 值班顺序 (值班岗位,值班顺序,ID顺序) VALUES (?,?,?) "
-            "ON CONFLICT(值班岗位) DO UPDATE SET 值班顺序=excluded.值班顺序,ID顺序=excluded.ID顺序"),
-        {postId, names, ids});
+    return m_db.transaction([&] {
+        const QString before =
+            m_db.value(QStringLiteral("SELECT 值班顺序 FROM 值班顺序 WHERE 值班岗位=?"), {postId}).toString();
+        if (!m_db.exec(
+                QStringLiteral(
+                    "INSERT INTO 值班顺序 (值班岗位,值班顺序,ID顺序) VALUES (?,?,?) "
+                    "ON CONFLICT(值班岗位) DO UPDATE SET 值班顺序=excluded.值班顺序,ID顺序=excluded.ID顺序"),
+                {postId, names, ids}))
+            return false;
+        const QString post = postNames(m_db).value(postId, QStringLiteral("岗位%1").arg(postId));
+        return History::record(m_db, {QStringLiteral("保存值班顺序"),
+                                      post,
+                                      {},
+                                      {},
+                                      StaffHistory::rotationSaved(post, before, names),
+                                      {}});
+    });
 }

@@ -8,6 +8,7 @@
 
 #include <QComboBox>
 #include <QEvent>
+#include <QLineEdit>
 
 namespace {
 const QString kTitle = QStringLiteral("朔岚软件友情提示：");
@@ -15,6 +16,8 @@ const int kNameRole = Qt::UserRole + 1;
 const QString kChoose = QStringLiteral("请选择调整后的值班人员！");
 const QString kDone = QStringLiteral("你成功调整了〖%1→%2〗值班记录！");
 const QString kFailed = QStringLiteral("〖%1→%2〗调整失败！");
+const QString kReason = QStringLiteral("调班原因");
+const QString kReasonLabel = QStringLiteral("调 班 原 因：");
 const QString kGone = QStringLiteral(
     "〖%1〗没有对应的人员信息（可能已删除），不能调整为此人，请到〖值班顺序设置〗窗口重新设置值班顺序！");
 
@@ -31,7 +34,7 @@ DutyAdjustWindow::DutyAdjustWindow(const AppContext& context, int postId, const 
     setObjectName(QStringLiteral("DutyAdjustWindow"));
     setWindowTitle(QStringLiteral("值班调整窗口"));
     setWindowIcon(Widgets::appIcon());
-    setFixedSize(400, 230);
+    setFixedSize(400, 272);
     Widgets::titleBar(this, QStringLiteral("值班人员值班调整"), 400);
     auto* what = Widgets::label(this, QStringLiteral("标签_正在调整的值班岗位"),
                                 QStringLiteral("正在修改〖%1→%2〗值班记录").arg(postName, dateText(m_day)),
@@ -42,22 +45,29 @@ DutyAdjustWindow::DutyAdjustWindow(const AppContext& context, int postId, const 
     auto* old =
         Widgets::label(this, QStringLiteral("标签_原值班人员"), currentPerson, QRect(160, 90, 200, 28));
     old->setStyleSheet(QStringLiteral("font-size:16px;"));
+    // Asked before the person: choosing the person saves the change, and the reason goes with it.
+    auto* reasonLabel =
+        Widgets::label(this, QStringLiteral("标签_调班原因"), kReasonLabel, QRect(40, 132, 120, 28));
+    m_reason = Widgets::edit(this, QStringLiteral("编辑框_调班原因"), kReason, QRect(160, 132, 200, 28));
+    m_reason->setPlaceholderText(QStringLiteral("可不填"));
+    m_reason->setMaxLength(200);
+    reasonLabel->setBuddy(m_reason);
     Widgets::label(this, QStringLiteral("标签_调整后值班人员提示"), QStringLiteral("调整后值班人员："),
-                   QRect(40, 132, 120, 28));
+                   QRect(40, 174, 120, 28));
     m_newPerson =
-        Widgets::label(this, QStringLiteral("标签_调整后值班人员"), QString(), QRect(160, 132, 200, 28));
+        Widgets::label(this, QStringLiteral("标签_调整后值班人员"), QString(), QRect(160, 174, 200, 28));
     m_newPerson->setStyleSheet(QStringLiteral("font-size:16px;background:#ffffff;border:1px solid #9fc3e6;"));
     m_newPerson->setToolTip(QStringLiteral("双击这里修改值班人员"));
     m_newPerson->installEventFilter(this);
     m_list = new QComboBox(this);
     m_list->setObjectName(QStringLiteral("组合框_调整后值班人员"));
     m_list->setAccessibleName(QStringLiteral("调整后值班人员"));
-    m_list->setGeometry(160, 132, 200, 28);
+    m_list->setGeometry(160, 174, 200, 28);
     m_list->hide();
     // Qt hides the popup before it applies the item clicked, so only `activated` tells what was chosen;
     // a popup closed by Esc, a click outside or the window's closing chooses nothing.
     connect(m_list, &QComboBox::activated, this, &DutyAdjustWindow::personChosen);
-    Widgets::creditBar(this, 208, 400);
+    Widgets::creditBar(this, 250, 400);
 
     m_db.open(context);
     MasterDataStore master(m_db);
@@ -96,7 +106,7 @@ void DutyAdjustWindow::personChosen(int index) {
         return void(MessageBox::show(kTitle, kGone.arg(name), MessageBox::Information));
     m_newPerson->setText(name);
     m_list->hide();
-    if (m_store.updateDayPerson(m_postId, m_day, staffId)) {
+    if (m_store.updateDayPerson(m_postId, m_day, staffId, m_reason->text())) {
         m_done = true;
         MessageBox::show(kTitle, kDone.arg(m_post, dateText(m_day)), MessageBox::Information);
         emit adjusted(name);

@@ -8,6 +8,7 @@
 
 class QComboBox;
 class QLabel;
+class QLineEdit;
 
 // Replaces the person of one duty day with another person of the post's rotation.
 class DutyAdjustWindow : public QWidget {
@@ -16,6 +17,7 @@ public:
     DutyAdjustWindow(const AppContext& context, int postId, const QString& postName, const QDate& day,
                      const QString& currentPerson, QWidget* parent = nullptr);
     QComboBox* personList() const { return m_list; }
+    QLineEdit* reasonEdit() const { return m_reason; }
 
 signals:
     void adjusted(const QString& newPerson);
@@ -32,6 +34,7 @@ private:
     QString m_post;
     QDate m_day;
     QLabel* m_newPerson;
+    QLineEdit* m_reason;
     QComboBox* m_list;
     bool m_done = false;
 };

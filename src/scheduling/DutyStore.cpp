@@ -1,5 +1,8 @@
 #include "DutyStore.h"
 
+#include "DutyHistory.h"
+#include "storage/History.h"
+
 namespace {
 QString iso(const QDate& d) {
     return d.toString(QStringLiteral("yyyy-MM-dd"));
@@ -10,6 +13,19 @@ QString monthFirst(int year, int month) {
 QString monthLast(int year, int month) {
     const QDate first(year, month, 1);
     return iso(first.addDays(first.daysInMonth() - 1));
+}
+
+// Names as the change history keeps them: a post without a row keeps its number, a deleted person is
+// nobody by name.
+QString postName(Database& db, int postId) {
+    const QVariant v = db.value(QStringLiteral("SELECT 值班岗位 FROM 值班岗位 WHERE ID=?"), {postId});
+    return v.isValid() ? v.toString() : QStringLiteral("岗位%1").arg(postId);
+}
+QString staffName(Database& db, int staffId) {
+    if (staffId == 0)
+        return QString();
+    const QVariant v = db.value(QStringLiteral("SELECT 姓名 FROM 人员信息 WHERE ID=?"), {staffId});
+    return v.isValid() ? v.toString() : QStringLiteral("已删除人员%1").arg(staffId);
 }
 } // namespace
 
@@ -58,7 +74,14 @@ bool DutyStore::saveMonth(int postId, int year, int month, const QList<int>& sta
                 !m_db.exec(QStringLiteral("INSERT INTO 值班表 (日期,值班岗位ID,人员信息ID) VALUES (?,?,?)"),
                            {iso(QDate(year, month, i + 1)), postId, staffIds[i]}))
                 return false;
-        return true;
+        const int days = int(staffIds.size() - staffIds.count(0));
+        const QString post = postName(m_db, postId);
+        return History::record(m_db, {QStringLiteral("保存排班"),
+                                      post,
+                                      DutyHistory::monthKey(year, month),
+                                      {},
+                                      DutyHistory::monthSaved(post, year, month, days, 0),
+                                      {}});
     });
 }
 
@@ -119,11 +142,24 @@ QList<QPair<QString, QString>> DutyStore::dayDuties(const QDate& date, bool orde
     return out;
 }
 
-bool DutyStore::updateDayPerson(int postId, const QDate& date, int staffId) {
-    // Only a change that reached a record counts as done.
-    return m_db.exec(QStringLiteral("UPDATE 值班表 SET 人员信息ID=? WHERE 值班岗位ID=? AND 日期=?"),
-                     {staffId, postId, iso(date)}) &&
-           m_db.value(QStringLiteral("SELECT changes()")).toInt() == 1;
+bool DutyStore::updateDayPerson(int postId, const QDate& date, int staffId, const QString& reason) {
+    return m_db.transaction([&] {
+        const int before =
+            m_db.value(QStringLiteral("SELECT 人员信息ID FROM 值班表 WHERE 值班岗位ID=? AND 日期=?"),
+                       {postId, iso(date)})
+                .toInt();
+        // Only a change that reached a record counts as done.
+        if (!m_db.exec(QStringLiteral("UPDATE 值班表 SET 人员信息ID=? WHERE 值班岗位ID=? AND 日期=?"),
+                       {staffId, postId, iso(date)}) ||
+            m_db.value(QStringLiteral("SELECT changes()")).toInt() != 1)
+            return false;
+        const QString post = postName(m_db, postId);
+        const QString from = staffName(m_db, before);
+        const QString to = staffName(m_db, staffId);
+        return History::record(m_db, {QStringLiteral("调班"), post, DutyHistory::dayKey(date),
+                                      DutyHistory::personsText({from, to}),
+                                      DutyHistory::dayReplaced(post, date, from, to), reason.trimmed()});
+    });
 }
 
 QSet<int> DutyStore::staffIds() {
@@ -135,8 +171,21 @@ QSet<int> DutyStore::staffIds() {
 }
 
 bool DutyStore::deleteMonth(int postId, int year, int month) {
-    return m_db.exec(QStringLiteral("DELETE FROM 值班表 WHERE 值班岗位ID=? AND 日期 BETWEEN ? AND ?"),
-                     {postId, monthFirst(year, month), monthLast(year, month)});
+    return m_db.transaction([&] {
+        if (!m_db.exec(QStringLiteral("DELETE FROM 值班表 WHERE 值班岗位ID=? AND 日期 BETWEEN ? AND ?"),
+                       {postId, monthFirst(year, month), monthLast(year, month)}))
+            return false;
+        const int days = m_db.value(QStringLiteral("SELECT changes()")).toInt();
+        if (days == 0)
+            return false;
+        const QString post = postName(m_db, postId);
+        return History::record(m_db, {QStringLiteral("删除月份"),
+                                      post,
+                                      DutyHistory::monthKey(year, month),
+                                      {},
+                                      DutyHistory::monthDeleted(post, year, month, days),
+                                      {}});
+    });
 }
 
 QList<PostTwoDays> DutyStore::enabledPostsOnDays(const QDate& first, const QDate& second) {
@@ -204,31 +253,83 @@ QList<SheetRecord> DutyStore::sheetRecords(int year, int month) {
     return out;
 }
 
+bool DutyStore::applyWrites(const QList<DutyWrite>& writes, SaveClash* clash) {
+    for (const DutyWrite& w : writes) {
+        if (w.previousStaffId == 0) {
+            if (m_db.exec(QStringLiteral("INSERT INTO 值班表 (日期,值班岗位ID,人员信息ID) VALUES (?,?,?)"),
+                          {iso(w.date), w.postId, w.staffId}))
+                continue;
+            // The statement alone failed; the transaction still reads what the other window saved.
+            if (m_db.value(QStringLiteral("SELECT count(*) FROM 值班表 WHERE 值班岗位ID=? AND 日期=?"),
+                           {w.postId, iso(w.date)})
+                    .toInt() > 0)
+                *clash = {w.postId, w.date, true};
+            return false;
+        }
+        if (!m_db.exec(QStringLiteral("UPDATE 值班表 SET 人员信息ID=? WHERE 值班岗位ID=? AND 日期=? AND "
+                                      "人员信息ID=?"),
+                       {w.staffId, w.postId, iso(w.date), w.previousStaffId}))
+            return false;
+        if (m_db.value(QStringLiteral("SELECT changes()")).toInt() != 1) {
+            *clash = {w.postId, w.date, false};
+            return false;
+        }
+    }
+    return true;
+}
+
 bool DutyStore::saveSheet(const QList<DutyWrite>& writes, SaveClash* clash) {
     *clash = {};
     return m_db.transaction([&] {
+        if (!applyWrites(writes, clash))
+            return false;
+        if (writes.isEmpty())
+            return true;
+        QHash<int, QString> posts;
+        QHash<int, QString> people;
+        const auto person = [&](int id) {
+            if (!people.contains(id))
+                people.insert(id, staffName(m_db, id));
+            return people.value(id);
+        };
+        QList<DutyHistory::SheetChange> changes;
+        QStringList persons;
         for (const DutyWrite& w : writes) {
-            if (w.previousStaffId == 0) {
-                if (m_db.exec(
-                        QStringLiteral("INSERT INTO 值班表 (日期,值班岗位ID,人员信息ID) VALUES (?,?,?)"),
-                        {iso(w.date), w.postId, w.staffId}))
-                    continue;
-                // The statement alone failed; the transaction still reads what the other window saved.
-                if (m_db.value(QStringLiteral("SELECT count(*) FROM 值班表 WHERE 值班岗位ID=? AND 日期=?"),
-                               {w.postId, iso(w.date)})
-                        .toInt() > 0)
-                    *clash = {w.postId, w.date, true};
-                return false;
-            }
-            if (!m_db.exec(QStringLiteral("UPDATE 值班表 SET 人员信息ID=? WHERE 值班岗位ID=? AND 日期=? AND "
-                                          "人员信息ID=?"),
-                           {w.staffId, w.postId, iso(w.date), w.previousStaffId}))
-                return false;
-            if (m_db.value(QStringLiteral("SELECT changes()")).toInt() != 1) {
-                *clash = {w.postId, w.date, false};
-                return false;
-            }
+            if (!posts.contains(w.postId))
+                posts.insert(w.postId, postName(m_db, w.postId));
+            const bool newDay = w.previousStaffId == 0;
+            changes.append(
+                {posts.value(w.postId), w.date, person(w.previousStaffId), person(w.staffId), newDay});
+            if (!newDay)
+                persons << person(w.previousStaffId) << person(w.staffId);
         }
-        return true;
+        const QDate month = writes.first().date;
+        return History::record(m_db, {QStringLiteral("保存月排班表"),
+                                      {},
+                                      DutyHistory::monthKey(month.year(), month.month()),
+                                      DutyHistory::personsText(persons),
+                                      DutyHistory::sheetSaved(month.year(), month.month(), changes),
+                                      {}});
+    });
+}
+
+bool DutyStore::swapDays(int postId, const QDate& first, int firstStaffId, const QDate& second,
+                         int secondStaffId, SaveClash* clash) {
+    *clash = {};
+    return m_db.transaction([&] {
+        if (!applyWrites(
+                {{postId, first, secondStaffId, firstStaffId}, {postId, second, firstStaffId, secondStaffId}},
+                clash))
+            return false;
+        const QString post = postName(m_db, postId);
+        const QString a = staffName(m_db, firstStaffId);
+        const QString b = staffName(m_db, secondStaffId);
+        return History::record(
+            m_db, {QStringLiteral("互换"),
+                   post,
+                   DutyHistory::dayKey(first) + QStringLiteral("、") + DutyHistory::dayKey(second),
+                   DutyHistory::personsText({a, b}),
+                   DutyHistory::daysSwapped(post, first, a, second, b),
+                   {}});
     });
 }

@@ -58,7 +58,9 @@ public:
     QList<MonthCalendar::DayEntry> monthEntries(int postId, int year, int month);
     // Every post's person on one day: post name, person name.
     QList<QPair<QString, QString>> dayDuties(const QDate& date, bool orderByPost);
-    bool updateDayPerson(int postId, const QDate& date, int staffId);
+    // Replaces the day's person; the change history keeps who was replaced by whom, and why.
+    bool updateDayPerson(int postId, const QDate& date, int staffId, const QString& reason = QString());
+    // Refuses a month without records: nothing would be deleted.
     bool deleteMonth(int postId, int year, int month);
     // The IDs of the people in the staff table: a rotation or a day may still name somebody deleted since.
     QSet<int> staffIds();
@@ -73,7 +75,12 @@ public:
     // All the sheet's writes or none. A new day some other window saved meanwhile (the post and date are
     // unique), or a saved day changed or deleted meanwhile, stops the save; clash then names it.
     bool saveSheet(const QList<DutyWrite>& writes, SaveClash* clash);
+    // Two days of one post trade their people, both or neither, and each only while it still holds the
+    // person given; clash then names the day that changed meanwhile.
+    bool swapDays(int postId, const QDate& first, int firstStaffId, const QDate& second, int secondStaffId,
+                  SaveClash* clash);
 
 private:
+    bool applyWrites(const QList<DutyWrite>& writes, SaveClash* clash);
     Database& m_db;
 };

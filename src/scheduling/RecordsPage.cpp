@@ -292,9 +292,7 @@ void RecordsPage::swapDays() {
     };
     // Both days in one transaction, each only while it still holds the person read above.
     SaveClash clash;
-    if (!m_store.saveSheet(
-            {{m_postId, a, second.staffId, first.staffId}, {m_postId, b, first.staffId, second.staffId}},
-            &clash)) {
+    if (!m_store.swapDays(m_postId, a, first.staffId, b, second.staffId, &clash)) {
         if (clash.found())
             MessageBox::show(kSwapTitle, kSwapChanged.arg(m_postName, text(clash.date)), MessageBox::Warning);
         else

@@ -1,5 +1,7 @@
 #include "AccountStore.h"
 
+#include "History.h"
+
 #include <sodium.h>
 
 QList<QPair<int, QString>> AccountStore::users() {
@@ -28,9 +30,16 @@ QString AccountStore::unitName() {
 }
 
 bool AccountStore::setUnitName(const QString& name) {
-    if (!m_db.exec(QStringLiteral("UPDATE 单位名称 SET 单位名称=? WHERE ID=1"), {name}))
-        return false;
-    // The row is delivered with the database; an update that touched nothing did not save the name.
-    return m_db.value(QStringLiteral("SELECT count(*) FROM 单位名称 WHERE ID=1 AND 单位名称=?"), {name})
-               .toInt() == 1;
+    return m_db.transaction([&] {
+        const QString before = unitName();
+        if (!m_db.exec(QStringLiteral("UPDATE 单位名称 SET 单位名称=? WHERE ID=1"), {name}))
+            return false;
+        // The row is delivered with the database; an update that touched nothing did not save the name.
+        if (m_db.value(QStringLiteral("SELECT count(*) FROM 单位名称 WHERE ID=1 AND 单位名称=?"), {name})
+                .toInt() != 1)
+            return false;
+        const auto shown = [](const QString& n) { return n.isEmpty() ? QStringLiteral("（空）") : n; };
+        const QString change = QStringLiteral("单位名称：%1 → %2").arg(shown(before), shown(name));
+        return History::record(m_db, {QStringLiteral("单位名称"), {}, {}, {}, change, {}});
+    });
 }

@@ -163,19 +163,30 @@ bool Database::transaction(const std::function<bool()>& work) {
         return false;
     }
     QSqlQuery control(handle());
-    if (!control.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+    const bool nested = m_depth > 0;
+    if (!control.exec(nested ? QStringLiteral("SAVEPOINT nested") : QStringLiteral("BEGIN IMMEDIATE"))) {
         failed(control.lastError());
         return false;
     }
-    if (!work()) {
+    ++m_depth;
+    const bool done = work();
+    --m_depth;
+    if (!done) {
         const QString why = m_lastError;
-        control.exec(QStringLiteral("ROLLBACK"));
+        if (nested)
+            control.exec(QStringLiteral("ROLLBACK TO nested"));
+        control.exec(nested ? QStringLiteral("RELEASE nested") : QStringLiteral("ROLLBACK"));
         m_lastError = why;
         return false;
     }
-    if (!control.exec(QStringLiteral("COMMIT"))) {
+    if (!control.exec(nested ? QStringLiteral("RELEASE nested") : QStringLiteral("COMMIT"))) {
         failed(control.lastError());
-        control.exec(QStringLiteral("ROLLBACK"));
+        if (nested) {
+            control.exec(QStringLiteral("ROLLBACK TO nested"));
+            control.exec(QStringLiteral("RELEASE nested"));
+        } else {
+            control.exec(QStringLiteral("ROLLBACK"));
+        }
         return false;
     }
     return true;

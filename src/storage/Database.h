@@ -69,7 +69,9 @@ public:
     // The first column of the first row, or an invalid QVariant.
     QVariant value(const QString& sql, const QVariantList& binds = {});
     bool exec(const QString& sql, const QVariantList& binds = {});
-    // Runs work inside one transaction: committed when it returns true, rolled back otherwise.
+    // Runs work inside one transaction: committed when it returns true, rolled back otherwise. Called from
+    // inside another transaction's work, it becomes a savepoint of that one: its own failure undoes only
+    // its own statements, and nothing is stored before the outer transaction commits.
     bool transaction(const std::function<bool()>& work);
 
     QSqlDatabase handle() const;
@@ -89,6 +91,7 @@ private:
     QString m_computer;
     bool m_viewOnly = false;
     bool m_busySpell = false;
+    int m_depth = 0; // transactions open on this connection
     // Held by pointer: a live Rows keeps its statement where it is while the cache grows.
     QHash<QString, std::shared_ptr<QSqlQuery>> m_statements;
 };
