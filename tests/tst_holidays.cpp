@@ -1,10 +1,27 @@
 #include "TestSupport.h"
+#include "app/MainWindow.h"
 #include "masterdata/HolidayStore.h"
+#include "masterdata/HolidaysWindow.h"
+#include "masterdata/MasterDataStore.h"
+#include "scheduling/DutyStore.h"
+#include "scheduling/MonthSheetPage.h"
+#include "scheduling/RecordsPage.h"
 #include "storage/Database.h"
 #include "storage/HolidayFile.h"
 
+#include <QDialogButtonBox>
 #include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMap>
+#include <QPointer>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QThread>
+#include <QTimer>
+#include <QToolBox>
+#include <QTreeWidget>
 
 namespace {
 // The table's rows of one year as "日期 类别 名称" lines, cleared days included.
@@ -25,6 +42,112 @@ int historyRows(Database& db) {
 
 QString historyChange(Database& db) {
     return db.value(QStringLiteral("SELECT 内容 FROM 操作记录 ORDER BY ID DESC LIMIT 1")).toString();
+}
+
+void typeText(QWidget* w, const QString& text) {
+    for (const QChar ch : text) {
+        if (ch.unicode() < 0x80)
+            QTest::keyClick(w, ch.toLatin1());
+        else
+            QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+    }
+}
+
+// The next file dialog gets the path typed into its name field and a click on its accept button, once the
+// dialog runs its own event loop.
+void answerFileDialog(const QString& path) {
+    auto* timer = new QTimer;
+    timer->setInterval(20);
+    const int level = QThread::currentThread()->loopLevel();
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, path, level] {
+        if (QThread::currentThread()->loopLevel() <= level)
+            return;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* dialog = qobject_cast<QFileDialog*>(w);
+            if (!dialog || !dialog->isVisible())
+                continue;
+            dialog->activateWindow();
+            if (!QTest::qWaitForWindowActive(dialog))
+                return;
+            auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            edit->setFocus();
+            QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+            typeText(edit, path);
+            if (QWidget* popup = QApplication::activePopupWidget())
+                QTest::keyClick(popup, Qt::Key_Escape);
+            auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+            QPushButton* accept = buttons->button(QDialogButtonBox::Save);
+            if (!accept)
+                accept = buttons->button(QDialogButtonBox::Open);
+            QTest::mouseClick(accept, Qt::LeftButton);
+            if (!dialog->isVisible()) {
+                timer->stop();
+                timer->deleteLater();
+            }
+            return;
+        }
+    });
+    timer->start();
+}
+
+// The cell of a month calendar that stands for the date.
+QTableWidgetItem* dayCell(HolidaysWindow& w, const QDate& date) {
+    QTableWidget* t = w.monthTable(date.month());
+    for (int r = 0; r < t->rowCount(); ++r)
+        for (int c = 0; c < t->columnCount(); ++c)
+            if (t->item(r, c) && t->item(r, c)->data(Qt::UserRole).toDate() == date)
+                return t->item(r, c);
+    return nullptr;
+}
+
+void clickDay(HolidaysWindow& w, const QDate& date) {
+    QTableWidget* t = w.monthTable(date.month());
+    QTableWidgetItem* item = dayCell(w, date);
+    QVERIFY(item);
+    QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, t->visualItemRect(item).center());
+}
+
+QString dayMark(HolidaysWindow& w, const QDate& date) {
+    QTableWidgetItem* item = dayCell(w, date);
+    return item ? item->data(Qt::UserRole + 1).toString() : QStringLiteral("?");
+}
+
+void click(QWidget* w, const QString& name) {
+    QTest::mouseClick(child<QPushButton>(w, name), Qt::LeftButton);
+}
+
+// Three people on post 1 (检验夜班) in that order.
+void seedStaff() {
+    Database db(QStringLiteral("seed"));
+    db.open(Paths::databaseFile());
+    MasterDataStore store(db);
+    for (const char* n : {"甲", "乙", "丙"}) {
+        StaffRecord s;
+        s.name = QString::fromUtf8(n);
+        s.onDuty = true;
+        s.postIds = QStringLiteral("1");
+        QVERIFY(store.addStaff(s));
+    }
+    QVERIFY(store.saveRotation(1, QStringLiteral("甲→乙→丙"), QStringLiteral("1→2→3")));
+}
+
+// October 2025 on post 1: 甲, 乙, 丙 in turn from the 1st.
+void saveOctober2025() {
+    Database db(QStringLiteral("seedMonth"));
+    db.open(Paths::databaseFile());
+    QList<int> ids;
+    for (int d = 0; d < 31; ++d)
+        ids << d % 3 + 1;
+    bool already = false;
+    QVERIFY(DutyStore(db).saveMonth(1, 2025, 10, ids, &already));
+}
+
+// A leave entered after the month was saved: 乙 away 2025-10-04 to 2025-10-06.
+void enterLeaveOfYi() {
+    Database db(QStringLiteral("leave"));
+    db.open(Paths::databaseFile());
+    QVERIFY(db.exec(QStringLiteral("INSERT INTO 请假 (人员信息ID,开始,结束,类别,备注) "
+                                   "VALUES (2,'2025-10-04','2025-10-06','年假','回老家')")));
 }
 } // namespace
 
@@ -324,6 +447,242 @@ private slots:
         QVERIFY(!store.clearDay(QDate(2025, 1, 1)));
         QVERIFY(tableRows(db, 2027).isEmpty());
         QCOMPARE(tableRows(db, 2025).size(), 28 + 5);
+    }
+
+    // The window as a user uses it: a day marked, a refused 班 on a weekday, a day cleared, another year
+    // shown, a year exported and imported back, a bad file refused naming its line.
+    void windowMarksClearsImportsAndExports() {
+        TestEnv env;
+        AppContext context = env.context();
+        context.clock = [] { return QDate(2027, 3, 1); };
+        HolidaysWindow w(context);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(w.shownYear(), 2027);
+        auto* summary = child<QLabel>(&w, QStringLiteral("标签_年度概况"));
+        QVERIFY(summary->text().startsWith(QStringLiteral("2027年的法定节假日尚未设置")));
+        auto* kind = child<QComboBox>(&w, QStringLiteral("组合框_类别"));
+        auto* name = child<QComboBox>(&w, QStringLiteral("组合框_名称"));
+        auto* mark = child<QPushButton>(&w, QStringLiteral("按钮_设置"));
+        auto* clear = child<QPushButton>(&w, QStringLiteral("按钮_清除"));
+        QVERIFY(!mark->isEnabled());
+        Database db(QStringLiteral("check"));
+        QVERIFY(db.open(Paths::databaseFile()));
+
+        // Friday 1 January: proposed as 休; the name typed.
+        clickDay(w, QDate(2027, 1, 1));
+        QCOMPARE(w.chosenDate(), QDate(2027, 1, 1));
+        QCOMPARE(kind->currentText(), QStringLiteral("休（放假）"));
+        QVERIFY(!clear->isEnabled());
+        name->lineEdit()->setFocus();
+        QTest::keyClick(name->lineEdit(), Qt::Key_A, Qt::ControlModifier);
+        typeText(name->lineEdit(), QStringLiteral("元旦"));
+        QTest::mouseClick(mark, Qt::LeftButton);
+        QVERIFY(env.shown.isEmpty());
+        QCOMPARE(tableRows(db, 2027), QStringList{QStringLiteral("2027-01-01 休 元旦")});
+        QCOMPARE(dayMark(w, QDate(2027, 1, 1)), QStringLiteral("休"));
+        QCOMPARE(dayCell(w, QDate(2027, 1, 1))->toolTip(), QStringLiteral("2027-01-01 星期五：休 元旦"));
+        QCOMPARE(summary->text(), QStringLiteral("2027年：休 1 天、班 0 天。单击一天可以修改。"));
+        QVERIFY(clear->isEnabled());
+
+        // Tuesday 5 January as 班: refused, nothing stored.
+        clickDay(w, QDate(2027, 1, 5));
+        QVERIFY(chooseInCombo(kind, 1));
+        QTest::mouseClick(mark, Qt::LeftButton);
+        QCOMPARE(env.last().text,
+                 QStringLiteral("2027-01-05 设置失败，没有改动：2027-01-05是星期二，调休上班日（班）"
+                                "只能是星期六或星期日。"));
+        QCOMPARE(tableRows(db, 2027).size(), 1);
+        QCOMPARE(dayMark(w, QDate(2027, 1, 5)), QString());
+
+        // Saturday 6 February is proposed as 班.
+        clickDay(w, QDate(2027, 2, 6));
+        QCOMPARE(kind->currentText(), QStringLiteral("班（调休上班）"));
+        QTest::mouseClick(mark, Qt::LeftButton);
+        QCOMPARE(dayMark(w, QDate(2027, 2, 6)), QStringLiteral("班"));
+
+        clickDay(w, QDate(2027, 1, 1));
+        QTest::mouseClick(clear, Qt::LeftButton);
+        QCOMPARE(dayMark(w, QDate(2027, 1, 1)), QString());
+        QCOMPARE(tableRows(db, 2027),
+                 QStringList({QStringLiteral("2027-01-01  "), QStringLiteral("2027-02-06 班 元旦")}));
+        QCOMPARE(historyRows(db), 3);
+
+        // 2025 as shipped.
+        QVERIFY(chooseInCombo(child<QComboBox>(&w, QStringLiteral("组合框_年份")),
+                              child<QComboBox>(&w, QStringLiteral("组合框_年份"))->findData(2025)));
+        QCOMPARE(w.shownYear(), 2025);
+        QCOMPARE(dayMark(w, QDate(2025, 1, 28)), QStringLiteral("休"));
+        QVERIFY(dayCell(w, QDate(2025, 1, 28))->toolTip().endsWith(QStringLiteral("休 春节")));
+        QCOMPARE(dayMark(w, QDate(2025, 10, 11)), QStringLiteral("班"));
+        QCOMPARE(summary->text(), QStringLiteral("2025年：休 28 天、班 5 天。单击一天可以修改。"));
+
+        // Export 2025, import it as 2027: refused, naming the first line of another year.
+        const QString exported = env.dir.filePath(QStringLiteral("y2025"));
+        answerFileDialog(exported);
+        click(&w, QStringLiteral("按钮_导出CSV"));
+        QCOMPARE(env.last().text, QStringLiteral("2025年节假日已导出到：%1.csv").arg(exported));
+        QFile file(exported + QStringLiteral(".csv"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
+        QVERIFY(bytes.contains("2025-01-28,休,春节\n"));
+        file.close();
+
+        QVERIFY(chooseInCombo(child<QComboBox>(&w, QStringLiteral("组合框_年份")),
+                              child<QComboBox>(&w, QStringLiteral("组合框_年份"))->findData(2027)));
+        env.answers = {MessageBox::Yes};
+        answerFileDialog(exported + QStringLiteral(".csv"));
+        click(&w, QStringLiteral("按钮_导入CSV"));
+        QCOMPARE(env.last().text,
+                 QStringLiteral("导入失败，2027年的节假日没有改变：\n第 3 行：2025-01-01 不在 2027 年内。"));
+        QCOMPARE(tableRows(db, 2027).size(), 2);
+
+        // A file of 2027 replaces the year.
+        const QString good = env.dir.filePath(QStringLiteral("y2027.csv"));
+        QFile out(good);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write("日期,类别,名称\n2027-01-01,休,元旦\n2027-02-06,休,春节\n2027-02-20,班,春节\n");
+        out.close();
+        env.answers = {MessageBox::Yes};
+        answerFileDialog(good);
+        click(&w, QStringLiteral("按钮_导入CSV"));
+        QCOMPARE(env.last().text, QStringLiteral("2027年节假日导入成功：休 2 天、班 1 天。"));
+        QCOMPARE(tableRows(db, 2027),
+                 QStringList({QStringLiteral("2027-01-01 休 元旦"), QStringLiteral("2027-02-06 休 春节"),
+                              QStringLiteral("2027-02-20 班 春节")}));
+        QCOMPARE(dayMark(w, QDate(2027, 2, 6)), QStringLiteral("休"));
+        QCOMPARE(historyRows(db), 4);
+    }
+
+    // A view-only session reads and exports, and every writing control is greyed out.
+    void windowViewOnly() {
+        TestEnv env;
+        AppContext context = env.context();
+        context.viewOnly = true;
+        HolidaysWindow w(context, 2025);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        clickDay(w, QDate(2025, 1, 28));
+        QCOMPARE(w.chosenDate(), QDate(2025, 1, 28));
+        for (const char* name : {"按钮_设置", "按钮_清除", "按钮_导入CSV"})
+            QVERIFY2(!child<QPushButton>(&w, QString::fromUtf8(name))->isEnabled(), name);
+        QVERIFY(!child<QComboBox>(&w, QStringLiteral("组合框_名称"))->isEnabled());
+        QVERIFY(child<QPushButton>(&w, QStringLiteral("按钮_导出CSV"))->isEnabled());
+    }
+
+    // The main page names the year that has no holidays; a click opens the window on it, and once the
+    // year is set the notice goes.
+    void mainPageNotice_data() {
+        QTest::addColumn<QDate>("today");
+        QTest::addColumn<int>("year");
+        QTest::newRow("2026 is shipped") << QDate(2026, 6, 1) << 0;
+        QTest::newRow("November: next year missing") << QDate(2026, 11, 2) << 2027;
+        QTest::newRow("current year missing") << QDate(2027, 3, 1) << 2027;
+    }
+    void mainPageNotice() {
+        QFETCH(QDate, today);
+        QFETCH(int, year);
+        TestEnv env;
+        AppContext context = env.context();
+        context.clock = [today] { return today; };
+        MainWindow main(context);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        auto* notice = child<QPushButton>(&main, QStringLiteral("按钮_节假日尚未设置"));
+        QCOMPARE(notice->isVisible(), year != 0);
+        if (year == 0)
+            return;
+        QCOMPARE(notice->text(), QStringLiteral("%1年的法定节假日尚未设置").arg(year));
+        QTest::mouseClick(notice, Qt::LeftButton);
+        QPointer<HolidaysWindow> w = topLevel<HolidaysWindow>();
+        QVERIFY(w);
+        QCOMPARE(w->shownYear(), year);
+        clickDay(*w, QDate(year, 1, 1));
+        auto* name = child<QComboBox>(w, QStringLiteral("组合框_名称"));
+        QVERIFY(chooseInCombo(name, 0)); // 元旦
+        click(w, QStringLiteral("按钮_设置"));
+        QVERIFY(w->close());
+        QTRY_VERIFY(w.isNull());
+        QVERIFY(!notice->isVisible());
+    }
+
+    // The records calendar: the holiday's name on its days, 班 on a make-up workday, holidays red like
+    // weekends, and a duty inside a leave entered afterwards red with the leave as its tip. The day of a
+    // marked cell still reads right.
+    void recordsCalendarMarks() {
+        TestEnv env;
+        seedStaff();
+        saveOctober2025();
+        enterLeaveOfYi();
+        MainWindow main(env.context());
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        child<QToolBox>(&main, QStringLiteral("卷帘式菜单1"))->setCurrentIndex(1);
+        auto* tree = child<QTreeWidget>(&main, QStringLiteral("树型框1"));
+        tree->setCurrentItem(tree->topLevelItem(0)->child(0)->child(0)->child(0));
+        auto* grid = child<CellGrid>(&main, QStringLiteral("高级表格_值班表格"));
+        // October 2025 starts on a Wednesday: the 1st is row 2, column 3.
+        QCOMPARE(grid->text(2, 3), QStringLiteral("1 国庆"));
+        QCOMPARE(grid->text(4, 1), QStringLiteral("6 中秋"));
+        QCOMPARE(grid->text(4, 6), QStringLiteral("11 班"));
+        QCOMPARE(grid->text(6, 1), QStringLiteral("13"));
+        const QColor red(255, 0, 0);
+        QCOMPARE(grid->item(2, 3)->foreground().color(), red); // 1 October, a Wednesday off
+        QCOMPARE(grid->item(3, 3)->foreground().color(), red);
+        QVERIFY(grid->item(4, 6)->foreground().color() != red); // Saturday 11th, worked
+        QVERIFY(grid->item(6, 1)->foreground().color() != red); // Monday 13th
+        QCOMPARE(grid->item(6, 0)->foreground().color(), red);  // Sunday 12th
+
+        // 乙 stands on the 5th (day 5 → 乙): inside the leave; the 4th is 甲's, the 6th 丙's.
+        QCOMPARE(grid->text(5, 0), QStringLiteral("乙"));
+        QCOMPARE(grid->item(5, 0)->toolTip(),
+                 QStringLiteral("乙请假：2025-10-04 至 2025-10-06（年假），回老家"));
+        QCOMPARE(grid->item(5, 0)->background().color(), QColor(255, 205, 205));
+        QVERIFY(grid->item(3, 6)->toolTip().isEmpty()); // 甲 on the 4th
+        QVERIFY(grid->item(5, 1)->toolTip().isEmpty()); // 丙 on the 6th
+
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                          grid->visualRect(grid->model()->index(3, 3)).center());
+        QVERIFY(grid->text(0, 0).startsWith(QStringLiteral("2025-10-1   农历：")));
+        QVERIFY(grid->text(0, 0).endsWith(QStringLiteral("值班：甲")));
+        QVERIFY(main.recordsPage()->calendarHtml().contains(QStringLiteral("6 中秋")));
+    }
+
+    // The month sheet: holiday names and 班 beside the weekday, holidays shaded like weekends, and a saved
+    // duty inside a leave entered afterwards red with the leave as its tip.
+    void monthSheetMarks() {
+        TestEnv env;
+        seedStaff();
+        saveOctober2025();
+        enterLeaveOfYi();
+        AppContext context = env.context();
+        context.clock = [] { return QDate(2025, 10, 20); };
+        Database db(QStringLiteral("sheetPage"));
+        QVERIFY(db.open(context));
+        MonthSheetPage page(db, context);
+        page.resize(1366, 700);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        auto* grid = child<CellGrid>(&page, QStringLiteral("高级表格_全科室月排班"));
+        QCOMPARE(grid->text(0, 1), QStringLiteral("三 国庆"));
+        QCOMPARE(grid->text(5, 1), QStringLiteral("一 中秋"));
+        QCOMPARE(grid->text(10, 1), QStringLiteral("六 班"));
+        QCOMPARE(grid->text(12, 1), QStringLiteral("一"));
+        const QColor weekendBack = grid->item(11, 0)->background().color(); // Sunday 12th
+        QCOMPARE(grid->item(0, 0)->background().color(), weekendBack);
+        QVERIFY(grid->item(10, 0)->background().color() != weekendBack); // Saturday 11th, worked
+        QVERIFY(grid->item(12, 0)->background().color() != weekendBack);
+        QVERIFY(grid->columnWidth(1) >= grid->fontMetrics().horizontalAdvance(QStringLiteral("三 国庆")));
+
+        // Post 1 is the first post column: 乙 on the 5th is on leave, 甲 on the 4th is not.
+        QCOMPARE(grid->text(4, 3), QStringLiteral("乙"));
+        QCOMPARE(grid->item(4, 3)->foreground().color(), QColor(208, 0, 0));
+        QCOMPARE(grid->item(4, 3)->background().color(), QColor(255, 205, 205));
+        QVERIFY(
+            grid->item(4, 3)->toolTip().contains(QStringLiteral("乙请假：2025-10-04 至 2025-10-06（年假）")));
+        QCOMPARE(grid->item(3, 3)->foreground().color(), QColor(Qt::black));
+        QVERIFY(grid->item(3, 3)->toolTip().isEmpty());
     }
 };
 

@@ -1,6 +1,7 @@
 #include "AppWindows.h"
 
 #include "AboutWindow.h"
+#include "masterdata/HolidaysWindow.h"
 #include "masterdata/LeaveWindow.h"
 #include "masterdata/HistoryWindow.h"
 #include "masterdata/StaffWindow.h"
@@ -15,6 +16,9 @@ QWidget* openStaff(const AppContext& context) {
 }
 QWidget* openAbout() {
     return Launcher::showModal(new AboutWindow);
+}
+QWidget* openHolidays(const AppContext& context, int year) {
+    return Launcher::showModal(new HolidaysWindow(context, year));
 }
 QWidget* openHistory(const AppContext& context) {
     return Launcher::showModal(new HistoryWindow(context));

@@ -11,6 +11,8 @@ namespace AppWindows {
 QWidget* openDutySettings(const AppContext& context, const QString& title, DutySettingsWindow::Page page);
 QWidget* openStaff(const AppContext& context);
 QWidget* openAbout();
+// year 0: the current year.
+QWidget* openHolidays(const AppContext& context, int year = 0);
 QWidget* openHistory(const AppContext& context);
 QWidget* openLeave(const AppContext& context);
 } // namespace AppWindows

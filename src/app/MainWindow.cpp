@@ -2,6 +2,7 @@
 
 #include "AppWindows.h"
 #include "HelpText.h"
+#include "masterdata/HolidayStore.h"
 #include "money/BonusPage.h"
 #include "money/FairnessPage.h"
 #include "money/FeePage.h"
@@ -97,6 +98,7 @@ MainWindow::MainWindow(const AppContext& context, QWidget* parent)
     m_unitEdit->setText(m_context.unitName);
     m_person->setUnitName(m_context.unitName);
     m_sheet->setUnitName(m_context.unitName);
+    showHolidayNotice();
     showPage(HomeTab);
     applyLayout();
 }
@@ -381,6 +383,31 @@ void MainWindow::refreshAfter(QWidget* window) {
         connect(window, &QObject::destroyed, m_today, &TodayTable::refresh);
 }
 
+// Without its holidays a year's posts run as if it had none: the main page names the year until it is set.
+void MainWindow::showHolidayNotice() {
+    if (!m_holidayNotice) {
+        m_holidayNotice = Widgets::button(m_picture, QStringLiteral("按钮_节假日尚未设置"), QString(),
+                                          QRect(16, 52, 10, 10));
+        m_holidayNotice->setFlat(true);
+        m_holidayNotice->setCursor(Qt::PointingHandCursor);
+        m_holidayNotice->setToolTip(QStringLiteral("点击这里打开节假日设置"));
+        m_holidayNotice->setStyleSheet(QStringLiteral(
+            "QPushButton{color:#8a4b00;background:#fff4e5;border:1px solid #f0b070;border-radius:3px;"
+            "padding:4px 10px;text-decoration:underline;font-size:14px;}"));
+        connect(m_holidayNotice, &QPushButton::clicked, this, [this] {
+            if (QWidget* w = AppWindows::openHolidays(m_context, m_holidayYear))
+                connect(w, &QObject::destroyed, this, &MainWindow::showHolidayNotice);
+        });
+    }
+    const QDate today = m_context.today();
+    m_holidayYear = yearWithoutHolidays(
+        HolidayStore(m_db).calendar(QDate(today.year(), 1, 1), QDate(today.year() + 1, 12, 31)), today);
+    m_holidayNotice->setText(QStringLiteral("%1年的法定节假日尚未设置").arg(m_holidayYear));
+    m_holidayNotice->adjustSize();
+    m_holidayNotice->setVisible(m_holidayYear != 0);
+    m_holidayNotice->raise();
+}
+
 void MainWindow::placeCurrentPage() {
     const int w = m_layout.pageWidth;
     const int h = m_layout.pageHeight;
@@ -477,6 +504,10 @@ void MainWindow::menuItemClicked(int group, int item) {
             break;
         case 2:
             showPage(WebTab);
+            break;
+        case 3:
+            if (QWidget* w = AppWindows::openHolidays(m_context))
+                connect(w, &QObject::destroyed, this, &MainWindow::showHolidayNotice);
             break;
         case 4:
             AppWindows::openHistory(m_context);

@@ -83,6 +83,7 @@ private:
     void applyLayout();
     void placeCurrentPage();
     void saveUnitName();
+    void showHolidayNotice();
     void showPage(int index);
     void placeRecordsGroup();
     void placeTodayTable(const QSize& picture);
@@ -128,5 +129,7 @@ private:
     QListWidget* m_recordsItems = nullptr;
     QSystemTrayIcon* m_tray = nullptr;
     QMenu* m_trayMenu = nullptr;
+    QPushButton* m_holidayNotice = nullptr;
+    int m_holidayYear = 0; // the year the notice names; 0 none
     MainLayout m_layout;
 };

@@ -41,6 +41,26 @@ QList<HolidayMark> HolidayCalendar::marks() const {
     return out;
 }
 
+int yearWithoutHolidays(const HolidayCalendar& calendar, const QDate& today) {
+    if (!today.isValid())
+        return 0;
+    if (!calendar.hasYear(today.year()))
+        return today.year();
+    if (today.month() >= 11 && !calendar.hasYear(today.year() + 1))
+        return today.year() + 1;
+    return 0;
+}
+
+QString holidayCountsText(const HolidayCalendar& calendar) {
+    int off = 0;
+    int work = 0;
+    for (const HolidayMark& m : calendar.marks()) {
+        off += m.kind == DayKind::DayOff ? 1 : 0;
+        work += m.kind == DayKind::MakeUpWorkday ? 1 : 0;
+    }
+    return QStringLiteral("休 %1 天、班 %2 天").arg(off).arg(work);
+}
+
 QString postPatternText(PostPattern pattern) {
     switch (pattern) {
     case PostPattern::Workdays:

@@ -35,6 +35,12 @@ private:
     QHash<int, int> m_markedYears;
 };
 
+// The year whose holidays the user should enter now, or 0: the current year when it has no marks, and from
+// November on the next year when it has none (its holidays are published towards the end of the year).
+int yearWithoutHolidays(const HolidayCalendar& calendar, const QDate& today);
+// "休 28 天、班 5 天": the marked days of the calendar.
+QString holidayCountsText(const HolidayCalendar& calendar);
+
 // Stored as 0–3 in the post's 排班规律 column.
 enum class PostPattern {
     EveryDay = 0,            // 每天

@@ -21,16 +21,6 @@ QString markText(DayKind kind, const QString& name) {
     return name.isEmpty() ? text : text + u' ' + name;
 }
 
-QString yearCounts(const HolidayCalendar& calendar) {
-    int off = 0;
-    int work = 0;
-    for (const HolidayMark& m : calendar.marks()) {
-        off += m.kind == DayKind::DayOff ? 1 : 0;
-        work += m.kind == DayKind::MakeUpWorkday ? 1 : 0;
-    }
-    return QStringLiteral("休 %1 天、班 %2 天").arg(off).arg(work);
-}
-
 QDate firstDay(int year) {
     return QDate(year, 1, 1);
 }
@@ -124,7 +114,7 @@ bool HolidayStore::importYear(int year, const QString& text) {
     if (rows.isEmpty())
         return fail(QStringLiteral("文件中没有 %1 年的节假日。").arg(year));
     const bool ok = m_db.transaction([&] {
-        const QString before = yearCounts(calendar(firstDay(year), lastDay(year)));
+        const QString before = holidayCountsText(calendar(firstDay(year), lastDay(year)));
         if (!m_db.exec(QStringLiteral("DELETE FROM 节假日 WHERE 日期 BETWEEN ? AND ?"),
                        {firstDay(year).toString(Qt::ISODate), lastDay(year).toString(Qt::ISODate)}))
             return false;
@@ -132,7 +122,7 @@ bool HolidayStore::importYear(int year, const QString& text) {
             if (!m_db.exec(QStringLiteral("INSERT INTO 节假日 (日期,类别,名称) VALUES (?,?,?)"),
                            {r.date.toString(Qt::ISODate), r.kind, r.name}))
                 return false;
-        const QString after = yearCounts(calendar(firstDay(year), lastDay(year)));
+        const QString after = holidayCountsText(calendar(firstDay(year), lastDay(year)));
         return History::record(m_db,
                                {QString::fromUtf8(kHistoryKind),
                                 {},

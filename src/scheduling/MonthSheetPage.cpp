@@ -1,5 +1,6 @@
 #include "MonthSheetPage.h"
 
+#include "CalendarMarks.h"
 #include "MonthSheetExport.h"
 #include "ui/CellGrid.h"
 #include "ui/MessageBox.h"
@@ -63,6 +64,7 @@ const QColor kWeekendBack(232, 238, 247);
 const QColor kDayBack(246, 248, 251);
 const QColor kConflictText(208, 0, 0);
 const QColor kWeekendText(176, 58, 46);
+const QColor kLeaveBack(255, 205, 205);
 constexpr int kDayColumns = 3;
 constexpr int kTopHeight = 36;
 constexpr int kHeadingHeight = 28;
@@ -96,8 +98,8 @@ SheetGeometry sheetGeometry(int width, int height, int days, int posts, int scro
     const int rowsArea = std::max(0, height - kHeadingHeight - 2);
     g.rowHeight = days > 0 ? std::max(kMinRowHeight, rowsArea / days) : kMinRowHeight;
     const int usable = width - 2 - (g.rowHeight * days > rowsArea ? scrollBar : 0);
-    g.columnWidths = {70, 36, 74};
-    const int left = usable - 180;
+    g.columnWidths = {70, 64, 74}; // the weekday with the holiday's name: "三 国庆"
+    const int left = usable - 208;
     for (int c = 0; c < posts; ++c)
         g.columnWidths << std::max(60, left / posts + (c < left % posts ? 1 : 0));
     return g;
@@ -295,7 +297,8 @@ void MonthSheetPage::buildGrid() {
     for (int d = 1; d <= m_sheet.dayCount(); ++d) {
         const int r = d - 1;
         m_grid->setText(r, 0, m_sheet.dayText(d));
-        m_grid->setText(r, 1, m_sheet.weekdayText(d));
+        const QString mark = CalendarMarks::dayMark(m_sheet.calendar(), m_sheet.date(d));
+        m_grid->setText(r, 1, mark.isEmpty() ? m_sheet.weekdayText(d) : m_sheet.weekdayText(d) + u' ' + mark);
         m_grid->setText(r, 2, m_sheet.lunarText(d));
         m_grid->setBackColour(r, 0, r, kDayColumns - 1, m_sheet.weekend(d) ? kWeekendBack : kDayBack);
         m_grid->setTextColour(r, 0, r, kDayColumns - 1, m_sheet.weekend(d) ? kWeekendText : Qt::black);
@@ -319,7 +322,10 @@ void MonthSheetPage::showCells() {
             m_grid->setCellData(r, g, k.staffId != 0 ? QVariant(k.staffId) : QVariant());
             // A post without an order offers nobody to choose, as in DutyAdjustWindow.
             m_grid->setReadOnly(r, g, r, g, !m_sheet.editable(d, c) || m_sheet.rotation(c).isEmpty());
-            const bool conflict = m_sheet.inConflict(d, c);
+            // A person on leave that day, entered after the duty was saved or chosen by hand.
+            const LeaveEntry* leave =
+                CalendarMarks::leaveCovering(m_sheet.leaves(), k.staffId, m_sheet.date(d));
+            const bool conflict = m_sheet.inConflict(d, c) || leave;
             m_grid->setFontStyle(r, g, r, g, (conflict ? 1 : 0) | (k.unsaved() ? 2 : 0));
             m_grid->setTextColour(r, g, r, g, conflict ? kConflictText : QColor(Qt::black));
             m_grid->setBackColour(r, g, r, g,
@@ -344,6 +350,10 @@ void MonthSheetPage::showCells() {
                             posts << m_sheet.post(col).name;
                         tips << kConflictTip.arg(k.name, posts.join(QStringLiteral("、")));
                     }
+            if (leave) {
+                m_grid->setBackColour(r, g, r, g, kLeaveBack);
+                tips << CalendarMarks::leaveConflictText(*leave);
+            }
             m_grid->item(r, g)->setToolTip(tips.join(QLatin1Char('\n')));
         }
     showConflicts(conflicts);

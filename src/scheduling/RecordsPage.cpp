@@ -1,5 +1,6 @@
 #include "RecordsPage.h"
 
+#include "CalendarMarks.h"
 #include "DutyAdjustWindow.h"
 #include "Lunar.h"
 #include "ui/CellGrid.h"
@@ -40,6 +41,8 @@ const QColor kLightBlue(170, 215, 255);
 const QColor kBlue(0, 0, 255);
 const QColor kRed(255, 0, 0);
 const QColor kLines(0, 136, 255);
+const QColor kConflictBack(255, 205, 205);
+const QColor kConflictText(176, 0, 0);
 const char* const kWeekdays[7] = {"星期日", "星期一", "星期二", "星期三", "星期四", "星期五", "星期六"};
 
 int nodeDepth(const QTreeWidgetItem* node) {
@@ -61,7 +64,7 @@ int value(const QTreeWidgetItem* node) {
 } // namespace
 
 RecordsPage::RecordsPage(Database& db, const AppContext& context, QTreeWidget* tree, QWidget* parent)
-    : QWidget(parent), m_context(context), m_store(db), m_tree(tree) {
+    : QWidget(parent), m_context(context), m_store(db), m_holidays(db), m_leaves(db), m_tree(tree) {
     m_title = Widgets::label(this, QStringLiteral("标签_值班标签"), kChoosePost, QRect());
     m_title->setAlignment(Qt::AlignCenter);
     m_title->setStyleSheet(
@@ -166,6 +169,14 @@ void RecordsPage::showMonth(QTreeWidgetItem* node) {
     m_monthStart = QDate(year, month, 1);
     const MonthCalendar::Layout layout =
         MonthCalendar::place(QDate(year, month, 1), m_store.monthEntries(postId, year, month));
+    // The month's holidays, leaves and the people on duty, each read once for the whole month.
+    const QDate monthEnd = m_monthStart.addDays(m_monthStart.daysInMonth() - 1);
+    const HolidayCalendar holidays = m_holidays.calendar(m_monthStart, monthEnd);
+    const QList<LeaveEntry> leaves = m_leaves.leaves(m_monthStart, monthEnd);
+    QHash<int, int> personOn; // day → person ID
+    for (const DutyRecord& r : m_store.dutiesInPeriod(m_monthStart, monthEnd, 0))
+        if (r.postId == postId)
+            personOn.insert(r.date.day(), r.staffId);
 
     const bool blocked = m_grid->blockSignals(true);
     m_grid->clearSpans();
@@ -175,13 +186,27 @@ void RecordsPage::showMonth(QTreeWidgetItem* node) {
     m_grid->mergeCells(0, 0, 0, 6);
     for (int c = 0; c < 7; ++c)
         m_grid->setText(1, c, QString::fromUtf8(kWeekdays[c]));
-    for (const MonthCalendar::Placed& p : layout.cells) {
-        m_grid->setCell(p.row, p.col, CellGrid::TextCell, p.entry.day);
-        m_grid->setText(p.row + 1, p.col, p.entry.name);
-    }
     m_grid->setTextColour(0, 0, 0, 0, kBlue);
-    m_grid->setTextColour(1, 0, m_grid->rowCount() - 1, 0, kRed);
-    m_grid->setTextColour(1, 6, m_grid->rowCount() - 1, 6, kRed);
+    m_grid->setTextColour(1, 0, 1, 0, kRed);
+    m_grid->setTextColour(1, 6, 1, 6, kRed);
+    for (const MonthCalendar::Placed& p : layout.cells) {
+        const QDate date(year, month, p.entry.day);
+        const QString mark = CalendarMarks::dayMark(holidays, date);
+        m_grid->setText(p.row, p.col,
+                        mark.isEmpty() ? QString::number(p.entry.day)
+                                       : QStringLiteral("%1 %2").arg(p.entry.day).arg(mark));
+        m_grid->setCellData(p.row, p.col, p.entry.day);
+        m_grid->setText(p.row + 1, p.col, p.entry.name);
+        // Holidays are red like weekends; a weekend worked in exchange is an ordinary working day.
+        m_grid->setTextColour(p.row, p.col, p.row + 1, p.col,
+                              holidays.isRestDay(date) ? kRed : QColor(Qt::black));
+        if (const LeaveEntry* leave =
+                CalendarMarks::leaveCovering(leaves, personOn.value(p.entry.day), date)) {
+            m_grid->setTextColour(p.row + 1, p.col, p.row + 1, p.col, kConflictText);
+            m_grid->setBackColour(p.row + 1, p.col, p.row + 1, p.col, kConflictBack);
+            m_grid->item(p.row + 1, p.col)->setToolTip(CalendarMarks::leaveConflictText(*leave));
+        }
+    }
     m_grid->setReadOnly(0, 0, m_grid->rowCount() - 1, 6, true);
     m_grid->setAlignment(0, 0, m_grid->rowCount() - 1, 6, CellGrid::AlignCentre);
     m_grid->setLineColour(kLines);
@@ -218,6 +243,13 @@ void RecordsPage::applyFormats() {
     }
 }
 
+int RecordsPage::dayAt(int dayRow, int col) const {
+    // A cell without a duty is no day for the actions below, as a blank one.
+    if (m_grid->text(dayRow + 1, col).isEmpty())
+        return 0;
+    return m_grid->cellData(dayRow, col).toInt();
+}
+
 bool RecordsPage::cursorDay(int* day, QString* person) const {
     const int r = m_grid->cursorRow();
     const int c = m_grid->cursorColumn();
@@ -225,7 +257,7 @@ bool RecordsPage::cursorDay(int* day, QString* person) const {
         return false;
     const int dayRow = r % 2 == 0 ? r : r - 1;
     *person = m_grid->text(dayRow + 1, c);
-    *day = MonthCalendar::dayOfCell(m_grid->text(dayRow, c), *person);
+    *day = dayAt(dayRow, c);
     return *day > 0;
 }
 
@@ -271,8 +303,7 @@ void RecordsPage::swapDays() {
         if (index.row() < 2)
             continue;
         const int dayRow = index.row() % 2 == 0 ? index.row() : index.row() - 1;
-        const int day = MonthCalendar::dayOfCell(m_grid->text(dayRow, index.column()),
-                                                 m_grid->text(dayRow + 1, index.column()));
+        const int day = dayAt(dayRow, index.column());
         if (day > 0 && !days.contains(day))
             days << day;
     }
@@ -379,12 +410,13 @@ QString RecordsPage::calendarHtml() const {
     for (int r = 2; r + 1 < m_grid->rowCount(); r += 2) {
         html += QStringLiteral("<tr>");
         for (int c = 0; c < 7; ++c) {
-            const int day = MonthCalendar::dayOfCell(m_grid->text(r, c), QStringLiteral("x"));
-            const QString colour = c == 0 || c == 6 ? QStringLiteral("#ff0000") : QStringLiteral("#000000");
+            const int day = m_grid->cellData(r, c).toInt();
+            const QColor shown = m_grid->item(r, c) ? m_grid->item(r, c)->foreground().color() : QColor();
+            const QString colour = shown == kRed ? QStringLiteral("#ff0000") : QStringLiteral("#000000");
             QString cell;
             if (day > 0)
                 cell = QStringLiteral("<b>%1</b> <small>%2</small><br><b style='font-size:15pt'>%3</b>")
-                           .arg(day)
+                           .arg(m_grid->text(r, c).toHtmlEscaped())
                            .arg(lunarDateText(QDate(start.year(), start.month(), day), QStringLiteral("%D")),
                                 m_grid->text(r + 1, c).toHtmlEscaped());
             html += QStringLiteral("<td align=center style='color:%1'>%2</td>").arg(colour, cell);

@@ -1,5 +1,7 @@
 #pragma once
 #include "DutyStore.h"
+#include "masterdata/HolidayStore.h"
+#include "masterdata/LeaveStore.h"
 #include "storage/AppContext.h"
 
 #include <QWidget>
@@ -37,12 +39,16 @@ private:
     void showDayDetails(bool fromClick);
     void adjustDay();
     bool cursorDay(int* day, QString* person) const;
+    // The day of the month shown in a day-number row's cell, carried as the cell's data; 0 for a blank.
+    int dayAt(int dayRow, int col) const;
     void printMonth();
     void swapDays();
     void savePdf();
 
     AppContext m_context;
     DutyStore m_store;
+    HolidayStore m_holidays;
+    LeaveStore m_leaves;
     int m_postId = 0;
     QString m_postName;
     QDate m_monthStart;
