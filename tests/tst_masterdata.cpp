@@ -265,6 +265,79 @@ private slots:
 
     // After an add the editor shows the person just added, so that the next one typed in starts from that
     // person's posts and a modify lands on that person, wherever the cursor stood before.
+    // Two windows (or computers) on one person, post or order: the second save finds the row changed since it
+    // was read and writes nothing, so the first one's change stays; its message says so.
+    void secondSaveOfAChangedRowIsRefused() {
+        TestEnv env;
+        QVERIFY(env.ready);
+        Database first(QStringLiteral("first"));
+        Database second(QStringLiteral("second"));
+        QVERIFY(first.open(env.context()) && second.open(env.context()));
+        MasterDataStore a(first);
+        MasterDataStore b(second);
+        StaffRecord person;
+        person.name = QStringLiteral("李娜");
+        person.coefficient = 1;
+        person.onDuty = true;
+        person.postIds = QStringLiteral("1");
+        int id = 0;
+        QVERIFY(a.addStaff(person, &id));
+        QVERIFY(a.saveRotation(1, QStringLiteral("李娜"), QString::number(id)));
+
+        const StaffRecord readByA = a.staff(StaffFilter::All).constFirst();
+        const PostRecord postReadByA = a.posts(false).constFirst();
+        const QString orderReadByA = a.rotation(1).ids;
+
+        StaffRecord changedByB = b.staff(StaffFilter::All).constFirst();
+        changedByB.coefficient = 2.5;
+        changedByB.postIds = QStringLiteral("2"); // leaves post 1: its order is emptied
+        QVERIFY(b.modifyStaff(changedByB, QStringLiteral("1"), b.staff(StaffFilter::All).constFirst()));
+        PostRecord postByB = b.posts(false).constFirst();
+        postByB.fee = 99;
+        QVERIFY(b.updatePost(postByB, b.posts(false).constFirst()));
+
+        StaffRecord changedByA = readByA;
+        changedByA.title = QStringLiteral("主管技师");
+        QVERIFY(!a.modifyStaff(changedByA, readByA.postIds, readByA));
+        QCOMPARE(first.lastError(), MasterDataStore::kChangedElsewhere);
+        PostRecord postByA = postReadByA;
+        postByA.notes = QStringLiteral("夜班注意交接");
+        QVERIFY(!a.updatePost(postByA, postReadByA));
+        QCOMPARE(first.lastError(), MasterDataStore::kChangedElsewhere);
+        QVERIFY(!a.saveRotation(1, QStringLiteral("李娜"), QString::number(id), orderReadByA));
+        QCOMPARE(first.lastError(), MasterDataStore::kChangedElsewhere);
+
+        // B's changes stand; A's wrote nothing, the emptied order stays empty.
+        const StaffRecord stored = b.staff(StaffFilter::All).constFirst();
+        QCOMPARE(stored.coefficient, 2.5);
+        QCOMPARE(stored.title, QString());
+        QCOMPARE(b.posts(false).constFirst().fee, 99.0);
+        QCOMPARE(b.posts(false).constFirst().notes, QString());
+        QVERIFY(!b.rotation(1).isSet());
+
+        // Read afresh, A's change goes through.
+        const StaffRecord fresh = a.staff(StaffFilter::All).constFirst();
+        changedByA = fresh;
+        changedByA.title = QStringLiteral("主管技师");
+        QVERIFY(a.modifyStaff(changedByA, fresh.postIds, fresh));
+
+        // Through the window: the refusal is shown and the editor shows the stored person.
+        StaffWindow w(env.context());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        StaffRecord third = b.staff(StaffFilter::All).constFirst();
+        const StaffRecord thirdRead = third;
+        third.duty = QStringLiteral("组长");
+        QVERIFY(b.modifyStaff(third, third.postIds, thirdRead));
+        type(&w, QStringLiteral("编辑框_系数"), QStringLiteral("3"));
+        click(&w, QStringLiteral("超级按钮_修改记录"));
+        QCOMPARE(env.last().text,
+                 QStringLiteral("科室人员相关信息修改失败!\n") + MasterDataStore::kChangedElsewhere);
+        QCOMPARE(editorText(&w, QStringLiteral("编辑框_职务")), QStringLiteral("组长"));
+        QCOMPARE(editorText(&w, QStringLiteral("编辑框_系数")), QStringLiteral("2.5"));
+        QCOMPARE(b.staff(StaffFilter::All).constFirst().coefficient, 2.5);
+    }
+
     void staffAddShowsNewPerson() {
         TestEnv env;
         StaffWindow w(env.context());

@@ -1,14 +1,12 @@
 #include "MasterDataStore.h"
 
+#include "PostChange.h"
 #include "StaffHistory.h"
 #include "TextLists.h"
 #include "storage/History.h"
 
 #include <algorithm>
 #include <optional>
-
-#include "PostChange.h"
-#include "storage/History.h"
 
 namespace {
 const char* const kStaffColumns =
@@ -42,6 +40,22 @@ QHash<int, QString> postNames(Database& db) {
     while (q.next())
         out.insert(q.value(0).toInt(), q.value(1).toString());
     return out;
+}
+} // namespace
+
+const QString MasterDataStore::kChangedElsewhere = QStringLiteral(
+    "这条信息刚被其他窗口或其他电脑修改过，本次修改没有保存。窗口已显示最新内容，请核对后再改。");
+
+namespace {
+bool sameStaff(const StaffRecord& a, const StaffRecord& b) {
+    return a.id == b.id && a.name == b.name && a.duty == b.duty && a.title == b.title &&
+           a.coefficient == b.coefficient && a.allowance == b.allowance && a.bonus == b.bonus &&
+           a.onDuty == b.onDuty && a.postIds == b.postIds && a.disabled == b.disabled;
+}
+
+bool samePost(const PostRecord& a, const PostRecord& b) {
+    return a.id == b.id && a.name == b.name && a.fee == b.fee && a.bonus == b.bonus &&
+           a.enabled == b.enabled && a.notes == b.notes && a.pattern == b.pattern;
 }
 } // namespace
 
@@ -91,11 +105,14 @@ bool MasterDataStore::addStaff(const StaffRecord& s, int* newId) {
     return ok;
 }
 
-bool MasterDataStore::modifyStaff(const StaffRecord& s, const QString& oldPostIds) {
+bool MasterDataStore::modifyStaff(const StaffRecord& s, const QString& oldPostIds,
+                                  const std::optional<StaffRecord>& loaded) {
     return m_db.transaction([&] {
         const std::optional<StaffRecord> before = staffRecord(m_db, s.id);
         if (!before)
-            return false;
+            return loaded ? m_db.refuse(kChangedElsewhere) : false;
+        if (loaded && !sameStaff(*before, *loaded))
+            return m_db.refuse(kChangedElsewhere);
         if (s.postIds != oldPostIds)
             for (QChar c : s.postIds + oldPostIds)
                 if (!m_db.exec(QStringLiteral("UPDATE 值班顺序 SET 值班顺序='',ID顺序='' WHERE 值班岗位=?"),
@@ -174,7 +191,7 @@ QString MasterDataStore::postNotes(int postId) {
     return m_db.value(QStringLiteral("SELECT 注意事项 FROM 值班岗位 WHERE ID=?"), {postId}).toString();
 }
 
-bool MasterDataStore::updatePost(const PostRecord& p) {
+bool MasterDataStore::updatePost(const PostRecord& p, const std::optional<PostRecord>& loaded) {
     return m_db.transaction([&] {
         Database::Rows q =
             m_db.select(QString::fromUtf8(kPostColumns) + QStringLiteral(" WHERE ID=?"), {p.id});
@@ -182,6 +199,8 @@ bool MasterDataStore::updatePost(const PostRecord& p) {
             return false;
         const PostRecord before = readPost(q);
         q = Database::Rows();
+        if (loaded && !samePost(before, *loaded))
+            return m_db.refuse(kChangedElsewhere);
         if (!m_db.exec(
                 QStringLiteral("UPDATE 值班岗位 SET 值班岗位=?,值班费用=?,奖金提取=?,启用否=?,注意事项=?,"
                                "排班规律=? WHERE ID=?"),
@@ -212,10 +231,15 @@ QList<QPair<int, QString>> MasterDataStore::staffOfPost(int postId) {
     return out;
 }
 
-bool MasterDataStore::saveRotation(int postId, const QString& names, const QString& ids) {
+bool MasterDataStore::saveRotation(int postId, const QString& names, const QString& ids,
+                                   const std::optional<QString>& loadedIds) {
     return m_db.transaction([&] {
         const QString before =
             m_db.value(QStringLiteral("SELECT 值班顺序 FROM 值班顺序 WHERE 值班岗位=?"), {postId}).toString();
+        if (loadedIds &&
+            m_db.value(QStringLiteral("SELECT ID顺序 FROM 值班顺序 WHERE 值班岗位=?"), {postId}).toString() !=
+                *loadedIds)
+            return m_db.refuse(kChangedElsewhere);
         if (!m_db.exec(
                 QStringLiteral(
                     "INSERT INTO 值班顺序 (值班岗位,值班顺序,ID顺序) VALUES (?,?,?) "

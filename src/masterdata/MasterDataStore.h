@@ -5,6 +5,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <optional>
 
 struct StaffRecord {
     int id = 0;
@@ -46,8 +47,14 @@ public:
     // newId, when given, receives the ID the database gave the person.
     bool addStaff(const StaffRecord& s, int* newId = nullptr);
     // Updates the person; when the post list changed, first empties the rotation orders of every post in
-    // the new list and the old one. Both happen in one transaction, or neither.
-    bool modifyStaff(const StaffRecord& s, const QString& oldPostIds);
+    // the new list and the old one. Both happen in one transaction, or neither. With loaded given (the
+    // person as the window read them), the change is refused (kChangedElsewhere) when the stored person no
+    // longer matches it: another window or computer changed them meanwhile, and its change must not be
+    // undone.
+    bool modifyStaff(const StaffRecord& s, const QString& oldPostIds,
+                     const std::optional<StaffRecord>& loaded = std::nullopt);
+    // The text a write refused for that reason leaves in the connection's lastError().
+    static const QString kChangedElsewhere;
     // The number of dates on which the person holds a saved duty record.
     int dutyDaysOf(int staffId);
     // Refuses (false) a person who still holds duty records: they would point to nobody.
@@ -56,12 +63,17 @@ public:
     QList<PostRecord> posts(bool enabledOnly);
     QString postNotes(int postId);
     // Writes the post and, when anything changed, its change-history row (修改岗位), both or neither.
-    bool updatePost(const PostRecord& p);
+    // With loaded given, refused (kChangedElsewhere) when the stored post no longer matches it.
+    bool updatePost(const PostRecord& p, const std::optional<PostRecord>& loaded = std::nullopt);
 
     RotationRecord rotation(int postId);
     // Everybody whose post list holds the post, disabled people included.
     QList<QPair<int, QString>> staffOfPost(int postId);
-    bool saveRotation(int postId, const QString& names, const QString& ids);
+    // With loadedIds given (the order's IDs as the window read them), refused (kChangedElsewhere) when the
+    // stored order differs: an order emptied because a person left the post is not filled again from a
+    // window that still shows them.
+    bool saveRotation(int postId, const QString& names, const QString& ids,
+                      const std::optional<QString>& loadedIds = std::nullopt);
 
 private:
     Database& m_db;

@@ -4,6 +4,7 @@
 #include "storage/NumberText.h"
 #include "ui/CellGrid.h"
 #include "ui/MessageBox.h"
+#include "ui/ViewOnly.h"
 #include "ui/Widgets.h"
 
 #include <QCheckBox>
@@ -73,6 +74,7 @@ PostsPage::PostsPage(Database& db, QWidget* parent) : QWidget(parent), m_store(d
 
     connect(m_grid, &CellGrid::cursorMoved, this, &PostsPage::loadEditor);
     connect(modify, &QPushButton::clicked, this, &PostsPage::modify);
+    ViewOnly::disableWrites(db.viewOnly(), {modify});
     connect(quit, &QPushButton::clicked, this, [this] { window()->close(); });
     connect(m_enabledOnly, &QCheckBox::clicked, this, [this](bool on) {
         fillGrid();
@@ -128,6 +130,7 @@ void PostsPage::loadEditor() {
     if (r < 1 || r > m_rows.size())
         return;
     const PostRecord& p = m_rows[r - 1];
+    m_loaded = p;
     m_fee->setText(NumberText::ofDouble(p.fee));
     m_name->setText(p.name);
     m_bonus->setText(NumberText::ofDouble(p.bonus));
@@ -157,8 +160,13 @@ void PostsPage::modify() {
     p.pattern = postPatternFromInt(m_pattern->currentData().toInt());
     p.notes = m_notes->toPlainText();
     if (NumberText::parseStrict(m_fee->text(), &p.fee) &&
-        NumberText::parseStrict(m_bonus->text(), &p.bonus) && m_store.updatePost(p)) {
+        NumberText::parseStrict(m_bonus->text(), &p.bonus) && m_store.updatePost(p, m_loaded)) {
         MessageBox::show(kTitleAscii, kPostSaved, MessageBox::Information);
+        fillGrid();
+        loadEditor();
+    } else if (m_store.lastError() == MasterDataStore::kChangedElsewhere) {
+        MessageBox::show(kTitleAscii, kPostFailed + QLatin1Char('\n') + m_store.lastError(),
+                         MessageBox::Warning);
         fillGrid();
         loadEditor();
     } else {

@@ -31,4 +31,5 @@ private:
     QPlainTextEdit* m_notes;
     QList<PostRecord> m_rows; // grid row r shows m_rows[r - 1]
     int m_editorId = 0;       // the post whose values the editor shows; 0 when none
+    PostRecord m_loaded;      // that post as it was read: a save is refused when it changed meanwhile
 };

@@ -3,6 +3,7 @@
 #include "TextLists.h"
 #include "ui/CellGrid.h"
 #include "ui/MessageBox.h"
+#include "ui/ViewOnly.h"
 #include "ui/Widgets.h"
 
 #include <QComboBox>
@@ -50,6 +51,7 @@ RotationPage::RotationPage(Database& db, QWidget* parent) : QWidget(parent), m_s
     connect(m_post, &QComboBox::activated, this, &RotationPage::showOrder);
     connect(m_grid, &CellGrid::listItemSelected, this, &RotationPage::nameChosen);
     connect(save, &QPushButton::clicked, this, &RotationPage::save);
+    ViewOnly::disableWrites(db.viewOnly(), {save});
 }
 
 void RotationPage::fillPosts(const QList<PostRecord>& posts) {
@@ -71,6 +73,7 @@ void RotationPage::showOrder() {
     }
     const int postId = m_post->currentIndex() >= 0 ? m_post->currentData().toInt() : -1;
     const RotationRecord saved = m_store.rotation(postId);
+    m_loadedIds = saved.ids;
     m_rows.clear();
     if (saved.isSet()) {
         m_order->setPlainText(saved.names);
@@ -128,9 +131,14 @@ void RotationPage::save() {
     }
     if (m_post->currentIndex() >= 0 &&
         m_store.saveRotation(m_post->currentData().toInt(), TextLists::joinArrow(names),
-                             TextLists::joinArrow(ids))) {
+                             TextLists::joinArrow(ids), m_loadedIds)) {
         MessageBox::show(kTitleAscii, kOrderSaved, MessageBox::Information);
         m_order->setPlainText(TextLists::joinArrow(names));
+        m_loadedIds = TextLists::joinArrow(ids);
+    } else if (m_store.lastError() == MasterDataStore::kChangedElsewhere) {
+        MessageBox::show(kTitleAscii, kOrderFailed + QLatin1Char('\n') + m_store.lastError(),
+                         MessageBox::Warning);
+        showOrder();
     } else {
         MessageBox::show(kTitleAscii, kOrderFailed, MessageBox::Information);
     }

@@ -23,6 +23,7 @@ private:
     MasterDataStore m_store;
     // The order on screen, one entry per place: the person's ID (0 when the name matched nobody) and name.
     QList<QPair<int, QString>> m_rows;
+    QString m_loadedIds; // the stored order's IDs as read: a save is refused when they changed meanwhile
     QComboBox* m_post;
     CellGrid* m_grid;
     QPlainTextEdit* m_order;

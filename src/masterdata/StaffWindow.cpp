@@ -313,6 +313,7 @@ void StaffWindow::loadEditor() {
     m_posts->blockSignals(blocked);
     m_editorId = s->id;
     m_loadedName = s->name;
+    m_loadedRecord = *s;
     m_loadedSnapshot = editorSnapshot();
 }
 
@@ -410,7 +411,15 @@ void StaffWindow::modifyRecord() {
     readEditor(&s);
     if (textsRefused(&s))
         return;
-    if (!m_store.modifyStaff(s, oldList)) {
+    if (!m_store.modifyStaff(s, oldList, m_loadedRecord)) {
+        if (m_db.lastError() == MasterDataStore::kChangedElsewhere) {
+            MessageBox::show(kTitle, kModifyFailed + QLatin1Char('\n') + m_db.lastError(),
+                             MessageBox::Warning);
+            // The typed values were checked against an older person: the newer one is shown instead.
+            m_loadedSnapshot = editorSnapshot();
+            refreshGrid(s.id, true);
+            return;
+        }
         MessageBox::show(kTitle,
                          kModifyFailed + QLatin1Char('\n') + StaffRules::storeProblem(m_db.lastError()),
                          MessageBox::Information);

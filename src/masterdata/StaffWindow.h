@@ -58,6 +58,7 @@ private:
     QList<StaffRecord> m_rows;    // grid row r shows m_rows[r - 1]
     int m_editorId = 0;           // the person whose values the editor shows; 0 when none
     QString m_loadedName;         // the person the editor was filled with
+    StaffRecord m_loadedRecord;   // as read: a change is refused when the stored person differs
     QStringList m_loadedSnapshot; // and what it showed then
     int m_filterIndex = 0;
 };

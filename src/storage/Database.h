@@ -73,6 +73,12 @@ public:
     // inside another transaction's work, it becomes a savepoint of that one: its own failure undoes only
     // its own statements, and nothing is stored before the outer transaction commits.
     bool transaction(const std::function<bool()>& work);
+    // For a transaction's work that finds it must not go on: lastError() says why, and the work returns this
+    // (false) so that the transaction rolls back.
+    bool refuse(const QString& why) {
+        m_lastError = why;
+        return false;
+    }
 
     QSqlDatabase handle() const;
 
