@@ -7,6 +7,7 @@
 #include "scheduling/TodayTable.h"
 #include "storage/Clock.h"
 #include "storage/IniFile.h"
+#include "storage/Paths.h"
 #include "ui/Widgets.h"
 
 #include <QCloseEvent>
@@ -223,6 +224,52 @@ private slots:
         QTest::keyClick(money, Qt::Key_Down);
         QTest::keyClick(money, Qt::Key_Enter, Qt::KeypadModifier);
         QCOMPARE(tabs->currentIndex(), 2);
+    }
+
+    // Leaving the records and coming back keeps the years and months the user opened and the month chosen.
+    void recordsTreeKeepsItsState() {
+        TestEnv env;
+        {
+            Database db(QStringLiteral("seed"));
+            QVERIFY(db.open(Paths::databaseFile()));
+            QVERIFY(db.exec(QStringLiteral("INSERT INTO 人员信息 (ID,姓名) VALUES (1,'张三')")));
+            QVERIFY(db.exec(QStringLiteral("INSERT INTO 值班表 (日期,值班岗位ID,人员信息ID) VALUES "
+                                           "('2026-11-05',1,1),('2026-12-05',1,1),('2026-12-06',2,1)")));
+        }
+        MainWindow main(env.context());
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        auto* menu = child<QToolBox>(&main, QStringLiteral("卷帘式菜单1"));
+        menu->setCurrentIndex(1);
+        auto* tree = child<QTreeWidget>(&main, QStringLiteral("树型框1"));
+        QTRY_VERIFY(tree->isVisible());
+        // By keys: the root, its year, opened; its second month (12月), opened; its second post, chosen.
+        tree->setFocus();
+        QTest::keyClick(tree, Qt::Key_Home);
+        QTest::keyClick(tree, Qt::Key_Down);
+        QTest::keyClick(tree, Qt::Key_Right);
+        QTest::keyClick(tree, Qt::Key_Down);
+        QTest::keyClick(tree, Qt::Key_Down);
+        QTest::keyClick(tree, Qt::Key_Right);
+        QTest::keyClick(tree, Qt::Key_Down);
+        QTest::keyClick(tree, Qt::Key_Down);
+        QTreeWidgetItem* chosen = tree->currentItem();
+        QVERIFY(chosen && chosen->parent() && chosen->parent()->text(0) == QStringLiteral("12月"));
+        const QString post = chosen->text(0);
+        auto* title = child<QLabel>(&main, QStringLiteral("标签_值班标签"));
+        const QString shown = title->text();
+        QVERIFY(shown.contains(post));
+
+        menu->setCurrentIndex(0);
+        menu->setCurrentIndex(1);
+        QTreeWidgetItem* year = tree->topLevelItem(0)->child(0);
+        QVERIFY(year->isExpanded());
+        QVERIFY(!year->child(0)->isExpanded()); // 11月 was never opened
+        QVERIFY(year->child(1)->isExpanded());
+        QVERIFY(tree->currentItem());
+        QCOMPARE(tree->currentItem()->text(0), post);
+        QCOMPARE(tree->currentItem()->parent()->text(0), QStringLiteral("12月"));
+        QCOMPARE(title->text(), shown);
     }
 
     void aboutWindowCloses_data() {

@@ -7,6 +7,7 @@
 #include "ui/GridExport.h"
 #include "ui/Launcher.h"
 #include "ui/MessageBox.h"
+#include "ui/ViewOnly.h"
 #include "ui/Widgets.h"
 
 #include <QFileDialog>
@@ -15,6 +16,7 @@
 #include <QPageLayout>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QSet>
 #include <QTextDocument>
 #include <QTreeWidget>
 
@@ -97,6 +99,8 @@ RecordsPage::RecordsPage(Database& db, const AppContext& context, QTreeWidget* t
     m_menu = new QMenu(QStringLiteral("删除记录"), this);
     m_menu->setObjectName(QStringLiteral("删除记录"));
     m_menu->addAction(QStringLiteral("删除本岗位值班记录"), this, &RecordsPage::deleteMonth);
+    ViewOnly::disableWrites(context.viewOnly, {swap});
+    ViewOnly::disableWrites(context.viewOnly, m_menu->actions());
     m_tree->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_tree, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* node) { nodeChanged(node); });
@@ -135,7 +139,25 @@ void RecordsPage::openBrowser() {
     buildTree();
 }
 
+// The tree is read afresh each time the page opens; the years and months the user had opened, and the
+// post and month chosen, are opened and chosen again where they still exist.
 void RecordsPage::buildTree() {
+    QSet<QPair<int, int>> expanded; // (year, 0) or (year, month)
+    QList<int> chosen;              // year, month, post
+    if (QTreeWidgetItem* root = m_tree->topLevelItem(0)) {
+        for (int y = 0; y < root->childCount(); ++y) {
+            const QTreeWidgetItem* yearNode = root->child(y);
+            if (yearNode->isExpanded())
+                expanded.insert({value(yearNode), 0});
+            for (int m = 0; m < yearNode->childCount(); ++m)
+                if (yearNode->child(m)->isExpanded())
+                    expanded.insert({value(yearNode), value(yearNode->child(m))});
+        }
+    }
+    if (const QTreeWidgetItem* current = m_tree->currentItem(); nodeDepth(current) == 4)
+        chosen = {value(current->parent()->parent()), value(current->parent()), value(current)};
+    QTreeWidgetItem* again = nullptr;
+
     const bool blocked = m_tree->blockSignals(true);
     m_tree->clear();
     auto* root = new QTreeWidgetItem(m_tree, {m_context.unitName + QStringLiteral("值班记录")});
@@ -146,13 +168,23 @@ void RecordsPage::buildTree() {
         QTreeWidgetItem* yearNode = addNode(root, QStringLiteral("%1年").arg(y.year), y.year);
         for (const RecordsTreeMonth& m : y.months) {
             QTreeWidgetItem* monthNode = addNode(yearNode, QStringLiteral("%1月").arg(m.month), m.month);
-            for (const auto& [postId, name] : m.posts)
-                addNode(monthNode, name, postId);
+            for (const auto& [postId, name] : m.posts) {
+                QTreeWidgetItem* postNode = addNode(monthNode, name, postId);
+                if (chosen == QList<int>{y.year, m.month, postId})
+                    again = postNode;
+            }
+            monthNode->setExpanded(expanded.contains({y.year, m.month}));
         }
+        yearNode->setExpanded(expanded.contains({y.year, 0}));
     }
     root->setExpanded(true);
     m_tree->blockSignals(blocked);
     applyFormats();
+    if (again) {
+        // Chosen as a click would: the month is shown again.
+        m_tree->setCurrentItem(again);
+        m_tree->scrollToItem(again);
+    }
 }
 
 void RecordsPage::nodeChanged(QTreeWidgetItem* node) {
