@@ -1,11 +1,15 @@
 #include "AppWindows.h"
 
 #include "AboutWindow.h"
+#include "PasswordWindow.h"
+#include "UsersWindow.h"
+#include "masterdata/HistoryWindow.h"
 #include "masterdata/HolidaysWindow.h"
 #include "masterdata/LeaveWindow.h"
-#include "masterdata/HistoryWindow.h"
 #include "masterdata/StaffWindow.h"
+#include "storage/Database.h"
 #include "ui/Launcher.h"
+#include "ui/MessageBox.h"
 
 namespace AppWindows {
 QWidget* openDutySettings(const AppContext& context, const QString& title, DutySettingsWindow::Page page) {
@@ -20,10 +24,26 @@ QWidget* openAbout() {
 QWidget* openHolidays(const AppContext& context, int year) {
     return Launcher::showModal(new HolidaysWindow(context, year));
 }
-QWidget* openHistory(const AppContext& context) {
-    return Launcher::showModal(new HistoryWindow(context));
-}
 QWidget* openLeave(const AppContext& context) {
     return Launcher::showModal(new LeaveWindow(context));
+}
+QWidget* openPassword(const AppContext& context) {
+    if (context.viewOnly) {
+        MessageBox::show(QStringLiteral("朔岚软件友情提示："), Database::kViewOnlyText,
+                         MessageBox::Information);
+        return nullptr;
+    }
+    return Launcher::showModal(new PasswordWindow(context));
+}
+QWidget* openUsers(const AppContext& context) {
+    if (context.viewOnly) {
+        MessageBox::show(QStringLiteral("朔岚软件友情提示："), QStringLiteral("只有管理员可以管理用户。"),
+                         MessageBox::Information);
+        return nullptr;
+    }
+    return Launcher::showModal(new UsersWindow(context));
+}
+QWidget* openHistory(const AppContext& context) {
+    return Launcher::showModal(new HistoryWindow(context));
 }
 } // namespace AppWindows

@@ -13,6 +13,9 @@ QWidget* openStaff(const AppContext& context);
 QWidget* openAbout();
 // year 0: the current year.
 QWidget* openHolidays(const AppContext& context, int year = 0);
-QWidget* openHistory(const AppContext& context);
 QWidget* openLeave(const AppContext& context);
+// Both refuse with a message and return nothing for a session that may not use them.
+QWidget* openPassword(const AppContext& context);
+QWidget* openUsers(const AppContext& context);
+QWidget* openHistory(const AppContext& context);
 } // namespace AppWindows

@@ -1,19 +1,26 @@
 #include "LoginWindow.h"
 
 #include "MainWindow.h"
+#include "storage/AccountRules.h"
 #include "storage/AccountStore.h"
+#include "storage/Backup.h"
 #include "ui/MessageBox.h"
 #include "ui/Widgets.h"
 
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QTimer>
 
 namespace {
 const QString kCaption = QStringLiteral("朔岚值班管理助手");
 const QString kHint = QStringLiteral("软件初始登陆密码：8137");
 const QString kWrongPassword = QStringLiteral("登陆密码不正确，不能进入朔岚值班管理助手！");
 const QString kTitle = QStringLiteral("朔岚软件友情提示：");
+const QString kLoginAgain = QStringLiteral("恢复的数据中没有用户“%1”，请重新登录。");
+const QString kDailyFailed =
+    QStringLiteral("今天的自动备份没有完成：%1\n数据没有受影响，可以在“软件设置→备份数据”中手动备份。");
 
 QString pictureButtonStyle(const QString& picture) {
     return QStringLiteral("QPushButton{border-image:url(%1);color:white;font-weight:bold;font-size:14px;}"
@@ -70,11 +77,9 @@ LoginWindow::LoginWindow(const AppContext& context, QWidget* parent)
     connect(login, &QPushButton::clicked, this, &LoginWindow::loginCheck);
     connect(quit, &QPushButton::clicked, this, &QWidget::close);
 
-    m_db.open(m_context);
-    AccountStore accounts(m_db);
-    for (const auto& [id, name] : accounts.users())
-        m_users->addItem(name, id);
-    m_users->setCurrentIndex(m_users->count() > 0 ? 0 : -1);
+    m_db = std::make_unique<Database>(QStringLiteral("login"));
+    m_db->open(m_context);
+    fillUsers();
     m_password->setFocus();
 }
 
@@ -92,17 +97,86 @@ bool LoginWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void LoginWindow::loginCheck() {
-    AccountStore accounts(m_db);
-    const std::optional<QString> user =
-        m_users->currentIndex() < 0 ? std::nullopt
-                                    : accounts.verify(m_users->currentData().toInt(), m_password->text());
-    if (!user) {
+    if (m_users->currentIndex() < 0) {
         MessageBox::show(kTitle, kWrongPassword, MessageBox::Information);
+        return;
+    }
+    const int userId = m_users->currentData().toInt();
+    AccountStore accounts(*m_db);
+    // A try within the wait is not checked, so it neither counts nor lets a guess through.
+    const LoginFailures before = accounts.failures(userId);
+    if (const int wait = AccountRules::secondsLeft(before.inARow, before.last, now()); wait > 0) {
+        MessageBox::show(kTitle, AccountRules::waitText(wait), MessageBox::Information);
         m_password->clear();
         return;
     }
+    const std::optional<QString> user = accounts.verify(userId, m_password->text());
+    if (!user) {
+        const QDateTime at = now();
+        accounts.recordFailure(userId, at);
+        const int wait = AccountRules::waitSeconds(before.inARow + 1);
+        MessageBox::show(kTitle,
+                         wait > 0 ? kWrongPassword + QLatin1Char('\n') + AccountRules::waitText(wait)
+                                  : kWrongPassword,
+                         MessageBox::Information);
+        m_password->clear();
+        return;
+    }
+    if (before.inARow > 0)
+        accounts.clearFailures(userId);
+    const std::optional<UserAccount> account = accounts.account(userId);
     m_context.userName = *user;
+    m_context.viewOnly = !account || !account->administrator;
     hide();
+    m_password->clear();
+    // The day's copy is made before anything of the day is changed; when it fails the user is told, and
+    // works on.
+    const Backup::Daily daily = Backup::daily(m_context.databaseFile, m_context.today());
+    openMain();
+    if (!daily.error.isEmpty())
+        MessageBox::show(kTitle, kDailyFailed.arg(daily.error), MessageBox::Warning);
+}
+
+void LoginWindow::openMain() {
     m_main = std::make_unique<MainWindow>(m_context);
+    // Queued: the main window that asks is deleted before the file is replaced.
+    connect(m_main.get(), &MainWindow::restoreRequested, this, &LoginWindow::restoreFrom,
+            Qt::QueuedConnection);
     m_main->show();
+}
+
+void LoginWindow::restoreFrom(const QString& file) {
+    // The program goes on without a visible window for a moment; it must not end there. The main window
+    // gives the application's own setting back when it goes.
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    if (m_main)
+        m_main->hide();
+    m_main.reset();
+    const bool quitOnClose = QGuiApplication::quitOnLastWindowClosed();
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    m_db.reset();
+    const Backup::Restored restored = Backup::restore(m_context, file, now());
+    m_db = std::make_unique<Database>(QStringLiteral("login"));
+    m_db->open(m_context);
+    QGuiApplication::setQuitOnLastWindowClosed(quitOnClose);
+    const QString outcome = restored.ok ? Backup::restoredText(restored.madeAt) : restored.error;
+    // The restored file decides who the user is: an account it does not hold logs in again.
+    const std::optional<UserAccount> account = AccountStore(*m_db).accountNamed(m_context.userName);
+    if (!account) {
+        fillUsers();
+        show();
+        MessageBox::show(kTitle, outcome + QLatin1Char('\n') + kLoginAgain.arg(m_context.userName),
+                         MessageBox::Information);
+        return;
+    }
+    m_context.viewOnly = !account->administrator;
+    openMain();
+    MessageBox::show(kTitle, outcome, restored.ok ? MessageBox::Information : MessageBox::Warning);
+}
+
+void LoginWindow::fillUsers() {
+    m_users->clear();
+    for (const auto& [id, name] : AccountStore(*m_db).users())
+        m_users->addItem(name, id);
+    m_users->setCurrentIndex(m_users->count() > 0 ? 0 : -1);
 }

@@ -2,7 +2,9 @@
 #include "storage/AppContext.h"
 #include "storage/Database.h"
 
+#include <QDateTime>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 class QComboBox;
@@ -17,6 +19,8 @@ public:
     explicit LoginWindow(const AppContext& context, QWidget* parent = nullptr);
     ~LoginWindow() override;
     MainWindow* mainWindow() const { return m_main.get(); }
+    // The time the wrong-password waits are measured by; tests fix it.
+    void setClock(std::function<QDateTime()> now) { m_now = std::move(now); }
 
 public slots:
     void loginCheck();
@@ -25,8 +29,16 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QDateTime now() const { return m_now ? m_now() : QDateTime::currentDateTime(); }
+    void fillUsers();
+    void openMain();
+    // Closes the main window and every connection of the session, puts the chosen backup in place and
+    // opens the main window again on what is then in the file.
+    void restoreFrom(const QString& file);
+
     AppContext m_context;
-    Database m_db{QStringLiteral("login")};
+    std::unique_ptr<Database> m_db;
+    std::function<QDateTime()> m_now;
     QComboBox* m_users;
     QLineEdit* m_password;
     std::unique_ptr<MainWindow> m_main;

@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 
 #include "AppWindows.h"
+#include "BackupDialogs.h"
 #include "HelpText.h"
 #include "masterdata/HolidayStore.h"
 #include "money/BonusPage.h"
@@ -16,6 +17,7 @@
 #include "storage/NumberText.h"
 #include "storage/Paths.h"
 #include "ui/MessageBox.h"
+#include "ui/ViewOnly.h"
 #include "ui/Widgets.h"
 
 #include <QApplication>
@@ -100,7 +102,34 @@ MainWindow::MainWindow(const AppContext& context, QWidget* parent)
     m_sheet->setUnitName(m_context.unitName);
     showHolidayNotice();
     showPage(HomeTab);
+    showPasswordNotice();
     applyLayout();
+}
+
+// The initial password is printed on the login window: while it still opens an administrator's session,
+// the main page says so and leads to the change.
+void MainWindow::showPasswordNotice() {
+    if (!m_passwordNotice) {
+        m_passwordNotice =
+            Widgets::button(m_picture, QStringLiteral("按钮_修改初始密码"),
+                            QStringLiteral("当前密码仍是初始密码 8137，任何人都能登录。点击这里修改密码"),
+                            QRect(16, 12, 10, 10));
+        m_passwordNotice->setFlat(true);
+        m_passwordNotice->setCursor(Qt::PointingHandCursor);
+        m_passwordNotice->setStyleSheet(
+            QStringLiteral("QPushButton{color:#b00020;background:#fff4e5;border:1px "
+                           "solid #f0b070;border-radius:3px;padding:4px 10px;"
+                           "text-decoration:underline;font-size:14px;}"));
+        m_passwordNotice->adjustSize();
+        connect(m_passwordNotice, &QPushButton::clicked, this, [this] {
+            if (QWidget* w = AppWindows::openPassword(m_context))
+                connect(w, &QObject::destroyed, this, &MainWindow::showPasswordNotice);
+        });
+    }
+    AccountStore accounts(m_db);
+    const std::optional<UserAccount> me = accounts.accountNamed(m_context.userName);
+    m_passwordNotice->setVisible(!m_context.viewOnly && me && accounts.usesInitialPassword(me->id));
+    m_passwordNotice->raise();
 }
 
 MainWindow::~MainWindow() {
@@ -309,6 +338,7 @@ void MainWindow::buildMainPage(QWidget* page) {
     auto* save = Widgets::button(m_unitPanel, QStringLiteral("按钮_保存单位名称"), QStringLiteral("保存设置"),
                                  QRect(324, 8, 56, 24));
     connect(save, &QPushButton::clicked, this, &MainWindow::saveUnitName);
+    ViewOnly::disableWrites(m_context.viewOnly, {m_unitEdit, save});
     m_unitPanel->hide();
     auto* panelMover = new MovableFilter(m_unitPanel);
     connect(panelMover, &MovableFilter::dropped, this, [](const QPoint& p) {
@@ -511,6 +541,20 @@ void MainWindow::menuItemClicked(int group, int item) {
             break;
         case 4:
             AppWindows::openHistory(m_context);
+            break;
+        case 5:
+            BackupDialogs::backup(this, m_context);
+            break;
+        case 6:
+            if (const QString file = BackupDialogs::chooseRestore(this, m_context); !file.isEmpty())
+                emit restoreRequested(file);
+            break;
+        case 7:
+            if (QWidget* w = AppWindows::openPassword(m_context))
+                connect(w, &QObject::destroyed, this, &MainWindow::showPasswordNotice);
+            break;
+        case 8:
+            AppWindows::openUsers(m_context);
             break;
         default:
             break;

@@ -68,6 +68,11 @@ public:
     // The size the two window states use, from the screen the window is on.
     QRect fullScreenRect() const;
 
+signals:
+    // The user chose a checked backup to put in place of the data; the owner of the session closes this
+    // window and every connection before the file is replaced.
+    void restoreRequested(const QString& file);
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     // A close from the window manager (Alt+F4, the task bar) asks the exit question like the close button.
@@ -83,6 +88,7 @@ private:
     void applyLayout();
     void placeCurrentPage();
     void saveUnitName();
+    void showPasswordNotice();
     void showHolidayNotice();
     void showPage(int index);
     void placeRecordsGroup();
@@ -129,6 +135,7 @@ private:
     QListWidget* m_recordsItems = nullptr;
     QSystemTrayIcon* m_tray = nullptr;
     QMenu* m_trayMenu = nullptr;
+    QPushButton* m_passwordNotice = nullptr;
     QPushButton* m_holidayNotice = nullptr;
     int m_holidayYear = 0; // the year the notice names; 0 none
     MainLayout m_layout;

@@ -5,6 +5,7 @@
 #include "ui/CellGrid.h"
 #include "ui/MessageBox.h"
 #include "ui/Widgets.h"
+#include "ui/ViewOnly.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -70,6 +71,7 @@ DutyAdjustWindow::DutyAdjustWindow(const AppContext& context, int postId, const 
     Widgets::creditBar(this, 250, 400);
 
     m_db.open(context);
+    ViewOnly::disableWrites(context.viewOnly, {m_newPerson, m_list});
     MasterDataStore master(m_db);
     const RotationRecord stored = master.rotation(m_postId);
     QList<QPair<QString, QVariant>> people;

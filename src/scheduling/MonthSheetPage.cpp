@@ -5,6 +5,7 @@
 #include "ui/CellGrid.h"
 #include "ui/MessageBox.h"
 #include "ui/Widgets.h"
+#include "ui/ViewOnly.h"
 
 #include <QComboBox>
 #include <QFileDialog>
@@ -173,6 +174,7 @@ MonthSheetPage::MonthSheetPage(Database& db, const AppContext& context, QWidget*
     connect(m_month, &QComboBox::activated, this, &MonthSheetPage::monthChosen);
     connect(m_buttons[0], &QPushButton::clicked, this, &MonthSheetPage::proposeAll);
     connect(m_buttons[1], &QPushButton::clicked, this, &MonthSheetPage::saveAll);
+    ViewOnly::disableWrites(context.viewOnly, {m_buttons[1]});
     connect(m_buttons[2], &QPushButton::clicked, this, &MonthSheetPage::swapSelected);
     connect(m_buttons[3], &QPushButton::clicked, this, &MonthSheetPage::printSheet);
     connect(m_buttons[4], &QPushButton::clicked, this, [this] { exportFile(PdfFile); });

@@ -3,6 +3,7 @@
 #include "masterdata/LeaveRules.h"
 #include "ui/CellGrid.h"
 #include "ui/MessageBox.h"
+#include "ui/ViewOnly.h"
 #include "ui/Widgets.h"
 
 #include <QComboBox>
@@ -87,6 +88,7 @@ SchedulePage::SchedulePage(Database& db, const AppContext& context, QWidget* par
                                         QStringLiteral("软件自动排班"), QRect(490, 8, 100, 40));
     auto* saveButton = Widgets::button(this, QStringLiteral("按钮_保存排班记录"),
                                        QStringLiteral("保存排班记录"), QRect(490, 68, 100, 40));
+    ViewOnly::disableWrites(context.viewOnly, {saveButton});
     auto* hint = Widgets::label(this, QStringLiteral("透明标签_操作提示"), kHint, QRect(250, 128, 340, 160));
     hint->setWordWrap(true);
     hint->setStyleSheet(QStringLiteral("color:#5b6f86;"));

@@ -1,20 +1,62 @@
 #pragma once
 #include "Database.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QPair>
 #include <optional>
 
-// Login users and the unit name: the little the shell itself reads and writes.
+struct UserAccount {
+    int id = 0;
+    QString name;
+    bool administrator = false;
+};
+
+// A run of wrong passwords of one user, kept in the file so that starting the program again does not
+// clear it.
+struct LoginFailures {
+    int inARow = 0;
+    QDateTime last;
+};
+
+// Login users, their passwords and roles, and the unit name: the little the shell itself reads and writes.
+// Every change of a user is written with its change-history row in one transaction; a refused change
+// leaves lastError() saying why.
 class AccountStore {
 public:
     explicit AccountStore(Database& db) : m_db(db) {}
     QList<QPair<int, QString>> users();
+    QList<UserAccount> accounts();
+    std::optional<UserAccount> account(int userId);
+    std::optional<UserAccount> accountNamed(const QString& name);
     // The user's name when the password matches the stored hash; nothing for a wrong password or unknown ID.
     std::optional<QString> verify(int userId, const QString& password);
+    // True while the user still logs in with the password every new database starts with.
+    bool usesInitialPassword(int userId);
     QString unitName();
     bool setUnitName(const QString& name);
 
+    // The user's own change: refused when the old password is wrong or the new one breaks the rules.
+    bool changePassword(int userId, const QString& oldPassword, const QString& newPassword,
+                        const QString& repeated);
+    // An administrator's changes to the accounts. The last administrator is never demoted or removed.
+    bool addUser(const QString& name, const QString& password, const QString& repeated, bool administrator);
+    bool resetPassword(int userId, const QString& password, const QString& repeated);
+    bool setAdministrator(int userId, bool administrator);
+    bool removeUser(int userId);
+
+    // The login throttle's count; a failure to store it is not the login's business and is not reported.
+    LoginFailures failures(int userId);
+    void recordFailure(int userId, const QDateTime& at);
+    void clearFailures(int userId);
+
+    QString lastError() const { return m_error; }
+
 private:
+    bool refuse(const QString& why);
+    bool storePassword(const UserAccount& user, const QString& hash, const QString& expectedOldHash,
+                       const QString& kind, const QString& change);
+    int administrators();
     Database& m_db;
+    QString m_error;
 };

@@ -1,0 +1,179 @@
+#include "UsersWindow.h"
+
+#include "storage/AccountRules.h"
+#include "ui/MessageBox.h"
+#include "ui/Widgets.h"
+
+#include <QComboBox>
+#include <QHeaderView>
+#include <QTableWidget>
+
+namespace {
+const QString kTitle = QStringLiteral("朔岚软件友情提示：");
+const QString kChooseRow = QStringLiteral("请先在列表中选择一个用户！");
+const QString kFailed = QStringLiteral("操作没有完成：%1");
+const QString kAdded = QStringLiteral("已添加用户“%1”。");
+const QString kReset = QStringLiteral("已为用户“%1”设置新密码。");
+const QString kRoleSet = QStringLiteral("用户“%1”的权限已设为“%2”。");
+const QString kRemoved = QStringLiteral("已删除用户“%1”。");
+const QString kRemoveQuestion = QStringLiteral("确定要删除用户“%1”吗？");
+const QString kNotSelf = QStringLiteral("不能删除当前登录的用户“%1”。");
+const QString kHint =
+    QStringLiteral("管理员可以修改全部数据；查看用户只能查看、打印和导出，不能修改任何数据。"
+                   "密码至少 %1 个字符，不能是 %2。");
+} // namespace
+
+UsersWindow::UsersWindow(const AppContext& context, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::WindowCloseButtonHint), m_self(context.userName) {
+    setObjectName(QStringLiteral("UsersWindow"));
+    setWindowTitle(QStringLiteral("用户管理"));
+    setWindowIcon(Widgets::appIcon());
+    setFixedSize(560, 384);
+    Widgets::titleBar(this, QStringLiteral("用户管理"), 560);
+
+    m_grid = new QTableWidget(0, 2, this);
+    m_grid->setObjectName(QStringLiteral("高级表格_用户"));
+    m_grid->setAccessibleName(QStringLiteral("用户列表"));
+    m_grid->setGeometry(16, 46, 250, 264);
+    m_grid->setHorizontalHeaderLabels({QStringLiteral("用户名称"), QStringLiteral("权限")});
+    m_grid->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    m_grid->setColumnWidth(1, 70);
+    m_grid->verticalHeader()->hide();
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    connect(m_grid, &QTableWidget::itemSelectionChanged, this, &UsersWindow::rowChosen);
+
+    const int x = 284;
+    auto field = [this, x](const char* name, const char* text, int top) {
+        const QString n = QString::fromUtf8(name);
+        auto* l = Widgets::label(this, QStringLiteral("标签_%1").arg(n), QString::fromUtf8(text),
+                                 QRect(x, top, 84, 26));
+        auto* e = Widgets::edit(this, QStringLiteral("编辑框_%1").arg(n), n, QRect(x + 84, top, 176, 26));
+        l->setBuddy(e);
+        return e;
+    };
+    m_name = field("用户名称", "用户名称：", 46);
+    m_password = field("密码", "密　　码：", 80);
+    m_repeat = field("确认密码", "确认密码：", 114);
+    m_password->setEchoMode(QLineEdit::Password);
+    m_repeat->setEchoMode(QLineEdit::Password);
+    auto* roleLabel = Widgets::label(this, QStringLiteral("标签_权限"), QStringLiteral("权　　限："),
+                                     QRect(x, 148, 84, 26));
+    m_role = Widgets::combo(this, QStringLiteral("组合框_权限"), QStringLiteral("权限"),
+                            QRect(x + 84, 148, 176, 26));
+    m_role->addItem(AccountRules::kAdministrator, true);
+    m_role->addItem(AccountRules::kViewer, false);
+    m_role->setCurrentIndex(1);
+    roleLabel->setBuddy(m_role);
+
+    auto* add = Widgets::button(this, QStringLiteral("按钮_添加用户"), QStringLiteral("添加用户"),
+                                QRect(x, 186, 126, 28));
+    auto* reset = Widgets::button(this, QStringLiteral("按钮_重设密码"), QStringLiteral("重设密码"),
+                                  QRect(x + 134, 186, 126, 28));
+    auto* role = Widgets::button(this, QStringLiteral("按钮_设置权限"), QStringLiteral("设置权限"),
+                                 QRect(x, 220, 126, 28));
+    auto* remove = Widgets::button(this, QStringLiteral("按钮_删除用户"), QStringLiteral("删除用户"),
+                                   QRect(x + 134, 220, 126, 28));
+    auto* quit = Widgets::button(this, QStringLiteral("按钮_关闭"), QStringLiteral("关闭"),
+                                 QRect(x + 134, 282, 126, 28));
+    connect(add, &QPushButton::clicked, this, &UsersWindow::addUser);
+    connect(reset, &QPushButton::clicked, this, &UsersWindow::resetPassword);
+    connect(role, &QPushButton::clicked, this, &UsersWindow::setRole);
+    connect(remove, &QPushButton::clicked, this, &UsersWindow::removeUser);
+    connect(quit, &QPushButton::clicked, this, &QWidget::close);
+
+    auto* hint = Widgets::label(this, QStringLiteral("标签_权限说明"),
+                                kHint.arg(AccountRules::kMinimumLength).arg(AccountRules::kInitialPassword),
+                                QRect(16, 316, 528, 42));
+    hint->setWordWrap(true);
+    hint->setStyleSheet(QStringLiteral("color:#5b6f86;"));
+    Widgets::creditBar(this, 362, 560);
+
+    m_db.open(context);
+    reload();
+}
+
+void UsersWindow::reload(int selectId) {
+    m_rows = m_store.accounts();
+    const bool blocked = m_grid->blockSignals(true);
+    m_grid->setRowCount(int(m_rows.size()));
+    int selectRow = -1;
+    for (int r = 0; r < m_rows.size(); ++r) {
+        const UserAccount& u = m_rows[r];
+        auto* name = new QTableWidgetItem(u.name);
+        name->setData(Qt::UserRole, u.id);
+        m_grid->setItem(r, 0, name);
+        auto* role =
+            new QTableWidgetItem(u.administrator ? AccountRules::kAdministrator : AccountRules::kViewer);
+        role->setTextAlignment(Qt::AlignCenter);
+        m_grid->setItem(r, 1, role);
+        if (u.id == selectId)
+            selectRow = r;
+    }
+    m_grid->clearSelection();
+    m_grid->blockSignals(blocked);
+    if (selectRow >= 0)
+        m_grid->selectRow(selectRow);
+}
+
+void UsersWindow::rowChosen() {
+    const int row = m_grid->currentRow();
+    if (row < 0 || row >= m_rows.size() || m_grid->selectedItems().isEmpty())
+        return;
+    m_name->setText(m_rows[row].name);
+    m_role->setCurrentIndex(m_rows[row].administrator ? 0 : 1);
+}
+
+std::optional<UserAccount> UsersWindow::chosen() {
+    const int row = m_grid->currentRow();
+    if (row < 0 || row >= m_rows.size() || m_grid->selectedItems().isEmpty()) {
+        MessageBox::show(kTitle, kChooseRow, MessageBox::Information);
+        return std::nullopt;
+    }
+    return m_rows[row];
+}
+
+bool UsersWindow::finish(bool ok, const QString& done, int selectId) {
+    if (!ok) {
+        MessageBox::show(kTitle, kFailed.arg(m_store.lastError()), MessageBox::Warning);
+        return false;
+    }
+    m_password->clear();
+    m_repeat->clear();
+    reload(selectId);
+    MessageBox::show(kTitle, done, MessageBox::Information);
+    return true;
+}
+
+void UsersWindow::addUser() {
+    const QString name = m_name->text().trimmed();
+    const bool ok =
+        m_store.addUser(name, m_password->text(), m_repeat->text(), m_role->currentData().toBool());
+    const std::optional<UserAccount> added = ok ? m_store.accountNamed(name) : std::nullopt;
+    finish(ok, kAdded.arg(name), added ? added->id : 0);
+}
+
+void UsersWindow::resetPassword() {
+    if (const std::optional<UserAccount> user = chosen())
+        finish(m_store.resetPassword(user->id, m_password->text(), m_repeat->text()), kReset.arg(user->name),
+               user->id);
+}
+
+void UsersWindow::setRole() {
+    if (const std::optional<UserAccount> user = chosen())
+        finish(m_store.setAdministrator(user->id, m_role->currentData().toBool()),
+               kRoleSet.arg(user->name, m_role->currentText()), user->id);
+}
+
+void UsersWindow::removeUser() {
+    const std::optional<UserAccount> user = chosen();
+    if (!user)
+        return;
+    if (user->name == m_self)
+        return void(MessageBox::show(kTitle, kNotSelf.arg(user->name), MessageBox::Information));
+    if (MessageBox::show(kTitle, kRemoveQuestion.arg(user->name), MessageBox::Question | MessageBox::YesNo) !=
+        MessageBox::Yes)
+        return;
+    finish(m_store.removeUser(user->id), kRemoved.arg(user->name), 0);
+}

@@ -1,0 +1,27 @@
+#pragma once
+#include <QDateTime>
+#include <QString>
+
+// The rules a password and a run of wrong passwords follow; no database here.
+namespace AccountRules {
+// The two roles a user can have: 管理员 may change everything, 查看 may look, print and export.
+extern const QString kAdministrator;
+extern const QString kViewer;
+// The password every new database starts with; nobody may choose it again.
+extern const QString kInitialPassword;
+constexpr int kMinimumLength = 6;
+
+// Why a new password cannot be used, or an empty text when it can.
+QString newPasswordProblem(const QString& password, const QString& repeated);
+
+// Wrong passwords in a row before the login starts to wait, the first wait and the longest.
+constexpr int kFreeTries = 5;
+constexpr int kLongestWaitSeconds = 30;
+// How long the login waits after this many wrong passwords in a row: nothing below kFreeTries, then one
+// second, doubling with every further wrong password up to kLongestWaitSeconds.
+int waitSeconds(int wrongInARow);
+// Seconds still to wait at now, rounded up; 0 when the next try may go ahead. A clock set back is not
+// allowed to stretch the wait beyond its length.
+int secondsLeft(int wrongInARow, const QDateTime& lastWrong, const QDateTime& now);
+QString waitText(int seconds);
+} // namespace AccountRules

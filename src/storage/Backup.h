@@ -1,0 +1,52 @@
+#pragma once
+#include "AppContext.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+
+// Copies of the database file: made while windows hold the file open, checked before one is put back, and
+// put back so that the data folder holds a whole database at every moment.
+namespace Backup {
+// A consistent copy of the database at `database`, written to `target` as a whole or not at all (a file
+// already there is replaced only once the copy is complete). The copy is a plain database file.
+bool write(const QString& database, const QString& target, QString* error);
+
+// The folder automatic copies go to: backup/ beside the database file.
+QString folder(const QString& database);
+// "值班数据备份_2027-01-05_1031.mdb": the name the backup dialog offers.
+QString suggestedName(const QDateTime& now);
+
+// The copy made at the first login of a day: backup/值班数据_2027-01-05.mdb. Only the newest `keep` of
+// these are kept; other files in the folder are left alone.
+struct Daily {
+    bool made = false; // false: today's copy was already there, or the copy failed
+    QString file;
+    QString error; // empty unless the copy failed
+};
+constexpr int kDailyKept = 30;
+Daily daily(const QString& database, const QDate& today, int keep = kDailyKept);
+
+// What a chosen file is, found without changing anything.
+struct Checked {
+    bool ok = false;
+    QString error;    // why the file cannot be restored
+    QDateTime madeAt; // when the copy was written
+    int version = 0;
+};
+Checked check(const QString& file);
+
+// Puts the chosen copy in place of the database. Nothing changes unless the copy passes check(); the
+// current file is first copied to backup/, then the copy replaces it by one rename, is brought up to this
+// program's version and gets its 恢复数据 history row as the context's user. Every connection to the
+// database must be closed before the call.
+struct Restored {
+    bool ok = false;
+    QString error;
+    QDateTime madeAt;
+    QString safetyCopy; // where the replaced data was copied
+};
+Restored restore(const AppContext& context, const QString& chosen, const QDateTime& now);
+// "已恢复到 2027-01-05 10:31 的备份"
+QString restoredText(const QDateTime& madeAt);
+} // namespace Backup

@@ -1,0 +1,837 @@
+#include "TestSupport.h"
+#include "app/BackupDialogs.h"
+#include "app/DutySettingsWindow.h"
+#include "app/LoginWindow.h"
+#include "app/MainWindow.h"
+#include "masterdata/MasterDataStore.h"
+#include "masterdata/PostsPage.h"
+#include "masterdata/RotationPage.h"
+#include "masterdata/StaffWindow.h"
+#include "scheduling/DutyAdjustWindow.h"
+#include "scheduling/DutyStore.h"
+#include "scheduling/MonthSheetPage.h"
+#include "scheduling/RecordsPage.h"
+#include "scheduling/SchedulePage.h"
+#include "storage/AccountRules.h"
+#include "storage/AccountStore.h"
+#include "storage/Backup.h"
+#include "storage/Clock.h"
+#include "storage/Database.h"
+
+#include <QCryptographicHash>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
+#include <QToolBox>
+#include <functional>
+
+namespace {
+QByteArray digestOf(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+// Every row of the tables a backup must carry, as text, in a stable order.
+QStringList rowsOf(const QString& file) {
+    Database db(QStringLiteral("rows"));
+    db.open(file);
+    QStringList out;
+    for (const char* sql :
+         {"SELECT ID,姓名 FROM 人员信息 ORDER BY ID",
+          "SELECT 日期,值班岗位ID,人员信息ID FROM 值班表 ORDER BY 日期,值班岗位ID",
+          "SELECT ID,单位名称 FROM 单位名称", "SELECT ID,用户,权限 FROM 用户名称及权限 ORDER BY ID"}) {
+        Database::Rows q = db.select(QString::fromUtf8(sql));
+        while (q.next())
+            out << QStringLiteral("%1|%2|%3")
+                       .arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString());
+    }
+    return out;
+}
+
+void seed(const QString& sql, const QVariantList& binds = {}) {
+    Database db(QStringLiteral("seed"));
+    QVERIFY(db.open(Paths::databaseFile()));
+    QVERIFY2(db.exec(sql, binds), qPrintable(db.lastError()));
+}
+
+QVariant one(const QString& file, const QString& sql, const QVariantList& binds = {}) {
+    Database db(QStringLiteral("read"));
+    db.open(file);
+    return db.value(sql, binds);
+}
+
+void seedMonth() {
+    seed(QStringLiteral(
+        "INSERT INTO 人员信息 (ID,姓名,是否值班,值班岗位) VALUES (1,'王伟',1,'1'),(2,'李娜',1,'1')"));
+    for (int d = 1; d <= 31; ++d)
+        seed(QStringLiteral("INSERT INTO 值班表 (日期,值班岗位ID,人员信息ID) VALUES (?,1,?)"),
+             {QDate(2027, 1, d).toString(Qt::ISODate), 1 + d % 2});
+}
+
+// Types text key by key; characters beyond Latin-1 arrive as an input method delivers them, as key events
+// that carry the text.
+void typeText(QWidget* w, const QString& text) {
+    for (const QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+// Answers the next file dialog of 备份数据 or 恢复数据 with this file, and notes what it offered.
+struct FileAnswer {
+    QString title, suggested;
+    int asked = 0;
+};
+void answerNextFileDialog(const QString& path, FileAnswer* seen) {
+    BackupDialogs::setChooser([path, seen](const QString& title, const QString& suggested) {
+        seen->title = title;
+        seen->suggested = suggested;
+        ++seen->asked;
+        return path;
+    });
+}
+
+void clickItem(QWidget* main, const QString& group, int row) {
+    auto* list = child<QListWidget>(main, QStringLiteral("菜单组_") + group);
+    auto* box = child<QToolBox>(main, QStringLiteral("卷帘式菜单1"));
+    box->setCurrentWidget(list);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
+}
+
+QWidget* shownWindow(const QString& name) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == name && w->isVisible())
+            return w;
+    return nullptr;
+}
+
+// Logs in through the real login window: the user picked from its drop-down, the password typed.
+void logIn(LoginWindow& login, const QString& user, const QString& password) {
+    auto* users = child<QComboBox>(&login, QStringLiteral("组合框_用户名称"));
+    const int index = users->findText(user);
+    QVERIFY(index >= 0);
+    if (users->currentIndex() != index)
+        QVERIFY(chooseInCombo(users, index));
+    auto* edit = child<QLineEdit>(&login, QStringLiteral("编辑框_登陆密码"));
+    QTest::keyClicks(edit, password);
+    QTest::keyClick(edit, Qt::Key_Return);
+}
+} // namespace
+
+class AccountsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup() {
+        Clock::setToday(QDate());
+        BackupDialogs::setChooser({});
+    }
+
+    void passwordRules_data() {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("repeated");
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("fine") << "abc123"
+                              << "abc123"
+                              << "";
+        QTest::newRow("two differ") << "abc123"
+                                    << "abc124"
+                                    << "两次输入的新密码不一致";
+        QTest::newRow("five characters") << "abc12"
+                                         << "abc12"
+                                         << "新密码至少需要 6 个字符";
+        QTest::newRow("empty") << ""
+                               << ""
+                               << "新密码至少需要 6 个字符";
+        QTest::newRow("six Chinese characters") << "值班管理助手"
+                                                << "值班管理助手"
+                                                << "";
+        QTest::newRow("five with one outside the BMP") << "𠀀𠀀𠀀𠀀𠀀"
+                                                       << "𠀀𠀀𠀀𠀀𠀀"
+                                                       << "新密码至少需要 6 个字符";
+        QTest::newRow("the initial one") << "8137"
+                                         << "8137"
+                                         << "新密码至少需要 6 个字符";
+    }
+    void passwordRules() {
+        QFETCH(QString, password);
+        QFETCH(QString, repeated);
+        QFETCH(QString, problem);
+        QCOMPARE(AccountRules::newPasswordProblem(password, repeated), problem);
+    }
+
+    void changePassword_data() {
+        QTest::addColumn<QString>("oldPassword");
+        QTest::addColumn<QString>("newPassword");
+        QTest::addColumn<QString>("repeated");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("right") << "8137"
+                               << "s3cret-pw"
+                               << "s3cret-pw"
+                               << "";
+        QTest::newRow("old one wrong") << "8138"
+                                       << "s3cret-pw"
+                                       << "s3cret-pw"
+                                       << "原密码不正确";
+        QTest::newRow("two differ") << "8137"
+                                    << "s3cret-pw"
+                                    << "s3cret-px"
+                                    << "两次输入的新密码不一致";
+        QTest::newRow("too short") << "8137"
+                                   << "abc"
+                                   << "abc"
+                                   << "新密码至少需要 6 个字符";
+    }
+    void changePassword() {
+        QFETCH(QString, oldPassword);
+        QFETCH(QString, newPassword);
+        QFETCH(QString, repeated);
+        QFETCH(QString, error);
+        TestEnv env;
+        const QString hashBefore =
+            one(Paths::databaseFile(), QStringLiteral("SELECT 密码 FROM 用户名称及权限 WHERE ID=1"))
+                .toString();
+        AppContext c = env.context();
+        Database db(QStringLiteral("t"));
+        QVERIFY(db.open(c));
+        AccountStore store(db);
+        QCOMPARE(store.changePassword(1, oldPassword, newPassword, repeated), error.isEmpty());
+        QCOMPARE(store.lastError(), error);
+        const int rows =
+            one(Paths::databaseFile(), QStringLiteral("SELECT count(*) FROM 操作记录 WHERE 类别='修改密码'"))
+                .toInt();
+        if (!error.isEmpty()) {
+            QCOMPARE(one(Paths::databaseFile(), QStringLiteral("SELECT 密码 FROM 用户名称及权限 WHERE ID=1"))
+                         .toString(),
+                     hashBefore);
+            QVERIFY(store.verify(1, QStringLiteral("8137")));
+            QCOMPARE(rows, 0);
+            return;
+        }
+        QVERIFY(!store.verify(1, QStringLiteral("8137")));
+        QCOMPARE(store.verify(1, newPassword), std::optional<QString>(QStringLiteral("管理员")));
+        QVERIFY(!store.usesInitialPassword(1));
+        QCOMPARE(rows, 1);
+        // The history says who changed it and never holds the password itself.
+        const QString content =
+            one(Paths::databaseFile(), QStringLiteral("SELECT 用户||内容 FROM 操作记录")).toString();
+        QVERIFY(content.startsWith(QStringLiteral("管理员")));
+        QVERIFY(!content.contains(newPassword));
+        QVERIFY(!one(Paths::databaseFile(), QStringLiteral("SELECT 密码 FROM 用户名称及权限"))
+                     .toString()
+                     .contains(newPassword));
+    }
+
+    void lastAdministratorStays() {
+        TestEnv env;
+        Database db(QStringLiteral("t"));
+        QVERIFY(db.open(env.context()));
+        AccountStore store(db);
+        QVERIFY(!store.setAdministrator(1, false));
+        QCOMPARE(store.lastError(), QStringLiteral("“管理员”是最后一个管理员，不能改为查看"));
+        QVERIFY(!store.removeUser(1));
+        QCOMPARE(store.lastError(), QStringLiteral("“管理员”是最后一个管理员，不能删除"));
+
+        QVERIFY2(store.addUser(QStringLiteral("张主任"), QStringLiteral("zhang-01"),
+                               QStringLiteral("zhang-01"), true),
+                 qPrintable(store.lastError()));
+        QVERIFY(!store.addUser(QStringLiteral(" 张主任 "), QStringLiteral("zhang-01"),
+                               QStringLiteral("zhang-01"), false));
+        QCOMPARE(store.lastError(), QStringLiteral("用户“张主任”已经存在"));
+        QVERIFY(
+            !store.addUser(QStringLiteral("小李"), QStringLiteral("8137"), QStringLiteral("8137"), false));
+        QVERIFY(store.addUser(QStringLiteral("小李"), QStringLiteral("xiaoli-1"), QStringLiteral("xiaoli-1"),
+                              false));
+        const int zhang = store.accountNamed(QStringLiteral("张主任"))->id;
+        // With a second administrator the first may step down; then the second is the last one.
+        QVERIFY(store.setAdministrator(1, false));
+        QVERIFY(!store.setAdministrator(zhang, false));
+        QVERIFY(!store.removeUser(zhang));
+        QVERIFY(store.resetPassword(1, QStringLiteral("reset-99"), QStringLiteral("reset-99")));
+        QVERIFY(store.verify(1, QStringLiteral("reset-99")));
+        QVERIFY(store.removeUser(1));
+        QCOMPARE(store.accounts().size(), 2);
+        QCOMPARE(one(Paths::databaseFile(),
+                     QStringLiteral("SELECT count(*) FROM 用户名称及权限 WHERE 权限='管理员'"))
+                     .toInt(),
+                 1);
+
+        QStringList history;
+        Database::Rows q = db.select(QStringLiteral("SELECT 类别,内容 FROM 操作记录 ORDER BY ID"));
+        while (q.next())
+            history << q.value(0).toString() + QLatin1Char(':') + q.value(1).toString();
+        QCOMPARE(history, (QStringList{QStringLiteral("用户管理:新增用户“张主任”（管理员）"),
+                                       QStringLiteral("用户管理:新增用户“小李”（查看）"),
+                                       QStringLiteral("用户管理:用户“管理员”权限：管理员 → 查看"),
+                                       QStringLiteral("用户管理:重设用户“管理员”的密码"),
+                                       QStringLiteral("用户管理:删除用户“管理员”（查看）")}));
+    }
+
+    void throttleWaits_data() {
+        QTest::addColumn<int>("wrong");
+        QTest::addColumn<int>("seconds");
+        for (const auto& [wrong, seconds] : QList<QPair<int, int>>{
+                 {0, 0}, {4, 0}, {5, 1}, {6, 2}, {7, 4}, {8, 8}, {9, 16}, {10, 30}, {11, 30}, {200, 30}})
+            QTest::addRow("%d wrong", wrong) << wrong << seconds;
+    }
+    void throttleWaits() {
+        QFETCH(int, wrong);
+        QFETCH(int, seconds);
+        QCOMPARE(AccountRules::waitSeconds(wrong), seconds);
+        const QDateTime at(QDate(2027, 1, 5), QTime(10, 0));
+        QCOMPARE(AccountRules::secondsLeft(wrong, at, at), seconds);
+        QCOMPARE(AccountRules::secondsLeft(wrong, at, at.addSecs(seconds)), 0);
+        // A clock set back never makes the wait longer than its length.
+        QCOMPARE(AccountRules::secondsLeft(wrong, at, at.addSecs(-3600)), seconds);
+    }
+
+    // The real login window, with its clock fixed by the test: five wrong passwords, then waits that double;
+    // a try within the wait is not even checked; a restart keeps the count; the right password clears it.
+    void loginWaitsAfterWrongPasswords() {
+        TestEnv env;
+        QDateTime now(QDate(2027, 1, 5), QTime(10, 0));
+        auto login = std::make_unique<LoginWindow>(env.context());
+        login->setClock([&now] { return now; });
+        login->show();
+        auto* password = child<QLineEdit>(login.get(), QStringLiteral("编辑框_登陆密码"));
+        auto tryPassword = [&](const QString& text) {
+            password = child<QLineEdit>(login.get(), QStringLiteral("编辑框_登陆密码"));
+            QTest::keyClicks(password, text);
+            QTest::keyClick(password, Qt::Key_Return);
+        };
+        for (int i = 0; i < 4; ++i) {
+            tryPassword(QStringLiteral("wrong"));
+            QCOMPARE(env.last().text, QStringLiteral("登陆密码不正确，不能进入朔岚值班管理助手！"));
+        }
+        tryPassword(QStringLiteral("wrong"));
+        QCOMPARE(
+            env.last().text,
+            QStringLiteral("登陆密码不正确，不能进入朔岚值班管理助手！\n密码错误次数过多，请 1 秒后再试"));
+        now = now.addMSecs(500);
+        tryPassword(QStringLiteral("8137"));
+        QCOMPARE(env.last().text, QStringLiteral("密码错误次数过多，请 1 秒后再试"));
+        QVERIFY(!login->mainWindow());
+        now = now.addMSecs(500);
+        tryPassword(QStringLiteral("wrong"));
+        QCOMPARE(
+            env.last().text,
+            QStringLiteral("登陆密码不正确，不能进入朔岚值班管理助手！\n密码错误次数过多，请 2 秒后再试"));
+        int previous = 2;
+        for (int wait : {4, 8, 16, 30, 30}) {
+            now = now.addSecs(previous);
+            tryPassword(QStringLiteral("wrong"));
+            QCOMPARE(
+                env.last().text,
+                QStringLiteral("登陆密码不正确，不能进入朔岚值班管理助手！\n密码错误次数过多，请 %1 秒后再试")
+                    .arg(wait));
+            previous = wait;
+        }
+        // A new start of the program reads the count from the file.
+        login = std::make_unique<LoginWindow>(env.context());
+        login->setClock([&now] { return now; });
+        login->show();
+        now = now.addSecs(29);
+        tryPassword(QStringLiteral("8137"));
+        QCOMPARE(env.last().text, QStringLiteral("密码错误次数过多，请 1 秒后再试"));
+        QVERIFY(!login->mainWindow());
+        now = now.addSecs(1);
+        const int shownBefore = env.shown.size();
+        tryPassword(QStringLiteral("8137"));
+        QVERIFY(login->mainWindow());
+        QCOMPARE(env.shown.size(), shownBefore);
+        QCOMPARE(one(Paths::databaseFile(), QStringLiteral("SELECT count(*) FROM 登录失败")).toInt(), 0);
+    }
+
+    // A 查看 session's connection refuses each store's writes, and the file stays as it was.
+    void viewOnlyStoresRefuseWrites_data() {
+        QTest::addColumn<std::function<bool(Database&)>>("write");
+        using W = std::function<bool(Database&)>;
+        QTest::newRow("unit name") << W(
+            [](Database& db) { return AccountStore(db).setUnitName(QStringLiteral("急诊科")); });
+        QTest::newRow("own password") << W([](Database& db) {
+            return AccountStore(db).changePassword(1, QStringLiteral("8137"), QStringLiteral("abcdef"),
+                                                   QStringLiteral("abcdef"));
+        });
+        QTest::newRow("add user") << W([](Database& db) {
+            return AccountStore(db).addUser(QStringLiteral("新用户"), QStringLiteral("abcdef"),
+                                            QStringLiteral("abcdef"), true);
+        });
+        QTest::newRow("reset password") << W([](Database& db) {
+            return AccountStore(db).resetPassword(2, QStringLiteral("abcdef"), QStringLiteral("abcdef"));
+        });
+        QTest::newRow("role") << W([](Database& db) { return AccountStore(db).setAdministrator(2, true); });
+        QTest::newRow("remove user") << W([](Database& db) { return AccountStore(db).removeUser(2); });
+        QTest::newRow("add person") << W([](Database& db) {
+            StaffRecord s;
+            s.name = QStringLiteral("赵六");
+            return MasterDataStore(db).addStaff(s);
+        });
+        QTest::newRow("change person") << W([](Database& db) {
+            StaffRecord s;
+            s.id = 1;
+            s.name = QStringLiteral("王伟伟");
+            s.onDuty = true;
+            s.postIds = QStringLiteral("1");
+            return MasterDataStore(db).modifyStaff(s, QStringLiteral("1"));
+        });
+        QTest::newRow("delete person") << W([](Database& db) { return MasterDataStore(db).deleteStaff(3); });
+        QTest::newRow("post") << W([](Database& db) {
+            MasterDataStore store(db);
+            PostRecord p = store.posts(false).first();
+            p.fee = 999;
+            return store.updatePost(p);
+        });
+        QTest::newRow("rotation") << W([](Database& db) {
+            return MasterDataStore(db).saveRotation(1, QStringLiteral("王伟→李娜"), QStringLiteral("1,2"));
+        });
+        QTest::newRow("save month") << W([](Database& db) {
+            bool already = false;
+            return DutyStore(db).saveMonth(2, 2027, 2, QList<int>(28, 1), &already);
+        });
+        QTest::newRow("replace a day")
+            << W([](Database& db) { return DutyStore(db).updateDayPerson(1, QDate(2027, 1, 5), 1); });
+        QTest::newRow("delete month")
+            << W([](Database& db) { return DutyStore(db).deleteMonth(1, 2027, 1); });
+    }
+    void viewOnlyStoresRefuseWrites() {
+        QFETCH(std::function<bool(Database&)>, write);
+        TestEnv env;
+        seedMonth();
+        seed(QStringLiteral("INSERT INTO 用户名称及权限 (ID,用户,密码,权限) VALUES (2,'小李',?,'查看')"),
+             {Schema::hashPassword(QStringLiteral("xiaoli-1"))});
+        seed(QStringLiteral("INSERT INTO 人员信息 (ID,姓名) VALUES (3,'赵六')"));
+        // The same write through an administrator's connection goes through: the refusal is the session's.
+        {
+            TestEnv other;
+            seedMonth();
+            seed(QStringLiteral("INSERT INTO 用户名称及权限 (ID,用户,密码,权限) VALUES (2,'小李',?,'查看')"),
+                 {Schema::hashPassword(QStringLiteral("xiaoli-1"))});
+            seed(QStringLiteral("INSERT INTO 人员信息 (ID,姓名) VALUES (3,'赵六')"));
+            Database admin(QStringLiteral("admin"));
+            QVERIFY(admin.open(other.context()));
+            QVERIFY2(write(admin), qPrintable(admin.lastError()));
+        }
+        Paths::setRunDir(env.dir.path());
+        const QByteArray before = digestOf(Paths::databaseFile());
+        AppContext c = env.context();
+        c.userName = QStringLiteral("小李");
+        c.viewOnly = true;
+        Database db(QStringLiteral("viewer"));
+        QVERIFY(db.open(c));
+        QVERIFY(!write(db));
+        QCOMPARE(db.lastError(), Database::kViewOnlyText);
+        QCOMPARE(digestOf(Paths::databaseFile()), before);
+    }
+
+    // A backup taken while another connection reads the file half-way and a third holds an unfinished
+    // write: the copy is whole, has every committed row and none of the unfinished write.
+    void backupWhileOthersHoldTheFile() {
+        TestEnv env;
+        seedMonth();
+        const QStringList committed = rowsOf(Paths::databaseFile());
+        Database reader(QStringLiteral("reader"));
+        QVERIFY(reader.open(env.context()));
+        Database::Rows reading = reader.select(QStringLiteral("SELECT 日期 FROM 值班表 ORDER BY 日期"));
+        QVERIFY(reading.next());
+        QVERIFY(reading.next());
+        Database writer(QStringLiteral("writer"));
+        QVERIFY(writer.open(env.context()));
+        QSqlQuery control(writer.handle());
+        QVERIFY(control.exec(QStringLiteral("BEGIN IMMEDIATE")));
+        QVERIFY(writer.exec(QStringLiteral("DELETE FROM 值班表")));
+
+        const QString target = env.dir.filePath(QStringLiteral("copies/值班数据备份_2027-01-05_1031.mdb"));
+        QString error;
+        QVERIFY2(Backup::write(Paths::databaseFile(), target, &error), qPrintable(error));
+        QVERIFY(reading.next());
+        reading = Database::Rows();
+        QVERIFY(control.exec(QStringLiteral("ROLLBACK")));
+
+        const Backup::Checked checked = Backup::check(target);
+        QVERIFY2(checked.ok, qPrintable(checked.error));
+        QCOMPARE(one(target, QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+        QCOMPARE(rowsOf(target), committed);
+        QCOMPARE(checked.version, Schema::currentVersion);
+        // The copy is a plain database the program opens as it is.
+        QString prepareError;
+        QVERIFY2(Schema::prepare(target, &prepareError), qPrintable(prepareError));
+        // A second copy over the first replaces it whole.
+        seed(QStringLiteral("DELETE FROM 值班表"));
+        QVERIFY2(Backup::write(Paths::databaseFile(), target, &error), qPrintable(error));
+        QCOMPARE(one(target, QStringLiteral("SELECT count(*) FROM 值班表")).toInt(), 0);
+        QCOMPARE(QDir(env.dir.filePath(QStringLiteral("copies"))).entryList(QDir::Files).size(), 1);
+    }
+
+    void dailyBackupOncePerDayAndThirtyKept() {
+        TestEnv env;
+        seedMonth();
+        const QString dir = Backup::folder(Paths::databaseFile());
+        QVERIFY(QDir().mkpath(dir));
+        QFile mine(QDir(dir).filePath(QStringLiteral("我的备份.mdb")));
+        QVERIFY(mine.open(QIODevice::WriteOnly));
+        mine.close();
+        const QDate first(2027, 1, 1);
+        Backup::Daily d = Backup::daily(Paths::databaseFile(), first);
+        QVERIFY2(d.made, qPrintable(d.error));
+        QCOMPARE(QFileInfo(d.file).fileName(), QStringLiteral("值班数据_2027-01-01.mdb"));
+        QCOMPARE(QFileInfo(d.file).absolutePath(),
+                 QFileInfo(Paths::databaseFile()).absolutePath() + QStringLiteral("/backup"));
+        QCOMPARE(rowsOf(d.file), rowsOf(Paths::databaseFile()));
+        // The same day again: the morning's copy stays as it was.
+        seed(QStringLiteral("DELETE FROM 值班表"));
+        const QByteArray morning = digestOf(d.file);
+        d = Backup::daily(Paths::databaseFile(), first);
+        QVERIFY(!d.made);
+        QVERIFY(d.error.isEmpty());
+        QCOMPARE(digestOf(d.file), morning);
+        for (int i = 1; i < 35; ++i)
+            QVERIFY(Backup::daily(Paths::databaseFile(), first.addDays(i)).made);
+        QStringList kept = QDir(dir).entryList({QStringLiteral("值班数据_*")}, QDir::Files, QDir::Name);
+        QCOMPARE(kept.size(), 30);
+        QCOMPARE(kept.first(), QStringLiteral("值班数据_2027-01-06.mdb"));
+        QCOMPARE(kept.last(), QStringLiteral("值班数据_2027-02-04.mdb"));
+        QVERIFY(QFile::exists(mine.fileName()));
+    }
+
+    // The first login of a day makes the day's copy; a copy that cannot be made is reported and the login
+    // goes on.
+    void loginMakesDailyBackupAndAFailureDoesNotBlock() {
+        TestEnv env;
+        Clock::setToday(QDate(2027, 1, 5));
+        {
+            LoginWindow login(env.context());
+            login.show();
+            logIn(login, QStringLiteral("管理员"), QStringLiteral("8137"));
+            QVERIFY(login.mainWindow());
+            QVERIFY(QFile::exists(Backup::folder(Paths::databaseFile()) +
+                                  QStringLiteral("/值班数据_2027-01-05.mdb")));
+            QVERIFY(env.shown.isEmpty());
+        }
+        Clock::setToday(QDate(2027, 1, 6));
+        // backup/ taken by a file: no copy can be made there.
+        QVERIFY(QDir(Backup::folder(Paths::databaseFile())).removeRecursively());
+        QFile blocker(Backup::folder(Paths::databaseFile()));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        LoginWindow login(env.context());
+        login.show();
+        logIn(login, QStringLiteral("管理员"), QStringLiteral("8137"));
+        QVERIFY(login.mainWindow());
+        QVERIFY(login.mainWindow()->isVisible());
+        QCOMPARE(env.shown.size(), 1);
+        QVERIFY(env.last().text.startsWith(QStringLiteral("今天的自动备份没有完成：")));
+    }
+
+    void restoreRefusesAndChangesNothing_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("damaged pages") << "damaged"
+                                       << "备份文件“chosen.mdb”已损坏，没有恢复，当前数据没有改动。";
+        QTest::newRow("cut short") << "truncated"
+                                   << "";
+        QTest::newRow("not a database") << "text"
+                                        << "“chosen.mdb”不是本程序的数据备份，没有恢复，当前数据没有改动。";
+        QTest::newRow("another program's database")
+            << "foreign"
+            << "“chosen.mdb”不是本程序的数据备份，没有恢复，当前数据没有改动。";
+        QTest::newRow("newer version")
+            << "newer"
+            << "备份文件“chosen.mdb”由更新版本的程序创建（版本 4），本程序不能恢复它，当前数据没有改动。";
+        QTest::newRow("no users") << "nousers"
+                                  << "备份文件“chosen.mdb”中没有任何用户，恢复后将无法登录，没有恢复。";
+    }
+    void restoreRefusesAndChangesNothing() {
+        QFETCH(QString, kind);
+        QFETCH(QString, error);
+        TestEnv env;
+        seedMonth();
+        const QString chosen = env.dir.filePath(QStringLiteral("chosen.mdb"));
+        QString why;
+        QVERIFY(Backup::write(Paths::databaseFile(), chosen, &why));
+        auto alter = [&](const QString& sql) {
+            Database db(QStringLiteral("alter"));
+            QVERIFY(db.open(chosen));
+            QVERIFY2(db.exec(sql), qPrintable(db.lastError()));
+        };
+        if (kind == QStringLiteral("damaged") || kind == QStringLiteral("truncated")) {
+            QFile f(chosen);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            const qint64 size = f.size();
+            if (kind == QStringLiteral("truncated")) {
+                QVERIFY(f.resize(size / 2));
+            } else {
+                // The pages after the first hold the tables and indexes: scribble over their headers.
+                for (qint64 page = 4096; page < size; page += 4096) {
+                    f.seek(page);
+                    f.write(QByteArray(64, '\x5a'));
+                }
+            }
+        } else if (kind == QStringLiteral("text")) {
+            QFile f(chosen);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write("ID,姓名\n1,王伟\n");
+        } else if (kind == QStringLiteral("foreign")) {
+            QVERIFY(QFile::remove(chosen));
+            alter(QStringLiteral("CREATE TABLE 联系人 (ID INTEGER PRIMARY KEY, 姓名 TEXT)"));
+            alter(QStringLiteral("PRAGMA user_version = 3"));
+        } else if (kind == QStringLiteral("newer")) {
+            alter(QStringLiteral("PRAGMA user_version = 4"));
+        } else if (kind == QStringLiteral("nousers")) {
+            alter(QStringLiteral("DELETE FROM 用户名称及权限"));
+        }
+        const QByteArray before = digestOf(Paths::databaseFile());
+        const QStringList filesBefore = QDir(QFileInfo(Paths::databaseFile()).absolutePath())
+                                            .entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        const Backup::Restored r =
+            Backup::restore(env.context(), chosen, QDateTime(QDate(2027, 1, 5), QTime(10, 31)));
+        QVERIFY(!r.ok);
+        if (!error.isEmpty())
+            QCOMPARE(r.error, error);
+        else
+            QVERIFY(r.error.endsWith(QStringLiteral("没有恢复，当前数据没有改动。")));
+        QCOMPARE(digestOf(Paths::databaseFile()), before);
+        QCOMPARE(QDir(QFileInfo(Paths::databaseFile()).absolutePath())
+                     .entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 filesBefore);
+    }
+
+    void restoreSwapsAndKeepsTheReplacedData() {
+        TestEnv env;
+        seedMonth();
+        const QString chosen = env.dir.filePath(QStringLiteral("备份.mdb"));
+        QString why;
+        QVERIFY(Backup::write(Paths::databaseFile(), chosen, &why));
+        const QDateTime madeAt(QDate(2027, 1, 5), QTime(10, 31));
+        QFile f(chosen);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.setFileTime(madeAt, QFileDevice::FileModificationTime));
+        f.close();
+        const QStringList backedUp = rowsOf(chosen);
+        seed(QStringLiteral("DELETE FROM 值班表 WHERE 日期 LIKE '2027-01-%'"));
+        const QStringList changed = rowsOf(Paths::databaseFile());
+
+        const Backup::Restored r =
+            Backup::restore(env.context(), chosen, QDateTime(QDate(2027, 1, 6), QTime(9, 0)));
+        QVERIFY2(r.ok, qPrintable(r.error));
+        QCOMPARE(r.madeAt, madeAt);
+        QCOMPARE(Backup::restoredText(r.madeAt), QStringLiteral("已恢复到 2027-01-05 10:31 的备份"));
+        QCOMPARE(rowsOf(Paths::databaseFile()), backedUp);
+        QCOMPARE(QFileInfo(r.safetyCopy).fileName(), QStringLiteral("恢复前备份_2027-01-06_090000.mdb"));
+        QCOMPARE(rowsOf(r.safetyCopy), changed);
+        QCOMPARE(one(Paths::databaseFile(), QStringLiteral("SELECT 类别||'|'||用户||'|'||时间 FROM 操作记录"))
+                     .toString(),
+                 QStringLiteral("恢复数据|管理员|2027-01-06 09:00:00"));
+        // Nothing of the swap is left beside the database.
+        QCOMPARE(QDir(QFileInfo(Paths::databaseFile()).absolutePath()).entryList(QDir::Files),
+                 QStringList{QStringLiteral("pbgl.mdb")});
+        // A 查看 session may not restore.
+        AppContext viewer = env.context();
+        viewer.viewOnly = true;
+        QCOMPARE(Backup::restore(viewer, chosen, QDateTime::currentDateTime()).error,
+                 Database::kViewOnlyText);
+    }
+
+    // Back up through 备份数据, lose a month and the unit name, restore through 恢复数据: the main window is
+    // built again on the restored file and shows its data. A broken file chosen there changes nothing.
+    void backupAndRestoreThroughTheWindows() {
+        TestEnv env;
+        Clock::setToday(QDate(2027, 1, 5));
+        seedMonth();
+        LoginWindow login(env.context());
+        login.show();
+        logIn(login, QStringLiteral("管理员"), QStringLiteral("8137"));
+        QPointer<MainWindow> main = login.mainWindow();
+        QVERIFY(main);
+        const QString target = env.dir.filePath(QStringLiteral("usb/值班数据备份.mdb"));
+        QVERIFY(QDir().mkpath(QFileInfo(target).absolutePath()));
+        FileAnswer offered;
+        answerNextFileDialog(target, &offered);
+        clickItem(main, QStringLiteral("软件设置"), 5);
+        QCOMPARE(offered.asked, 1);
+        QCOMPARE(offered.title, QStringLiteral("备份数据"));
+        QCOMPARE(QFileInfo(offered.suggested).fileName(),
+                 QStringLiteral("值班数据备份_2027-01-05_%1.mdb")
+                     .arg(QTime::currentTime().toString(QStringLiteral("HHmm"))));
+        QTRY_VERIFY(QFile::exists(target));
+        QCOMPARE(env.last().text, QStringLiteral("数据已备份到：\n%1").arg(QDir::toNativeSeparators(target)));
+        QCOMPARE(one(target, QStringLiteral("SELECT count(*) FROM 值班表")).toInt(), 31);
+
+        seed(QStringLiteral("DELETE FROM 值班表"));
+        seed(QStringLiteral("UPDATE 单位名称 SET 单位名称='急诊科' WHERE ID=1"));
+
+        const QString broken = env.dir.filePath(QStringLiteral("usb/坏的.mdb"));
+        QFile f(broken);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("SQLite format 3") + QByteArray(5000, '\x01'));
+        f.close();
+        const QByteArray before = digestOf(Paths::databaseFile());
+        answerNextFileDialog(broken, &offered);
+        clickItem(main, QStringLiteral("软件设置"), 6);
+        QCOMPARE(offered.asked, 2);
+        QTRY_VERIFY(env.last().text.contains(QStringLiteral("没有恢复")));
+        QCOMPARE(login.mainWindow(), main.data());
+        QCOMPARE(digestOf(Paths::databaseFile()), before);
+
+        env.answers << MessageBox::Yes;
+        answerNextFileDialog(target, &offered);
+        clickItem(main, QStringLiteral("软件设置"), 6);
+        QTRY_VERIFY(main.isNull());
+        QTRY_VERIFY(login.mainWindow() && login.mainWindow()->isVisible());
+        QVERIFY(env.texts().at(env.shown.size() - 2).endsWith(QStringLiteral("确定要恢复吗？")));
+        QVERIFY(env.last().text.startsWith(QStringLiteral("已恢复到 ")));
+        QCOMPARE(child<QLabel>(login.mainWindow(), QStringLiteral("透明标签_单位信息"))->text(),
+                 QStringLiteral("使用单位:检验科"));
+        QCOMPARE(one(Paths::databaseFile(), QStringLiteral("SELECT count(*) FROM 值班表")).toInt(), 31);
+        QCOMPARE(
+            one(Paths::databaseFile(), QStringLiteral("SELECT count(*) FROM 操作记录 WHERE 类别='恢复数据'"))
+                .toInt(),
+            1);
+        QVERIFY(!login.mainWindow()->context().viewOnly);
+    }
+
+    // A 查看 user logs in through the real login window and finds every control that writes disabled.
+    void viewerFindsNothingThatWrites() {
+        TestEnv env;
+        Clock::setToday(QDate(2027, 1, 5));
+        seedMonth();
+        seed(QStringLiteral("INSERT INTO 用户名称及权限 (ID,用户,密码,权限) VALUES (2,'小李',?,'查看')"),
+             {Schema::hashPassword(QStringLiteral("xiaoli-1"))});
+        LoginWindow login(env.context());
+        login.show();
+        logIn(login, QStringLiteral("小李"), QStringLiteral("xiaoli-1"));
+        MainWindow* main = login.mainWindow();
+        QVERIFY(main);
+        QVERIFY(main->context().viewOnly);
+        QVERIFY(!child<QPushButton>(main, QStringLiteral("按钮_修改初始密码"))->isVisible());
+
+        clickItem(main, QStringLiteral("基础设置"), 0);
+        QVERIFY(!child<QPushButton>(main, QStringLiteral("按钮_保存单位名称"))->isEnabled());
+        QVERIFY(!child<QLineEdit>(main, QStringLiteral("编辑框_单位名称"))->isEnabled());
+
+        clickItem(main, QStringLiteral("基础设置"), 2);
+        auto* staff = topLevel<StaffWindow>();
+        QVERIFY(staff);
+        for (const char* name : {"超级按钮_添加记录", "超级按钮_修改记录", "超级按钮_删除记录"})
+            QVERIFY2(!child<QPushButton>(staff, QString::fromUtf8(name))->isEnabled(), name);
+        QVERIFY(child<QPushButton>(staff, QStringLiteral("超级按钮_退出编辑"))->isEnabled());
+        staff->close();
+
+        clickItem(main, QStringLiteral("基础设置"), 1);
+        auto* settings = topLevel<DutySettingsWindow>();
+        QVERIFY(settings);
+        QVERIFY(!child<QPushButton>(settings->postsPage(), QStringLiteral("超级按钮_修改记录"))->isEnabled());
+        QVERIFY(!child<QPushButton>(settings->rotationPage(), QStringLiteral("按钮2"))->isEnabled());
+        QVERIFY(
+            !child<QPushButton>(settings->schedulePage(), QStringLiteral("按钮_保存排班记录"))->isEnabled());
+        QVERIFY(
+            child<QPushButton>(settings->schedulePage(), QStringLiteral("按钮_软件自动排班"))->isEnabled());
+        settings->close();
+
+        QVERIFY(!child<QPushButton>(main->recordsPage(), QStringLiteral("按钮_换班"))->isEnabled());
+        QVERIFY(child<QPushButton>(main->recordsPage(), QStringLiteral("按钮_打印值班表"))->isEnabled());
+        for (QAction* a : child<QMenu>(main->recordsPage(), QStringLiteral("删除记录"))->actions())
+            QVERIFY(!a->isEnabled());
+        QVERIFY(!child<QPushButton>(main->monthSheetPage(), QStringLiteral("按钮_保存全部"))->isEnabled());
+
+        DutyAdjustWindow adjust(main->context(), 1, QStringLiteral("检验夜班"), QDate(2027, 1, 5),
+                                QStringLiteral("王伟"));
+        QVERIFY(!child<QLabel>(&adjust, QStringLiteral("标签_调整后值班人员"))->isEnabled());
+
+        env.shown.clear();
+        clickItem(main, QStringLiteral("软件设置"), 6);
+        clickItem(main, QStringLiteral("软件设置"), 7);
+        clickItem(main, QStringLiteral("软件设置"), 8);
+        QCOMPARE(env.texts(), (QStringList{Database::kViewOnlyText, Database::kViewOnlyText,
+                                           QStringLiteral("只有管理员可以管理用户。")}));
+        QVERIFY(!shownWindow(QStringLiteral("PasswordWindow")));
+        QVERIFY(!shownWindow(QStringLiteral("UsersWindow")));
+    }
+
+    // The main page says the initial password is still in use and leads to the change; the window refuses
+    // a short password and takes a good one, and the notice goes.
+    void passwordWindowFromTheNotice() {
+        TestEnv env;
+        LoginWindow login(env.context());
+        login.show();
+        logIn(login, QStringLiteral("管理员"), QStringLiteral("8137"));
+        MainWindow* main = login.mainWindow();
+        QVERIFY(main);
+        auto* notice = child<QPushButton>(main, QStringLiteral("按钮_修改初始密码"));
+        QVERIFY(notice->isVisible());
+        QTest::mouseClick(notice, Qt::LeftButton);
+        QPointer<QWidget> window = shownWindow(QStringLiteral("PasswordWindow"));
+        QVERIFY(window);
+        auto type = [&](const QString& oldPw, const QString& newPw, const QString& repeated) {
+            const char* names[] = {"编辑框_原密码", "编辑框_新密码", "编辑框_确认新密码"};
+            const QString texts[] = {oldPw, newPw, repeated};
+            for (int i = 0; i < 3; ++i) {
+                auto* e = child<QLineEdit>(window, QString::fromUtf8(names[i]));
+                e->clear();
+                QTest::keyClicks(e, texts[i]);
+            }
+            QTest::mouseClick(child<QPushButton>(window, QStringLiteral("按钮_确定修改")), Qt::LeftButton);
+        };
+        type(QStringLiteral("8137"), QStringLiteral("abc"), QStringLiteral("abc"));
+        QCOMPARE(env.last().text, QStringLiteral("密码没有修改：新密码至少需要 6 个字符"));
+        QVERIFY(window->isVisible());
+        type(QStringLiteral("8137"), QStringLiteral("duty-2027"), QStringLiteral("duty-2027"));
+        QCOMPARE(env.last().text, QStringLiteral("密码修改成功！下次登录请使用新密码。"));
+        QTRY_VERIFY(window.isNull());
+        QTRY_VERIFY(!notice->isVisible());
+        Database db(QStringLiteral("check"));
+        db.open(Paths::databaseFile());
+        QVERIFY(AccountStore(db).verify(1, QStringLiteral("duty-2027")));
+    }
+
+    // 用户管理: a 查看 user added through the window, the last administrator kept, and the new user on the
+    // login window's list.
+    void usersWindowAddsAndKeepsTheLastAdministrator() {
+        TestEnv env;
+        LoginWindow login(env.context());
+        login.show();
+        logIn(login, QStringLiteral("管理员"), QStringLiteral("8137"));
+        MainWindow* main = login.mainWindow();
+        clickItem(main, QStringLiteral("软件设置"), 8);
+        QWidget* users = shownWindow(QStringLiteral("UsersWindow"));
+        QVERIFY(users);
+        typeText(child<QLineEdit>(users, QStringLiteral("编辑框_用户名称")), QStringLiteral("小李"));
+        QTest::keyClicks(child<QLineEdit>(users, QStringLiteral("编辑框_密码")), QStringLiteral("xiaoli-1"));
+        QTest::keyClicks(child<QLineEdit>(users, QStringLiteral("编辑框_确认密码")),
+                         QStringLiteral("xiaoli-1"));
+        QCOMPARE(child<QComboBox>(users, QStringLiteral("组合框_权限"))->currentText(),
+                 QStringLiteral("查看"));
+        QTest::mouseClick(child<QPushButton>(users, QStringLiteral("按钮_添加用户")), Qt::LeftButton);
+        QCOMPARE(env.last().text, QStringLiteral("已添加用户“小李”。"));
+        auto* grid = child<QTableWidget>(users, QStringLiteral("高级表格_用户"));
+        QCOMPARE(grid->rowCount(), 2);
+        QCOMPARE(grid->item(1, 0)->text(), QStringLiteral("小李"));
+        QCOMPARE(grid->item(1, 1)->text(), QStringLiteral("查看"));
+
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                          grid->visualRect(grid->model()->index(0, 0)).center());
+        QCOMPARE(child<QLineEdit>(users, QStringLiteral("编辑框_用户名称"))->text(),
+                 QStringLiteral("管理员"));
+        QVERIFY(chooseInCombo(child<QComboBox>(users, QStringLiteral("组合框_权限")), 1));
+        QTest::mouseClick(child<QPushButton>(users, QStringLiteral("按钮_设置权限")), Qt::LeftButton);
+        QCOMPARE(env.last().text, QStringLiteral("操作没有完成：“管理员”是最后一个管理员，不能改为查看"));
+        QTest::mouseClick(child<QPushButton>(users, QStringLiteral("按钮_删除用户")), Qt::LeftButton);
+        QCOMPARE(env.last().text, QStringLiteral("不能删除当前登录的用户“管理员”。"));
+        QCOMPARE(grid->item(0, 1)->text(), QStringLiteral("管理员"));
+        users->close();
+
+        LoginWindow again(env.context());
+        auto* list = child<QComboBox>(&again, QStringLiteral("组合框_用户名称"));
+        QCOMPARE(list->count(), 2);
+        QCOMPARE(list->itemText(1), QStringLiteral("小李"));
+    }
+};
+
+QTEST_MAIN(AccountsTest)
+#include "tst_accounts.moc"
