@@ -107,13 +107,13 @@ MainWindow::MainWindow(const AppContext& context, QWidget* parent)
 }
 
 // The initial password is printed on the login window: while it still opens an administrator's session,
-// the main page says so and leads to the change.
+// the title strip says so, clear of the main page's movable labels, and leads to the change.
 void MainWindow::showPasswordNotice() {
     if (!m_passwordNotice) {
         m_passwordNotice =
-            Widgets::button(m_picture, QStringLiteral("按钮_修改初始密码"),
+            Widgets::button(m_top, QStringLiteral("按钮_修改初始密码"),
                             QStringLiteral("当前密码仍是初始密码 8137，任何人都能登录。点击这里修改密码"),
-                            QRect(16, 12, 10, 10));
+                            QRect(250, 12, 10, 10));
         m_passwordNotice->setFlat(true);
         m_passwordNotice->setCursor(Qt::PointingHandCursor);
         m_passwordNotice->setStyleSheet(
