@@ -10,6 +10,7 @@
 #include "masterdata/PostChange.h"
 #include "scheduling/DutyStore.h"
 #include "scheduling/MonthSheet.h"
+#include "scheduling/MonthSheetPage.h"
 #include "scheduling/Rotation.h"
 #include "scheduling/SchedulePage.h"
 #include "storage/Clock.h"
@@ -486,6 +487,80 @@ private slots:
         QCOMPARE(sheet.cell(16, 0).skipped.size(), 1);
         // Only the run days are written.
         QCOMPARE(sheet.writes().size(), 9 + 16);
+    }
+
+    // The month sheet page over October 2025 with both posts on weekends and holidays: the days a post
+    // does not run are grey and refuse a double-click and a swap, a record kept from before the pattern
+    // changed stays as it was, the day D's leave gave to A says so, and the save writes only run days.
+    void monthSheetPageGreysAndMarks() {
+        TestEnv env;
+        seedStaff();
+        insertMarks();
+        {
+            Database db(QStringLiteral("before"));
+            QVERIFY(db.open(Paths::databaseFile()));
+            QVERIFY(MasterDataStore(db).saveRotation(2, QStringLiteral("D→C"), QStringLiteral("4→3")));
+            QList<int> oct(31, 0);
+            oct[8] = 3; // Thursday 9 October, while post 2 still ran every day
+            bool already = false;
+            QVERIFY(DutyStore(db).saveMonth(2, 2025, 10, oct, &already));
+        }
+        QVERIFY(setPattern(1, PostPattern::WeekendsAndHolidays));
+        QVERIFY(setPattern(2, PostPattern::WeekendsAndHolidays));
+        QVERIFY(addLeave(leave(4, QDate(2025, 10, 24), QDate(2025, 10, 26))));
+        Database db(QStringLiteral("sheetPage"));
+        QVERIFY(db.open(Paths::databaseFile()));
+        MonthSheetPage page(db, env.context());
+        page.resize(1175, 658);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QVERIFY(chooseInCombo(child<QComboBox>(&page, QStringLiteral("组合框_月份")), 9));
+        QCOMPARE(page.sheet().month(), 10);
+        QCOMPARE(page.sheet().post(0).id, 1);
+        QCOMPARE(page.sheet().post(1).id, 2);
+        auto* grid = child<CellGrid>(&page, QStringLiteral("高级表格_全科室月排班"));
+        click(&page, QStringLiteral("按钮_一键排全科室"));
+        QString got;
+        for (int r = 0; r < 31; ++r)
+            got += grid->text(r, 3) == QStringLiteral("不排班") ? QStringLiteral(".") : grid->text(r, 3);
+        QCOMPARE(got, QStringLiteral("ABCDABCD...A.....BC.....AB....."));
+        const QColor grey(232, 232, 232);
+        for (const int col : {3, 4}) {
+            QCOMPARE(grid->item(8, col)->background().color(), grey);
+            QVERIFY2(grid->item(8, col)->toolTip().contains(QStringLiteral("“周末及节假日”，这一天不排班")),
+                     qPrintable(grid->item(8, col)->toolTip()));
+            doubleClickCell(grid, 8, col);
+            QVERIFY(!cellEditor(grid, 8, col));
+        }
+        QCOMPARE(grid->text(8, 4), QStringLiteral("C"));
+        QCOMPARE(grid->item(24, 3)->background().color(), QColor(255, 226, 196));
+        QVERIFY2(grid->item(24, 3)->toolTip().contains(QStringLiteral("D请假（病假），由A接替")),
+                 qPrintable(grid->item(24, 3)->toolTip()));
+        // A run day of the saved post takes a person: C on Saturday 4 October.
+        QVERIFY(chooseFromList(grid, 3, 4, 1));
+        QCOMPARE(grid->text(3, 4), QStringLiteral("C"));
+
+        // D on post 1's 4th and the kept C on post 2's 9th: a swap would move a duty onto a day off.
+        const auto at = [grid](int row, int col) {
+            const QModelIndex index = grid->model()->index(row, col);
+            grid->scrollTo(index);
+            return grid->visualRect(index).center();
+        };
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at(3, 3));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::ControlModifier, at(8, 4));
+        click(&page, QStringLiteral("按钮_换班"));
+        QVERIFY2(env.last().text.contains(QStringLiteral("不能换班")), qPrintable(env.last().text));
+        QCOMPARE(grid->text(3, 3), QStringLiteral("D"));
+        QCOMPARE(grid->text(8, 4), QStringLiteral("C"));
+
+        click(&page, QStringLiteral("按钮_保存全部"));
+        QVERIFY2(env.last().text.contains(QStringLiteral("保存成功")), qPrintable(env.last().text));
+        const QString days = QStringLiteral(
+            "SELECT group_concat(substr(日期,9,2)||'='||人员信息ID) FROM (SELECT 日期, 人员信息ID "
+            "FROM 值班表 WHERE 值班岗位ID=? ORDER BY 日期)");
+        QCOMPARE(dbValue(days, {1}).toString(),
+                 QStringLiteral("01=1,02=2,03=3,04=4,05=1,06=2,07=3,08=4,12=1,18=2,19=3,25=1,26=2"));
+        QCOMPARE(dbValue(days, {2}).toString(), QStringLiteral("04=3,09=3"));
     }
 
     // The leave window with real clicks and keys: add, the refusals, change, filters, delete after asking.

@@ -4,8 +4,8 @@
 #include "MonthSheetExport.h"
 #include "ui/CellGrid.h"
 #include "ui/MessageBox.h"
-#include "ui/Widgets.h"
 #include "ui/ViewOnly.h"
+#include "ui/Widgets.h"
 
 #include <QComboBox>
 #include <QFileDialog>
@@ -48,11 +48,17 @@ const QString kSwapChoose =
     QStringLiteral("请先选择要换班的两个值班格：单击第一个，按住Ctrl键再单击第二个，然后选择“换班”。");
 const QString kSwapEmpty = QStringLiteral("所选的值班格中有还没有排班的，不能换班。请先“一键排全科室”。");
 const QString kSwapSamePerson = QStringLiteral("所选的两个值班格是同一个人，不需要换班。");
+const QString kSwapNotRunning = QStringLiteral("所选的值班格中有岗位不排班的日子（灰色），不能换班。");
 const QString kConflictLine = QStringLiteral("%1（星期%2）  %3  同一天排在：%4");
 const QString kNoConflict = QStringLiteral("本月没有冲突：没有人同一天在两个岗位值班。");
 const QString kProposedTip = QStringLiteral("电脑推算的排班，还没有保存");
 const QString kChangedTip = QStringLiteral("已调整（原为%1），还没有保存");
 const QString kConflictTip = QStringLiteral("%1 这一天同时排在：%2");
+// As the single-post rota shows them.
+const QString kNotRunning = QStringLiteral("不排班");
+const QString kNotRunningTip = QStringLiteral("〖%1〗的排班规律是“%2”，这一天不排班");
+const QString kSkippedTip = QStringLiteral("%1请假（%2），由%3接替");
+const QString kNobodyTip = QStringLiteral("值班顺序中的人员都在请假，请选择值班人员");
 const QString kPrintFailed = QStringLiteral("打印失败：%1");
 const QString kExported = QStringLiteral("%1年%2月值班表已导出到：%3");
 const QString kExportFailed = QStringLiteral("导出失败：%1\n%2");
@@ -66,6 +72,9 @@ const QColor kDayBack(246, 248, 251);
 const QColor kConflictText(208, 0, 0);
 const QColor kWeekendText(176, 58, 46);
 const QColor kLeaveBack(255, 205, 205);
+const QColor kNotRunningBack(232, 232, 232);
+const QColor kNotRunningText(130, 130, 130);
+const QColor kSkippedBack(255, 226, 196);
 constexpr int kDayColumns = 3;
 constexpr int kTopHeight = 36;
 constexpr int kHeadingHeight = 28;
@@ -320,10 +329,13 @@ void MonthSheetPage::showCells() {
             const SheetCell& k = m_sheet.cell(d, c);
             const int r = d - 1;
             const int g = kDayColumns + c;
-            m_grid->setText(r, g, k.name);
+            // A record kept from before the post's pattern changed still shows, but is never rewritten.
+            const bool runs = m_sheet.runs(d, c);
+            m_grid->setText(r, g, runs || k.staffId != 0 ? k.name : kNotRunning);
             m_grid->setCellData(r, g, k.staffId != 0 ? QVariant(k.staffId) : QVariant());
             // A post without an order offers nobody to choose, as in DutyAdjustWindow.
-            m_grid->setReadOnly(r, g, r, g, !m_sheet.editable(d, c) || m_sheet.rotation(c).isEmpty());
+            m_grid->setReadOnly(r, g, r, g,
+                                !runs || !m_sheet.editable(d, c) || m_sheet.rotation(c).isEmpty());
             // A person on leave that day, entered after the duty was saved or chosen by hand.
             const LeaveEntry* leave =
                 CalendarMarks::leaveCovering(m_sheet.leaves(), k.staffId, m_sheet.date(d));
@@ -335,6 +347,15 @@ void MonthSheetPage::showCells() {
                                   : k.savedStaffId == 0 ? kProposedBack
                                                         : kChangedBack);
             QStringList tips;
+            if (!runs)
+                tips << kNotRunningTip.arg(m_sheet.post(c).name, postPatternText(m_sheet.post(c).pattern));
+            for (const RotationEntry& away : k.skipped) {
+                const LeaveEntry* off =
+                    CalendarMarks::leaveCovering(m_sheet.leaves(), away.staffId, m_sheet.date(d));
+                tips << kSkippedTip.arg(away.name, off ? off->kind : QString(), k.name);
+            }
+            if (runs && k.staffId == 0 && !k.skipped.isEmpty())
+                tips << kNobodyTip;
             if (k.unsaved() && k.savedStaffId == 0)
                 tips << kProposedTip;
             if (k.unsaved() && k.savedStaffId != 0) {
@@ -355,6 +376,12 @@ void MonthSheetPage::showCells() {
             if (leave) {
                 m_grid->setBackColour(r, g, r, g, kLeaveBack);
                 tips << CalendarMarks::leaveConflictText(*leave);
+            } else if (!runs) {
+                m_grid->setBackColour(r, g, r, g, kNotRunningBack);
+                if (!conflict)
+                    m_grid->setTextColour(r, g, r, g, kNotRunningText);
+            } else if (!k.skipped.isEmpty()) {
+                m_grid->setBackColour(r, g, r, g, k.staffId == 0 ? kLeaveBack : kSkippedBack);
             }
             m_grid->item(r, g)->setToolTip(tips.join(QLatin1Char('\n')));
         }
@@ -495,6 +522,8 @@ void MonthSheetPage::swapSelected() {
     if (cells.size() != 2)
         return void(MessageBox::show(kTitle, kSwapChoose, MessageBox::Information));
     std::sort(cells.begin(), cells.end());
+    if (!m_sheet.runs(cells[0].first, cells[0].second) || !m_sheet.runs(cells[1].first, cells[1].second))
+        return void(MessageBox::show(kTitle, kSwapNotRunning, MessageBox::Information));
     switch (m_sheet.swap(cells[0].first, cells[0].second, cells[1].first, cells[1].second)) {
     case MonthSheet::SwapResult::Swapped:
         showCells();
