@@ -435,8 +435,11 @@ private slots:
                 auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
                 offered = name->text();
                 QTest::keyClick(dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo")), Qt::Key_Down);
+                // Typing a folder into the name box makes Qt's dialog change folder and drop what was typed
+                // so far; the dialog is put in the test's folder and the user types the name.
+                dialog->setDirectory(env.dir.path());
                 name->selectAll();
-                QTest::keyClicks(name, base);
+                QTest::keyClicks(name, QFileInfo(base).fileName());
                 return;
             }
             auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
@@ -480,8 +483,9 @@ private slots:
             auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
             if (offered.isEmpty()) {
                 offered = name->text();
+                dialog->setDirectory(env.dir.path());
                 name->selectAll();
-                QTest::keyClicks(name, path);
+                QTest::keyClicks(name, QFileInfo(path).fileName());
                 return;
             }
             auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
