@@ -94,12 +94,8 @@ MainWindow::MainWindow(const AppContext& context, QWidget* parent)
     setGeometry(fullScreenRect());
     m_maximised = true;
     m_drag->enabledForDrag = false;
-    m_context.unitName = AccountStore(m_db).unitName();
-    m_records->setUnitName(m_context.unitName);
-    m_unitLabel->setText(kUnitPrefix + m_context.unitName);
+    applyUnitName(AccountStore(m_db).unitName());
     m_unitEdit->setText(m_context.unitName);
-    m_person->setUnitName(m_context.unitName);
-    m_sheet->setUnitName(m_context.unitName);
     showHolidayNotice();
     showPage(HomeTab);
     showPasswordNotice();
@@ -130,6 +126,17 @@ void MainWindow::showPasswordNotice() {
     const std::optional<UserAccount> me = accounts.accountNamed(m_context.userName);
     m_passwordNotice->setVisible(!m_context.viewOnly && me && accounts.usesInitialPassword(me->id));
     m_passwordNotice->raise();
+    placeNotices();
+}
+
+// The notices sit side by side in the title strip, clear of the main page's movable labels.
+void MainWindow::placeNotices() {
+    int x = 250;
+    for (QPushButton* notice : {m_passwordNotice, m_holidayNotice})
+        if (notice && notice->isVisibleTo(this)) {
+            notice->move(x, 12);
+            x += notice->width() + 12;
+        }
 }
 
 MainWindow::~MainWindow() {
@@ -235,6 +242,8 @@ void MainWindow::buildMenu() {
             const int page = m_menu->indexOf(list);
             menuItemClicked(page, list->row(item));
         });
+        connect(new KeyActivateFilter(list), &KeyActivateFilter::activated, this,
+                [this, list](int row) { menuItemClicked(m_menu->indexOf(list), row); });
     }
     m_recordsBody = new QFrame;
     m_recordsBody->setObjectName(QStringLiteral("外形框1"));
@@ -299,10 +308,9 @@ void MainWindow::buildPages() {
         l->setStyleSheet(QStringLiteral("font-size:16px;font-weight:bold;color:#1f5a94;background:#dbe8f5;"));
     }
     const QList<QPair<QWidget*, const char*>> pages = {
-        {m_records, "值班记录"}, {m_fee, "软件设置"},      {m_bonus, "今日值班表"},
-        {mainPage, "主界面"},    {help, "软件帮助"},       {about, "关于"},
-        {web, "官网"},           {m_person, "查人员值班"}, {m_sheet, "全科室月排班"},
-        {m_fair, "值班次数统计"}};
+        {m_records, "值班记录"},   {m_fee, "软件设置"},     {m_bonus, "今日值班表"}, {mainPage, "主界面"},
+        {help, "软件帮助"},        {about, "关于"},         {web, "官网"},           {m_person, "查人员值班"},
+        {m_sheet, "全科室月排班"}, {m_fair, "值班次数统计"}};
     for (const auto& [page, caption] : pages)
         m_tabs->addTab(page, QString::fromUtf8(caption));
     m_tabs->tabBar()->hide();
@@ -315,8 +323,9 @@ void MainWindow::buildMainPage(QWidget* page) {
         Widgets::label(m_picture, QStringLiteral("透明标签_单位信息"), kUnitPrefix, QRect(94, 138, 560, 64));
     m_unitLabel->setStyleSheet(QStringLiteral("font-size:30px;font-weight:bold;color:#1f4f80;"));
     m_unitLabel->setCursor(Qt::SizeAllCursor);
-    m_unitLabel->setToolTip(QStringLiteral("按住鼠标左键可以拖动"));
+    m_unitLabel->setToolTip(QStringLiteral("按住鼠标左键可以拖动，双击可以修改单位名称"));
     auto* labelMover = new MovableFilter(m_unitLabel);
+    connect(labelMover, &MovableFilter::doubleClicked, this, &MainWindow::showUnitPanel);
     connect(labelMover, &MovableFilter::dropped, this, [this](const QPoint& p) {
         writeSetting(QStringLiteral("BQWZ"), QStringLiteral("zb"), QString::number(p.x()));
         writeSetting(QStringLiteral("BQWZ"), QStringLiteral("db"), QString::number(p.y()));
@@ -413,11 +422,11 @@ void MainWindow::refreshAfter(QWidget* window) {
         connect(window, &QObject::destroyed, m_today, &TodayTable::refresh);
 }
 
-// Without its holidays a year's posts run as if it had none: the main page names the year until it is set.
+// Without its holidays a year's posts run as if it had none: the title strip names the year until it is set.
 void MainWindow::showHolidayNotice() {
     if (!m_holidayNotice) {
-        m_holidayNotice = Widgets::button(m_picture, QStringLiteral("按钮_节假日尚未设置"), QString(),
-                                          QRect(16, 52, 10, 10));
+        m_holidayNotice =
+            Widgets::button(m_top, QStringLiteral("按钮_节假日尚未设置"), QString(), QRect(250, 12, 10, 10));
         m_holidayNotice->setFlat(true);
         m_holidayNotice->setCursor(Qt::PointingHandCursor);
         m_holidayNotice->setToolTip(QStringLiteral("点击这里打开节假日设置"));
@@ -436,6 +445,7 @@ void MainWindow::showHolidayNotice() {
     m_holidayNotice->adjustSize();
     m_holidayNotice->setVisible(m_holidayYear != 0);
     m_holidayNotice->raise();
+    placeNotices();
 }
 
 void MainWindow::placeCurrentPage() {
@@ -481,8 +491,7 @@ void MainWindow::menuItemClicked(int group, int item) {
     if (group == SettingsGroup) {
         switch (item) {
         case 0:
-            m_unitPanel->show();
-            m_unitPanel->raise();
+            showUnitPanel();
             break;
         case 1:
             refreshAfter(AppWindows::openDutySettings(m_context, QStringLiteral("值班岗位设置"),
@@ -581,10 +590,27 @@ void MainWindow::groupChanged(int group) {
     }
 }
 
+void MainWindow::showUnitPanel() {
+    m_unitPanel->show();
+    m_unitPanel->raise();
+    m_unitEdit->setFocus();
+}
+
+// Every page that prints or names the unit shows a new name at once, the records tree's root included.
+void MainWindow::applyUnitName(const QString& name) {
+    m_context.unitName = name;
+    m_unitLabel->setText(kUnitPrefix + name);
+    m_records->setUnitName(name);
+    m_person->setUnitName(name);
+    m_sheet->setUnitName(name);
+    m_fee->setUnitName(name);
+    m_bonus->setUnitName(name);
+}
+
 void MainWindow::saveUnitName() {
     const QString name = m_unitEdit->text();
     if (AccountStore(m_db).setUnitName(name)) {
-        m_unitLabel->setText(kUnitPrefix + name);
+        applyUnitName(name);
         m_unitPanel->hide();
         MessageBox::show(kUnitTitle, kUnitSaved, MessageBox::Information);
     } else {

@@ -88,8 +88,11 @@ private:
     void applyLayout();
     void placeCurrentPage();
     void saveUnitName();
-    void showPasswordNotice();
     void showHolidayNotice();
+    void showUnitPanel();
+    void applyUnitName(const QString& name);
+    void showPasswordNotice();
+    void placeNotices();
     void showPage(int index);
     void placeRecordsGroup();
     void placeTodayTable(const QSize& picture);
@@ -135,8 +138,8 @@ private:
     QListWidget* m_recordsItems = nullptr;
     QSystemTrayIcon* m_tray = nullptr;
     QMenu* m_trayMenu = nullptr;
-    QPushButton* m_passwordNotice = nullptr;
     QPushButton* m_holidayNotice = nullptr;
     int m_holidayYear = 0; // the year the notice names; 0 none
+    QPushButton* m_passwordNotice = nullptr;
     MainLayout m_layout;
 };
