@@ -533,6 +533,29 @@ private slots:
         QCOMPARE(w.grid->text(0, 2), lunarDateText(QDate(2027, 1, 1), QStringLiteral("%M%D")));
     }
 
+    // The main window lays the page out in an area smaller than the widget it shows the page in: a conflict
+    // that goes, changing the list's height, keeps the sheet in that area instead of the widget's.
+    void conflictGoneKeepsTheGivenArea() {
+        TestEnv env;
+        seed();
+        saveMonth(1, 2027, 1, {1, 2, 3});
+        QList<int> post2(31, 4);
+        post2[4] = 2;
+        saveMonth(2, 2027, 1, post2);
+        SheetWindow w(env.context());
+        w.page->resize(1366, 700);
+        w.page->placeControls(1175, 658);
+        QCOMPARE(w.conflicts->count(), 1);
+        QVERIFY(chooseFromList(w.grid, 4, 4, 2));
+        QCOMPARE(w.conflicts->item(0)->text(), QStringLiteral("本月没有冲突：没有人同一天在两个岗位值班。"));
+        QCOMPARE(w.grid->width(), 1175);
+        int columns = 0;
+        for (int c = 0; c < w.grid->columnCount(); ++c)
+            columns += w.grid->columnWidth(c);
+        QVERIFY2(columns <= 1175, qPrintable(QString::number(columns)));
+        QCOMPARE(w.conflicts->geometry().bottom(), 657);
+    }
+
     // The PDF holds the title and every name of the sheet as text; the workbook every cell, dates as dates;
     // the picture the whole sheet.
     void exportsHoldTheSheet() {

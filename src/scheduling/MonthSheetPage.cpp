@@ -217,6 +217,7 @@ void MonthSheetPage::showEvent(QShowEvent* event) {
 }
 
 void MonthSheetPage::placeControls(int width, int height) {
+    m_area = QSize(width, height);
     int x = 8;
     m_yearLabel->setGeometry(x, 6, 30, 24);
     m_year->setGeometry(x + 32, 6, 70, 24);
@@ -406,7 +407,8 @@ void MonthSheetPage::showConflicts(const QList<SheetConflict>& conflicts) {
         (new QListWidgetItem(kNoConflict, m_conflicts))->setForeground(QColor(60, 110, 60));
     if (conflicts.size() != m_conflictCount) {
         m_conflictCount = int(conflicts.size());
-        placeControls(width(), height());
+        // The area the page was given, which can be smaller than the widget the main window shows it in.
+        placeControls(m_area.width(), m_area.height());
     }
 }
 

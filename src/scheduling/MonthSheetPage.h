@@ -73,4 +73,5 @@ private:
     CellGrid* m_grid;
     QListWidget* m_conflicts;
     int m_conflictCount = 0;
+    QSize m_area; // where placeControls last laid the page out
 };
