@@ -563,6 +563,51 @@ private slots:
         QCOMPARE(dbValue(days, {2}).toString(), QStringLiteral("04=3,09=3"));
     }
 
+    // Two people named B are told apart by ID in the lists; a leave added in a year the filter hides turns
+    // the filter to it instead of seeming lost.
+    void leaveWindowSharedNameAndHiddenYear() {
+        TestEnv env;
+        seedStaff();
+        {
+            Database db(QStringLiteral("second"));
+            QVERIFY(db.open(Paths::databaseFile()));
+            StaffRecord s;
+            s.name = QStringLiteral("B");
+            s.onDuty = true;
+            QVERIFY(MasterDataStore(db).addStaff(s));
+        }
+        AppContext context = env.context();
+        context.clock = [] { return QDate(2025, 9, 20); };
+        LeaveWindow w(context);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto* person = child<QComboBox>(&w, QStringLiteral("组合框_请假人员"));
+        auto* years = child<QComboBox>(&w, QStringLiteral("组合框_筛选年份"));
+        auto* grid = child<CellGrid>(&w, QStringLiteral("高级表格_请假"));
+        QStringList offered;
+        for (int i = 0; i < person->count(); ++i)
+            offered << person->itemText(i);
+        QCOMPARE(offered, (QStringList{QStringLiteral("A"), QStringLiteral("B（ID 2）"), QStringLiteral("C"),
+                                       QStringLiteral("D"), QStringLiteral("B（ID 5）")}));
+        QCOMPARE(years->currentText(), QStringLiteral("2025"));
+        QVERIFY(chooseInCombo(person, 4));
+        // Next year's 2 March: the day typed, the year stepped up with the arrow key; the end follows.
+        auto* from = child<QDateEdit>(&w, QStringLiteral("日期框_开始"));
+        typeDate(from, QStringLiteral("2025年3月2日"));
+        from->setFocus();
+        QTest::keyClick(from, Qt::Key_Home);
+        QTest::keyClick(from, Qt::Key_Up);
+        QCOMPARE(child<QDateEdit>(&w, QStringLiteral("日期框_结束"))->date(), QDate(2026, 3, 2));
+        click(&w, QStringLiteral("按钮_添加"));
+        QVERIFY2(env.last().text.contains(QStringLiteral("登记成功")), qPrintable(env.last().text));
+        QCOMPARE(dbValue(QStringLiteral("SELECT 人员信息ID||开始 FROM 请假")).toString(),
+                 QStringLiteral("52026-03-02"));
+        QCOMPARE(years->currentText(), QStringLiteral("2026"));
+        QCOMPARE(grid->rowCount(), 2);
+        QCOMPARE(grid->text(1, 1), QStringLiteral("B（ID 5）"));
+        QCOMPARE(grid->cursorRow(), 1);
+    }
+
     // The leave window with real clicks and keys: add, the refusals, change, filters, delete after asking.
     void leaveWindow() {
         TestEnv env;

@@ -28,7 +28,7 @@ const QString kChooseEntry = QStringLiteral("请先在列表中选择一条请�
 const QString kAskDelete = QStringLiteral("确定要删除〖%1〗%2至%3的%4吗？");
 const QString kDateFormat = QStringLiteral("yyyy年M月d日");
 const char* const kHeaders[8] = {"序号", "姓名", "开始日期", "结束日期", "天数", "类别", "备注", "ID"};
-const int kWidths[8] = {40, 90, 120, 120, 50, 60, 246, 0};
+const int kWidths[8] = {40, 110, 120, 120, 50, 60, 226, 0};
 constexpr int kWidth = 760;
 constexpr int kHeight = 476;
 
@@ -152,10 +152,16 @@ LeaveWindow::LeaveWindow(const AppContext& context, QWidget* parent)
     });
 
     m_db.open(m_context);
+    QSet<QString> seen;
+    for (const StaffRecord& s : m_master.staff(StaffFilter::All))
+        if (seen.contains(s.name))
+            m_sharedNames.insert(s.name);
+        else
+            seen.insert(s.name);
     m_filterPerson->addItem(kAllPeople, 0);
     for (const StaffRecord& s : m_master.staff(StaffFilter::Active)) {
-        m_filterPerson->addItem(s.name, s.id);
-        m_person->addItem(s.name, s.id);
+        m_filterPerson->addItem(personText(s.id, s.name), s.id);
+        m_person->addItem(personText(s.id, s.name), s.id);
     }
     m_filterPerson->setCurrentIndex(0);
     m_person->setCurrentIndex(-1);
@@ -201,7 +207,7 @@ void LeaveWindow::refreshList(int selectId) {
         const LeaveEntry& e = m_rows[i];
         const int r = i + 1;
         m_grid->setCell(r, 0, CellGrid::TextCell, r);
-        m_grid->setText(r, 1, e.personName);
+        m_grid->setText(r, 1, personText(e.personId, e.personName));
         m_grid->setCellData(r, 1, e.personId);
         m_grid->setText(r, 2, LeaveRules::dateText(e.from));
         m_grid->setText(r, 3, LeaveRules::dateText(e.to));
@@ -224,6 +230,21 @@ void LeaveWindow::refreshList(int selectId) {
     m_grid->blockSignals(blocked);
 }
 
+QString LeaveWindow::personText(int personId, const QString& name) const {
+    return m_sharedNames.contains(name) ? QStringLiteral("%1（ID %2）").arg(name).arg(personId) : name;
+}
+
+void LeaveWindow::listEntry(const LeaveEntry& e) {
+    refreshList(e.id);
+    if (const LeaveEntry* shown = cursorEntry(); shown && shown->id == e.id)
+        return;
+    // An entry just saved that the filters hide would seem lost: the filters turn to its person and year.
+    m_filterPerson->setCurrentIndex(std::max(0, m_filterPerson->findData(e.personId)));
+    m_filterYear->setCurrentIndex(std::max(0, m_filterYear->findData(e.from.year())));
+    m_filterMonth->setCurrentIndex(0);
+    refreshList(e.id);
+}
+
 const LeaveEntry* LeaveWindow::cursorEntry() const {
     const int r = m_grid->cursorRow();
     return r >= 1 && r <= m_rows.size() ? &m_rows[r - 1] : nullptr;
@@ -233,7 +254,7 @@ void LeaveWindow::choosePerson(int personId, const QString& name) {
     int index = m_person->findData(personId);
     // A person stopped since the leave was entered is not offered for new entries, but keeps theirs.
     if (index < 0) {
-        m_person->addItem(name, personId);
+        m_person->addItem(personText(personId, name), personId);
         index = m_person->count() - 1;
     }
     m_person->setCurrentIndex(index);
@@ -267,7 +288,7 @@ void LeaveWindow::addEntry() {
         return void(MessageBox::show(kTitle,
                                      refused.isEmpty() ? kAddFailed.arg(m_store.lastError()) : refused,
                                      refused.isEmpty() ? MessageBox::Error : MessageBox::Warning));
-    refreshList(e.id);
+    listEntry(e);
     MessageBox::show(kTitle, kAdded.arg(e.personName), MessageBox::Information);
 }
 
@@ -282,7 +303,7 @@ void LeaveWindow::changeEntry() {
         return void(MessageBox::show(kTitle,
                                      refused.isEmpty() ? kChangeFailed.arg(m_store.lastError()) : refused,
                                      refused.isEmpty() ? MessageBox::Error : MessageBox::Warning));
-    refreshList(e.id);
+    listEntry(e);
     MessageBox::show(kTitle, kChanged.arg(m_person->currentText()), MessageBox::Information);
 }
 

@@ -4,6 +4,7 @@
 #include "storage/AppContext.h"
 #include "storage/Database.h"
 
+#include <QSet>
 #include <QWidget>
 
 class CellGrid;
@@ -25,6 +26,10 @@ private:
     void loadEditor();
     LeaveEntry readEditor() const;
     void choosePerson(int personId, const QString& name);
+    // The name as the lists show it: with the ID where two people share it.
+    QString personText(int personId, const QString& name) const;
+    // Lists the entry saved and puts the cursor on it, turning the filters to it when they hide it.
+    void listEntry(const LeaveEntry& e);
     void addEntry();
     void changeEntry();
     void deleteEntry();
@@ -45,4 +50,5 @@ private:
     QComboBox* m_kind;
     QLineEdit* m_note;
     QList<LeaveEntry> m_rows; // grid row r shows m_rows[r - 1]
+    QSet<QString> m_sharedNames;
 };
