@@ -68,6 +68,11 @@ int main(int argc, char* argv[]) {
 
     AppContext context;
     context.databaseFile = Paths::databaseFile();
+    // A file the program may only read is opened for looking: said once, and nothing offers to write.
+    context.readOnlyFile = !Integrity::writable(context.databaseFile);
+    if (context.readOnlyFile)
+        MessageBox::show(QStringLiteral("朔岚软件友情提示："), Integrity::kReadOnlyText,
+                         MessageBox::Information);
     LoginWindow login(context);
     login.show();
     if (const QScreen* screen = login.screen())

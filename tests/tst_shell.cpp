@@ -1,3 +1,4 @@
+#include "FaultSupport.h"
 #include "TestSupport.h"
 #include "app/HelpText.h"
 #include "app/LoginWindow.h"
@@ -5,8 +6,10 @@
 #include "money/PersonDutiesPage.h"
 #include "scheduling/MonthSheetPage.h"
 #include "scheduling/TodayTable.h"
+#include "storage/AccountStore.h"
 #include "storage/Clock.h"
 #include "storage/IniFile.h"
+#include "storage/Integrity.h"
 #include "storage/Paths.h"
 #include "ui/Widgets.h"
 
@@ -115,6 +118,43 @@ private slots:
         auto* label = child<QLabel>(login.mainWindow(), QStringLiteral("透明标签_单位信息"));
         QCOMPARE(label->text(), QStringLiteral("使用单位:检验科"));
         QCOMPARE(child<QTabWidget>(login.mainWindow(), QStringLiteral("高级选择夹_界面"))->currentIndex(), 3);
+    }
+
+    // A database file the program may only read (its folder mounted read-only) is opened for looking: the
+    // start finds it out, and whoever logs in gets a session whose write controls are off and whose
+    // connections refuse writes in plain words.
+    void readOnlyFileOpensForLooking() {
+        TestEnv env;
+        QVERIFY(env.ready);
+        const QString date = QFileInfo(Paths::databaseFile()).absolutePath();
+        QVERIFY(Integrity::writable(Paths::databaseFile()));
+        Mounts mounts;
+        if (!mounts.readOnly(date))
+            QSKIP("this user can neither mount nor be stopped by permission bits");
+        QVERIFY(!Integrity::writable(Paths::databaseFile()));
+        QByteArray before;
+        {
+            QFile f(Paths::databaseFile());
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            before = f.readAll();
+        }
+        AppContext context = env.context();
+        context.readOnlyFile = true;
+        LoginWindow login(context);
+        login.show();
+        QTest::keyClicks(child<QLineEdit>(&login, QStringLiteral("编辑框_登陆密码")), QStringLiteral("8137"));
+        QTest::keyClick(child<QLineEdit>(&login, QStringLiteral("编辑框_登陆密码")), Qt::Key_Return);
+        MainWindow* main = login.mainWindow();
+        QVERIFY(main);
+        QVERIFY(main->context().viewOnly);
+        QVERIFY(!child<QPushButton>(main, QStringLiteral("按钮_保存单位名称"))->isEnabled());
+        Database db(QStringLiteral("look"));
+        QVERIFY(db.open(main->context()));
+        QVERIFY(!AccountStore(db).setUnitName(QStringLiteral("外科")));
+        QCOMPARE(db.lastError(), Database::kViewOnlyText);
+        QFile f(Paths::databaseFile());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), before);
     }
 
     void todayTableAndPersonPage() {

@@ -126,12 +126,14 @@ void LoginWindow::loginCheck() {
         accounts.clearFailures(userId);
     const std::optional<UserAccount> account = accounts.account(userId);
     m_context.userName = *user;
-    m_context.viewOnly = !account || !account->administrator;
+    m_context.viewOnly = m_context.readOnlyFile || !account || !account->administrator;
     hide();
     m_password->clear();
     // The day's copy is made before anything of the day is changed; when it fails the user is told, and
     // works on.
-    const Backup::Daily daily = Backup::daily(m_context.databaseFile, m_context.today());
+    // A file that cannot change needs no copy of the day.
+    const Backup::Daily daily =
+        m_context.readOnlyFile ? Backup::Daily{} : Backup::daily(m_context.databaseFile, m_context.today());
     openMain();
     if (!daily.error.isEmpty())
         MessageBox::show(kTitle, kDailyFailed.arg(daily.error), MessageBox::Warning);
@@ -169,7 +171,7 @@ void LoginWindow::restoreFrom(const QString& file) {
                          MessageBox::Information);
         return;
     }
-    m_context.viewOnly = !account->administrator;
+    m_context.viewOnly = m_context.readOnlyFile || !account->administrator;
     openMain();
     MessageBox::show(kTitle, outcome, restored.ok ? MessageBox::Information : MessageBox::Warning);
 }

@@ -15,6 +15,8 @@ struct AppContext {
     QString computerName;
     // A 查看 user: every connection the session opens refuses writes, whatever window asks.
     bool viewOnly = false;
+    // The database file can be read but not written: every session only shows, whoever logs in.
+    bool readOnlyFile = false;
     std::function<QDate()> clock; // empty: the program's clock
 
     QDate today() const { return clock ? clock() : Clock::today(); }
