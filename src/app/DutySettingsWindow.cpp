@@ -14,11 +14,13 @@ DutySettingsWindow::DutySettingsWindow(const AppContext& context, const QString&
     : QWidget(parent, Qt::Window | Qt::WindowCloseButtonHint) {
     setObjectName(QStringLiteral("DutySettingsWindow"));
     setWindowIcon(Widgets::appIcon());
-    setFixedSize(606, 391);
-    QLabel* title = Widgets::titleBar(this, QString(), 606);
+    // 32 pixels wider than the first layout: the posts page's pattern column needs them for every heading
+    // to be read whole.
+    setFixedSize(638, 391);
+    QLabel* title = Widgets::titleBar(this, QString(), 638);
     m_pages = new QTabWidget(this);
     m_pages->setObjectName(QStringLiteral("高级选择夹2"));
-    m_pages->setGeometry(3, 40, 600, 326);
+    m_pages->setGeometry(3, 40, 632, 326);
     m_db.open(context);
     m_posts = new PostsPage(m_db);
     m_rotation = new RotationPage(m_db);
@@ -26,7 +28,7 @@ DutySettingsWindow::DutySettingsWindow(const AppContext& context, const QString&
     m_pages->addTab(m_posts, QStringLiteral("岗位及费用设置"));
     m_pages->addTab(m_rotation, QStringLiteral("值班顺序设置"));
     m_pages->addTab(m_schedule, QStringLiteral("电脑自动排班"));
-    Widgets::creditBar(this, 369, 606);
+    Widgets::creditBar(this, 369, 638);
 
     MasterDataStore store(m_db);
     const QList<PostRecord> enabled = store.posts(true);

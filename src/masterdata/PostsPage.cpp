@@ -30,11 +30,11 @@ PostsPage::PostsPage(Database& db, QWidget* parent) : QWidget(parent), m_store(d
     m_grid = new CellGrid(this);
     m_grid->setObjectName(QStringLiteral("高级表格_值班模式"));
     m_grid->setAccessibleName(QStringLiteral("值班岗位列表"));
-    m_grid->setGeometry(4, 4, 375, 174);
+    m_grid->setGeometry(4, 4, 407, 174);
     m_grid->setFixedRows(1);
     m_grid->setFixedColumns(1);
     m_enabledOnly = Widgets::check(this, QStringLiteral("选择框_显示控制"),
-                                   QStringLiteral("只显示已启用的岗位"), QRect(392, 4, 190, 22));
+                                   QStringLiteral("只显示已启用的岗位"), QRect(424, 4, 190, 22));
     m_enabledOnly->setChecked(readSetting(kEnabledSection, kEnabledKey) == QStringLiteral("1"));
 
     const char* const names[3] = {"编辑框_值班岗位", "编辑框_值班费用", "编辑框_奖金分配"};
@@ -43,14 +43,14 @@ PostsPage::PostsPage(Database& db, QWidget* parent) : QWidget(parent), m_store(d
     for (int i = 0; i < 3; ++i) {
         const QString text = QString::fromUtf8(labels[i]);
         auto* l =
-            Widgets::label(this, QStringLiteral("标签_%1").arg(text), text, QRect(392, 28 + i * 26, 110, 24));
-        *edits[i] = Widgets::edit(this, QString::fromUtf8(names[i]), text, QRect(500, 28 + i * 26, 88, 24));
+            Widgets::label(this, QStringLiteral("标签_%1").arg(text), text, QRect(424, 28 + i * 26, 110, 24));
+        *edits[i] = Widgets::edit(this, QString::fromUtf8(names[i]), text, QRect(532, 28 + i * 26, 88, 24));
         l->setBuddy(*edits[i]);
     }
     auto* patternLabel =
-        Widgets::label(this, QStringLiteral("标签_排班规律"), kPatternLabel, QRect(392, 106, 80, 24));
+        Widgets::label(this, QStringLiteral("标签_排班规律"), kPatternLabel, QRect(424, 106, 80, 24));
     m_pattern =
-        Widgets::combo(this, QStringLiteral("组合框_排班规律"), kPatternLabel, QRect(470, 106, 118, 24));
+        Widgets::combo(this, QStringLiteral("组合框_排班规律"), kPatternLabel, QRect(502, 106, 118, 24));
     patternLabel->setBuddy(m_pattern);
     for (PostPattern pattern : allPostPatterns())
         m_pattern->addItem(postPatternText(pattern), int(pattern));
@@ -58,18 +58,18 @@ PostsPage::PostsPage(Database& db, QWidget* parent) : QWidget(parent), m_store(d
     Widgets::allowNumberCharacters(m_fee);
     Widgets::allowNumberCharacters(m_bonus);
     m_enabled = Widgets::check(this, QStringLiteral("选择框_启用否"), QStringLiteral("启用本值班岗位"),
-                               QRect(392, 132, 190, 22));
+                               QRect(424, 132, 190, 22));
     auto* modify = Widgets::button(this, QStringLiteral("超级按钮_修改记录"), QStringLiteral("修改记录"),
-                                   QRect(392, 154, 90, 26));
+                                   QRect(424, 154, 90, 26));
     auto* quit = Widgets::button(this, QStringLiteral("超级按钮_退出编辑"), QStringLiteral("退出编辑"),
-                                 QRect(494, 154, 90, 26));
+                                 QRect(526, 154, 90, 26));
     auto* vertical = Widgets::label(this, QStringLiteral("标签_值班注意事项"),
                                     QStringLiteral("值\n班\n注\n意\n事\n项"), QRect(4, 182, 20, 112));
     vertical->setAlignment(Qt::AlignCenter);
     m_notes = new QPlainTextEdit(this);
     m_notes->setObjectName(QStringLiteral("编辑框_注意事项"));
     m_notes->setAccessibleName(QStringLiteral("值班注意事项"));
-    m_notes->setGeometry(26, 182, 562, 112);
+    m_notes->setGeometry(26, 182, 594, 112);
     m_notes->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 
     connect(m_grid, &CellGrid::cursorMoved, this, &PostsPage::loadEditor);
@@ -85,7 +85,7 @@ PostsPage::PostsPage(Database& db, QWidget* parent) : QWidget(parent), m_store(d
 void PostsPage::fillGrid() {
     static const char* const headers[7] = {"序号", "值班岗位",   "值班费用", "奖金提取",
                                            "ID",   "启用本岗位", "排班规律"};
-    static const int widths[7] = {30, 72, 52, 52, 0, 70, 80};
+    static const int widths[7] = {36, 70, 60, 60, 0, 70, 82};
     m_rows = m_store.posts(m_enabledOnly->isChecked());
     const bool blocked = m_grid->blockSignals(true);
     const int cursorColumn = std::max(1, m_grid->cursorColumn());
