@@ -1,5 +1,7 @@
 #include "Launcher.h"
 
+#include <algorithm>
+
 #include <QEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -37,8 +39,16 @@ QWidget* showModal(QWidget* w) {
     w->setAttribute(Qt::WA_DeleteOnClose);
     w->setWindowModality(Qt::ApplicationModal);
     new EscapeCloses(w);
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        w->move(screen->geometry().center() - w->rect().center());
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        // Centred on the free part of the screen with room for the window manager's title bar, so that a
+        // tall window's bottom edge stays on a 768-pixel screen.
+        constexpr int kTitleBar = 32;
+        const QRect free = screen->availableGeometry();
+        if (w->height() + kTitleBar > free.height() && w->minimumHeight() < w->maximumHeight())
+            w->resize(w->width(), std::max(w->minimumHeight(), free.height() - kTitleBar));
+        const int top = free.top() + std::max(0, (free.height() - w->height() - kTitleBar) / 2);
+        w->move(free.center().x() - w->width() / 2, top);
+    }
     w->show();
     return w;
 }
