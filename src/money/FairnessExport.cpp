@@ -8,30 +8,9 @@
 #include <xlsxwriter.h>
 
 namespace {
-const QString kCannotWrite =
-    QStringLiteral("无法写入该文件：文件夹不存在或没有写入权限，或者文件正被其它程序（例如Excel）打开。");
-const QString kDiskFull = QStringLiteral("磁盘已满，文件没有导出，原来的文件保持不变。");
 const QString kNoTemporary = QStringLiteral("无法在临时文件夹中生成文件，请检查临时文件夹的空间和权限。");
 const char* const kHeaders[6] = {"序号", "姓名", "值班次数", "其中周末", "其中节假日", "与平均相差"};
 constexpr lxw_col_t kLastCol = 5;
-
-bool writeWhole(const QString& path, const QByteArray& bytes, QString* error) {
-    QString why;
-    switch (SafeFile::write(path, bytes, &why)) {
-    case SafeFile::Result::Written:
-        return true;
-    case SafeFile::Result::CannotCreate:
-        *error = kCannotWrite;
-        return false;
-    case SafeFile::Result::DiskFull:
-        *error = kDiskFull;
-        return false;
-    case SafeFile::Result::WriteFailed:
-        break;
-    }
-    *error = why;
-    return false;
-}
 
 double tenths(double v) {
     return std::round(v * 10.0) / 10.0;
@@ -122,6 +101,6 @@ bool toXlsx(const FairnessTable& table, const Heading& heading, const QString& p
         *error = kNoTemporary;
         return false;
     }
-    return writeWhole(path, bytes, error);
+    return SafeFile::exportFile(path, bytes, error);
 }
 } // namespace FairnessExport

@@ -13,9 +13,6 @@
 #include <xlsxwriter.h>
 
 namespace {
-const QString kCannotWrite =
-    QStringLiteral("无法写入该文件：文件夹不存在或没有写入权限，或者文件正被其它程序（例如Excel）打开。");
-const QString kDiskFull = QStringLiteral("磁盘已满，文件没有导出，原来的文件保持不变。");
 const QString kNoTemporary = QStringLiteral("无法在临时文件夹中生成文件，请检查临时文件夹的空间和权限。");
 const QString kNoPrinter = QStringLiteral("无法开始打印，请检查打印机。");
 
@@ -74,26 +71,6 @@ QSizeF naturalSize(const MonthSheet& sheet, const QList<qreal>& widths) {
         w += c;
     return {std::max(w, 360.0),
             kTitleHeight + kHeadingHeight + sheet.dayCount() * kRowHeight + kFooterHeight};
-}
-
-// The file is replaced as a whole or not at all: a write that fails half-way, or finds the disk full,
-// keeps the old file and says so.
-bool writeWhole(const QString& path, const QByteArray& bytes, QString* error) {
-    QString why;
-    switch (SafeFile::write(path, bytes, &why)) {
-    case SafeFile::Result::Written:
-        return true;
-    case SafeFile::Result::CannotCreate:
-        *error = kCannotWrite;
-        return false;
-    case SafeFile::Result::DiskFull:
-        *error = kDiskFull;
-        return false;
-    case SafeFile::Result::WriteFailed:
-        break;
-    }
-    *error = why;
-    return false;
 }
 
 QByteArray readAll(const QString& file) {
@@ -265,7 +242,7 @@ bool toPdf(const MonthSheet& sheet, const Page& page, const QString& path, QStri
         *error = kNoTemporary;
         return false;
     }
-    return writeWhole(path, PdfText::mendRadicals(bytes, sheetFont(13, false)), error);
+    return SafeFile::exportFile(path, PdfText::mendRadicals(bytes, sheetFont(13, false)), error);
 }
 
 bool toPng(const MonthSheet& sheet, const Page& page, const QString& path, QString* error) {
@@ -283,7 +260,7 @@ bool toPng(const MonthSheet& sheet, const Page& page, const QString& path, QStri
         *error = kNoTemporary;
         return false;
     }
-    return writeWhole(path, bytes, error);
+    return SafeFile::exportFile(path, bytes, error);
 }
 
 bool toXlsx(const MonthSheet& sheet, const Page& page, const QString& path, QString* error) {
@@ -300,6 +277,6 @@ bool toXlsx(const MonthSheet& sheet, const Page& page, const QString& path, QStr
         *error = kNoTemporary;
         return false;
     }
-    return writeWhole(path, bytes, error);
+    return SafeFile::exportFile(path, bytes, error);
 }
 } // namespace MonthSheetExport

@@ -77,4 +77,22 @@ Result write(const QString& path, const QByteArray& bytes, QString* error) {
                                                        : writeFailed(f.errorString(), error);
     return Result::Written;
 }
+bool exportFile(const QString& path, const QByteArray& bytes, QString* error) {
+    QString why;
+    switch (write(path, bytes, &why)) {
+    case Result::Written:
+        return true;
+    case Result::CannotCreate:
+        *error = QStringLiteral(
+            "无法写入该文件：文件夹不存在或没有写入权限，或者文件正被其它程序（例如Excel）打开。");
+        return false;
+    case Result::DiskFull:
+        *error = QStringLiteral("磁盘已满，文件没有导出，原来的文件保持不变。");
+        return false;
+    case Result::WriteFailed:
+        break;
+    }
+    *error = why;
+    return false;
+}
 } // namespace SafeFile

@@ -14,4 +14,7 @@ enum class Result {
 };
 // error receives a Chinese text that says why, including the system's reason where there is one.
 Result write(const QString& path, const QByteArray& bytes, QString* error);
+// An export the user asked for, written as above; on false, error says in the user's words why (the folder
+// cannot be written or the file is open elsewhere, the disk is full, or the system's reason).
+bool exportFile(const QString& path, const QByteArray& bytes, QString* error);
 } // namespace SafeFile

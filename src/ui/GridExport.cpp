@@ -19,9 +19,6 @@ namespace {
 const QString kTitle = QStringLiteral("朔岚软件友情提示：");
 const QString kXlsxFilter = QStringLiteral("Excel 工作簿 (*.xlsx)");
 const QString kCsvFilter = QStringLiteral("CSV 文件 (*.csv)");
-const QString kCannotWrite =
-    QStringLiteral("无法写入该文件：文件夹不存在或没有写入权限，或者文件正被其它程序（例如Excel）打开。");
-const QString kDiskFull = QStringLiteral("磁盘已满，文件没有导出，原来的文件保持不变。");
 const QString kNoTemporary = QStringLiteral("无法在临时文件夹中生成文件，请检查临时文件夹的空间和权限。");
 
 // A grid cell as it is shown: the cell a merge starts at stands for the whole merge.
@@ -49,26 +46,6 @@ QList<ShownCell> shownCells(const CellGrid& grid) {
             out << cell;
         }
     return out;
-}
-
-// The file is replaced as a whole or not at all: an export that fails half-way, or finds the disk full,
-// keeps the old file and says so.
-bool writeWhole(const QString& path, const QByteArray& bytes, QString* error) {
-    QString why;
-    switch (SafeFile::write(path, bytes, &why)) {
-    case SafeFile::Result::Written:
-        return true;
-    case SafeFile::Result::CannotCreate:
-        *error = kCannotWrite;
-        return false;
-    case SafeFile::Result::DiskFull:
-        *error = kDiskFull;
-        return false;
-    case SafeFile::Result::WriteFailed:
-        break;
-    }
-    *error = why;
-    return false;
 }
 
 // A spreadsheet runs a field that starts like a formula ("=HYPERLINK(...)" in a person's name); the quote
@@ -176,7 +153,7 @@ bool toCsv(const CellGrid& grid, const QString& path, QString* error, const QStr
     for (const QStringList& fields : std::as_const(rows))
         out += fields.join(QLatin1Char(',')) + QStringLiteral("\r\n");
     // The byte-order mark lets Excel read the Chinese texts as UTF-8.
-    return writeWhole(path, QByteArray("\xEF\xBB\xBF") + out.toUtf8(), error);
+    return SafeFile::exportFile(path, QByteArray("\xEF\xBB\xBF") + out.toUtf8(), error);
 }
 
 bool toXlsx(const CellGrid& grid, const QString& path, const QString& sheetName, QString* error,
@@ -193,7 +170,7 @@ bool toXlsx(const CellGrid& grid, const QString& path, const QString& sheetName,
         *error = kNoTemporary;
         return false;
     }
-    return writeWhole(path, f.readAll(), error);
+    return SafeFile::exportFile(path, f.readAll(), error);
 }
 
 bool toPdf(const QTextDocument& document, const QString& path, QString* error) {
@@ -216,7 +193,7 @@ bool toPdf(const QTextDocument& document, const QString& path, QString* error) {
         return false;
     }
     // The names in the file must be found by a search and copied as they read.
-    return writeWhole(path, PdfText::mendRadicals(f.readAll(), document.defaultFont()), error);
+    return SafeFile::exportFile(path, PdfText::mendRadicals(f.readAll(), document.defaultFont()), error);
 }
 
 void saveWithDialog(const CellGrid& grid, QWidget* parent, const QString& suggestedName,

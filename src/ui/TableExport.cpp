@@ -8,9 +8,6 @@
 
 namespace {
 const QString kNoTemporary = QStringLiteral("无法在临时文件夹中生成文件，请检查临时文件夹的空间和权限。");
-const QString kCannotWrite =
-    QStringLiteral("无法写入该文件：文件夹不存在或没有写入权限，或者文件正被其它程序（例如Excel）打开。");
-const QString kDiskFull = QStringLiteral("磁盘已满，文件没有导出，原来的文件保持不变。");
 
 // Excel forbids some characters in sheet names and allows 31 at most.
 QString sheetNameFor(const QString& name) {
@@ -92,20 +89,6 @@ bool toXlsx(const Table& table, const QString& path, QString* error) {
         *error = kNoTemporary;
         return false;
     }
-    QString why;
-    switch (SafeFile::write(path, f.readAll(), &why)) {
-    case SafeFile::Result::Written:
-        return true;
-    case SafeFile::Result::CannotCreate:
-        *error = kCannotWrite;
-        return false;
-    case SafeFile::Result::DiskFull:
-        *error = kDiskFull;
-        return false;
-    case SafeFile::Result::WriteFailed:
-        break;
-    }
-    *error = why;
-    return false;
+    return SafeFile::exportFile(path, f.readAll(), error);
 }
 } // namespace TableExport
