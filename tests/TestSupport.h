@@ -1,5 +1,6 @@
 #pragma once
 #include "storage/AppContext.h"
+#include "storage/DatabaseSettings.h"
 #include "storage/Paths.h"
 #include "storage/Schema.h"
 #include "ui/CellGrid.h"
@@ -8,9 +9,15 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QAtomicInt>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QList>
 #include <QMouseEvent>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -20,6 +27,73 @@ struct Shown {
     int flag = 0;
 };
 
+// The suite runs once on the local SQLite file and once on a PostgreSQL server (ZBGL_TEST_ENGINE=postgresql,
+// the server named by ZBGL_PG_HOST, ZBGL_PG_PORT and ZBGL_PG_USER, its password in PGPASSWORD; scripts/test
+// starts one for the run).
+inline bool testOnServer() {
+    return qEnvironmentVariable("ZBGL_TEST_ENGINE") == QStringLiteral("postgresql");
+}
+
+// A test of the local file itself (its bytes, its backup copies, a file the program may not write).
+#define SKIP_ON_SERVER()                                                                                     \
+    do {                                                                                                     \
+        if (testOnServer())                                                                                  \
+            QSKIP("about the local database file, which a server database does not have");                   \
+    } while (false)
+
+// A new, empty database on the test server, dropped again when this goes.
+class ServerDatabase {
+public:
+    ServerDatabase() {
+        static QAtomicInt counter;
+        settings.engine = DatabaseSettings::Engine::Postgres;
+        settings.host = qEnvironmentVariable("ZBGL_PG_HOST", QStringLiteral("127.0.0.1"));
+        settings.port = qEnvironmentVariableIntValue("ZBGL_PG_PORT");
+        settings.user = qEnvironmentVariable("ZBGL_PG_USER", QStringLiteral("zbgl"));
+        settings.name = QStringLiteral("zbgl_t%1_%2_%3")
+                            .arg(QCoreApplication::applicationPid())
+                            .arg(QDateTime::currentMSecsSinceEpoch() % 100000000)
+                            .arg(counter.fetchAndAddRelaxed(1));
+        if (settings.port == 0) {
+            error =
+                QStringLiteral("ZBGL_PG_PORT is not set: run the tests through scripts/test, which starts "
+                               "a PostgreSQL server for them");
+            return;
+        }
+        ok = admin(QStringLiteral("CREATE DATABASE %1").arg(settings.name));
+    }
+    ~ServerDatabase() {
+        if (ok)
+            admin(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(settings.name));
+    }
+    // Runs one statement on the server's maintenance database.
+    bool admin(const QString& sql) {
+        const QString name = QStringLiteral("test-admin-%1").arg(settings.name);
+        bool done = false;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+            db.setHostName(settings.host);
+            db.setPort(settings.port);
+            db.setUserName(settings.user);
+            db.setDatabaseName(QStringLiteral("postgres"));
+            if (db.open()) {
+                QSqlQuery q(db);
+                done = q.exec(sql);
+                if (!done)
+                    error = q.lastError().text();
+            } else {
+                error = db.lastError().text();
+            }
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+        return done;
+    }
+    DatabaseSettings settings;
+    bool ok = false;
+    QString error;
+};
+
 // A fresh data folder with a new database, and message boxes answered by script.
 class TestEnv {
 public:
@@ -27,7 +101,14 @@ public:
         initResources();
         Paths::setRunDir(dir.path());
         QString error;
-        ready = Schema::prepare(Paths::databaseFile(), &error);
+        if (testOnServer()) {
+            server = std::make_unique<ServerDatabase>();
+            if (!server->ok)
+                qFatal("no test database on the PostgreSQL server: %s", qPrintable(server->error));
+            if (!DatabaseSettingsFile::write(Paths::databaseIni(), server->settings, &error))
+                qFatal("database.ini: %s", qPrintable(error));
+        }
+        ready = Schema::prepare(Paths::database(), &error);
         if (!ready)
             qWarning("%s", qPrintable(error));
         MessageBox::setHandler([this](const QString& title, const QString& text, int flag) {
@@ -39,7 +120,7 @@ public:
     // What the program hands its windows, pointing at this folder's database.
     AppContext context() const {
         AppContext c;
-        c.databaseFile = Paths::databaseFile();
+        c.databaseFile = Paths::database();
         c.userName = QStringLiteral("管理员");
         return c;
     }
@@ -55,6 +136,8 @@ public:
     }
 
     QTemporaryDir dir;
+    // Declared after dir: the server's database goes before the folder naming it.
+    std::unique_ptr<ServerDatabase> server;
     bool ready = false;
     QList<Shown> shown;
     QList<int> answers;

@@ -59,7 +59,7 @@ QStringList rowsOf(const QString& file) {
 
 void seed(const QString& sql, const QVariantList& binds = {}) {
     Database db(QStringLiteral("seed"));
-    QVERIFY(db.open(Paths::databaseFile()));
+    QVERIFY(db.open(Paths::database()));
     QVERIFY2(db.exec(sql, binds), qPrintable(db.lastError()));
 }
 
@@ -196,7 +196,7 @@ private slots:
         QFETCH(QString, error);
         TestEnv env;
         const QString hashBefore =
-            one(Paths::databaseFile(), QStringLiteral("SELECT 密码 FROM 用户名称及权限 WHERE ID=1"))
+            one(Paths::database(), QStringLiteral("SELECT 密码 FROM 用户名称及权限 WHERE ID=1"))
                 .toString();
         AppContext c = env.context();
         Database db(QStringLiteral("t"));
@@ -205,10 +205,10 @@ private slots:
         QCOMPARE(store.changePassword(1, oldPassword, newPassword, repeated), error.isEmpty());
         QCOMPARE(store.lastError(), error);
         const int rows =
-            one(Paths::databaseFile(), QStringLiteral("SELECT count(*) FROM 操作记录 WHERE 类别='修改密码'"))
+            one(Paths::database(), QStringLiteral("SELECT count(*) FROM 操作记录 WHERE 类别='修改密码'"))
                 .toInt();
         if (!error.isEmpty()) {
-            QCOMPARE(one(Paths::databaseFile(), QStringLiteral("SELECT 密码 FROM 用户名称及权限 WHERE ID=1"))
+            QCOMPARE(one(Paths::database(), QStringLiteral("SELECT 密码 FROM 用户名称及权限 WHERE ID=1"))
                          .toString(),
                      hashBefore);
             QVERIFY(store.verify(1, QStringLiteral("8137")));
@@ -221,10 +221,10 @@ private slots:
         QCOMPARE(rows, 1);
         // The history says who changed it and never holds the password itself.
         const QString content =
-            one(Paths::databaseFile(), QStringLiteral("SELECT 用户||内容 FROM 操作记录")).toString();
+            one(Paths::database(), QStringLiteral("SELECT 用户||内容 FROM 操作记录")).toString();
         QVERIFY(content.startsWith(QStringLiteral("管理员")));
         QVERIFY(!content.contains(newPassword));
-        QVERIFY(!one(Paths::databaseFile(), QStringLiteral("SELECT 密码 FROM 用户名称及权限"))
+        QVERIFY(!one(Paths::database(), QStringLiteral("SELECT 密码 FROM 用户名称及权限"))
                      .toString()
                      .contains(newPassword));
     }
@@ -346,7 +346,7 @@ private slots:
         tryPassword(QStringLiteral("8137"));
         QVERIFY(login->mainWindow());
         QCOMPARE(env.shown.size(), shownBefore);
-        QCOMPARE(one(Paths::databaseFile(), QStringLiteral("SELECT count(*) FROM 登录失败")).toInt(), 0);
+        QCOMPARE(one(Paths::database(), QStringLiteral("SELECT count(*) FROM 登录失败")).toInt(), 0);
     }
 
     // A 查看 session's connection refuses each store's writes, and the file stays as it was.
@@ -625,7 +625,7 @@ private slots:
         QCOMPARE(rowsOf(Paths::databaseFile()), backedUp);
         QCOMPARE(QFileInfo(r.safetyCopy).fileName(), QStringLiteral("恢复前备份_2027-01-06_090000.mdb"));
         QCOMPARE(rowsOf(r.safetyCopy), changed);
-        QCOMPARE(one(Paths::databaseFile(), QStringLiteral("SELECT 类别||'|'||用户||'|'||时间 FROM 操作记录"))
+        QCOMPARE(one(Paths::database(), QStringLiteral("SELECT 类别||'|'||用户||'|'||时间 FROM 操作记录"))
                      .toString(),
                  QStringLiteral("恢复数据|管理员|2027-01-06 09:00:00"));
         // Nothing of the swap is left beside the database.
@@ -688,9 +688,9 @@ private slots:
         QVERIFY(env.last().text.startsWith(QStringLiteral("已恢复到 ")));
         QCOMPARE(child<QLabel>(login.mainWindow(), QStringLiteral("透明标签_单位信息"))->text(),
                  QStringLiteral("使用单位:检验科"));
-        QCOMPARE(one(Paths::databaseFile(), QStringLiteral("SELECT count(*) FROM 值班表")).toInt(), 31);
+        QCOMPARE(one(Paths::database(), QStringLiteral("SELECT count(*) FROM 值班表")).toInt(), 31);
         QCOMPARE(
-            one(Paths::databaseFile(), QStringLiteral("SELECT count(*) FROM 操作记录 WHERE 类别='恢复数据'"))
+            one(Paths::database(), QStringLiteral("SELECT count(*) FROM 操作记录 WHERE 类别='恢复数据'"))
                 .toInt(),
             1);
         QVERIFY(!login.mainWindow()->context().viewOnly);
@@ -786,7 +786,7 @@ private slots:
         QTRY_VERIFY(window.isNull());
         QTRY_VERIFY(!notice->isVisible());
         Database db(QStringLiteral("check"));
-        db.open(Paths::databaseFile());
+        db.open(Paths::database());
         QVERIFY(AccountStore(db).verify(1, QStringLiteral("duty-2027")));
     }
 

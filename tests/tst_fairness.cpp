@@ -40,7 +40,7 @@ const char* const kNames[6] = {"甲", "乙", "丙", "丁", "戊", "己"};
 
 void seed() {
     Database db(QStringLiteral("seed"));
-    QVERIFY(db.open(Paths::databaseFile()));
+    QVERIFY(db.open(Paths::database()));
     MasterDataStore store(db);
     const char* const posts[6] = {"1", "12", "1", "2", "1", "1"};
     for (int i = 0; i < 6; ++i) {
@@ -322,7 +322,7 @@ private slots:
         seed();
         {
             Database db(QStringLiteral("unit"));
-            QVERIFY(db.open(Paths::databaseFile()));
+            QVERIFY(db.open(Paths::database()));
             QVERIFY(db.exec(QStringLiteral("UPDATE 单位名称 SET 单位名称='检验科' WHERE ID=1")));
             QVERIFY(db.exec(QStringLiteral("UPDATE 值班岗位 SET 值班岗位='检验夜班' WHERE ID=1")));
             QVERIFY(db.exec(QStringLiteral("UPDATE 值班岗位 SET 值班岗位='急诊检验' WHERE ID=2")));

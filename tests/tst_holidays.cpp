@@ -119,7 +119,7 @@ void click(QWidget* w, const QString& name) {
 // Three people on post 1 (检验夜班) in that order.
 void seedStaff() {
     Database db(QStringLiteral("seed"));
-    db.open(Paths::databaseFile());
+    db.open(Paths::database());
     MasterDataStore store(db);
     for (const char* n : {"甲", "乙", "丙"}) {
         StaffRecord s;
@@ -134,7 +134,7 @@ void seedStaff() {
 // October 2025 on post 1: 甲, 乙, 丙 in turn from the 1st.
 void saveOctober2025() {
     Database db(QStringLiteral("seedMonth"));
-    db.open(Paths::databaseFile());
+    db.open(Paths::database());
     QList<int> ids;
     for (int d = 0; d < 31; ++d)
         ids << d % 3 + 1;
@@ -145,7 +145,7 @@ void saveOctober2025() {
 // A leave entered after the month was saved: 乙 away 2025-10-04 to 2025-10-06.
 void enterLeaveOfYi() {
     Database db(QStringLiteral("leave"));
-    db.open(Paths::databaseFile());
+    db.open(Paths::database());
     QVERIFY(db.exec(QStringLiteral("INSERT INTO 请假 (人员信息ID,开始,结束,类别,备注) "
                                    "VALUES (2,'2025-10-04','2025-10-06','年假','回老家')")));
 }
@@ -467,7 +467,7 @@ private slots:
         auto* clear = child<QPushButton>(&w, QStringLiteral("按钮_清除"));
         QVERIFY(!mark->isEnabled());
         Database db(QStringLiteral("check"));
-        QVERIFY(db.open(Paths::databaseFile()));
+        QVERIFY(db.open(Paths::database()));
 
         // Friday 1 January: proposed as 休; the name typed.
         clickDay(w, QDate(2027, 1, 1));

@@ -68,7 +68,7 @@ QString shape(const QList<RotaDay>& days) {
 
 void insertMarks() {
     Database db(QStringLiteral("marks"));
-    QVERIFY(db.open(Paths::databaseFile()));
+    QVERIFY(db.open(Paths::database()));
     for (const HolidayMark& m : kMarks)
         QVERIFY(db.exec(QStringLiteral("INSERT OR REPLACE INTO 节假日 (日期,类别,名称) VALUES (?,?,?)"),
                         {m.date.toString(Qt::ISODate),
@@ -78,7 +78,7 @@ void insertMarks() {
 // Four people on posts 1 and 2, the order A→B→C→D on post 1.
 void seedStaff() {
     Database db(QStringLiteral("seed"));
-    QVERIFY(db.open(Paths::databaseFile()));
+    QVERIFY(db.open(Paths::database()));
     MasterDataStore store(db);
     for (const char* n : {"A", "B", "C", "D"}) {
         StaffRecord s;
@@ -92,13 +92,13 @@ void seedStaff() {
 
 QVariant dbValue(const QString& sql, const QVariantList& binds = {}) {
     Database db(QStringLiteral("check"));
-    db.open(Paths::databaseFile());
+    db.open(Paths::database());
     return db.value(sql, binds);
 }
 
 bool setPattern(int postId, PostPattern pattern) {
     Database db(QStringLiteral("pattern"));
-    db.open(Paths::databaseFile());
+    db.open(Paths::database());
     MasterDataStore store(db);
     for (PostRecord p : store.posts(false))
         if (p.id == postId) {
@@ -110,7 +110,7 @@ bool setPattern(int postId, PostPattern pattern) {
 
 bool addLeave(LeaveEntry e) {
     Database db(QStringLiteral("leave"));
-    db.open(Paths::databaseFile());
+    db.open(Paths::database());
     QString refused;
     return LeaveStore(db).add(&e, &refused);
 }
@@ -447,13 +447,13 @@ private slots:
         seedStaff();
         {
             Database db(QStringLiteral("order2"));
-            QVERIFY(db.open(Paths::databaseFile()));
+            QVERIFY(db.open(Paths::database()));
             QVERIFY(MasterDataStore(db).saveRotation(2, QStringLiteral("D→C"), QStringLiteral("4→3")));
         }
         QVERIFY(setPattern(1, PostPattern::HolidaysOnly));
         QVERIFY(setPattern(2, PostPattern::Workdays));
         Database db(QStringLiteral("sheet"));
-        QVERIFY(db.open(Paths::databaseFile()));
+        QVERIFY(db.open(Paths::database()));
         DutyStore duty(db);
         // Post 1 last stood on 2 October (B); post 2 on 31 October (C).
         QList<int> oct(31, 0);
@@ -498,7 +498,7 @@ private slots:
         insertMarks();
         {
             Database db(QStringLiteral("before"));
-            QVERIFY(db.open(Paths::databaseFile()));
+            QVERIFY(db.open(Paths::database()));
             QVERIFY(MasterDataStore(db).saveRotation(2, QStringLiteral("D→C"), QStringLiteral("4→3")));
             QList<int> oct(31, 0);
             oct[8] = 3; // Thursday 9 October, while post 2 still ran every day
@@ -509,7 +509,7 @@ private slots:
         QVERIFY(setPattern(2, PostPattern::WeekendsAndHolidays));
         QVERIFY(addLeave(leave(4, QDate(2025, 10, 24), QDate(2025, 10, 26))));
         Database db(QStringLiteral("sheetPage"));
-        QVERIFY(db.open(Paths::databaseFile()));
+        QVERIFY(db.open(Paths::database()));
         MonthSheetPage page(db, env.context());
         page.resize(1175, 658);
         page.show();
@@ -570,7 +570,7 @@ private slots:
         seedStaff();
         {
             Database db(QStringLiteral("second"));
-            QVERIFY(db.open(Paths::databaseFile()));
+            QVERIFY(db.open(Paths::database()));
             StaffRecord s;
             s.name = QStringLiteral("B");
             s.onDuty = true;

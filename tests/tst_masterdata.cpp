@@ -186,7 +186,7 @@ private slots:
         QCOMPARE(env.last().text, QStringLiteral("请选择你参与的具体的值班岗位信息!"));
 
         Database db(QStringLiteral("check"));
-        db.open(Paths::databaseFile());
+        db.open(Paths::database());
         MasterDataStore store(db);
         QVERIFY(store.saveRotation(2, QStringLiteral("O'Brien"), QStringLiteral("1")));
         QVERIFY(store.saveRotation(3, QStringLiteral("x"), QStringLiteral("9")));
@@ -363,7 +363,7 @@ private slots:
         QCOMPARE(env.last().text, QStringLiteral("科室人员相关信息修改成功!"));
         QCOMPARE(grid->cursorRow(), 3); // the modified person stays chosen
         Database db(QStringLiteral("check"));
-        QVERIFY(db.open(Paths::databaseFile()));
+        QVERIFY(db.open(Paths::database()));
         const QString coefficientOf = QStringLiteral("SELECT 系数 FROM 人员信息 WHERE 姓名=?");
         QCOMPARE(db.value(coefficientOf, {QStringLiteral("甲")}).toDouble(), 1.0);
         QCOMPARE(db.value(coefficientOf, {QStringLiteral("丙")}).toDouble(), 2.0);
@@ -411,7 +411,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         addPerson(w, QStringLiteral("张三"), {0});
         Database db(QStringLiteral("check"));
-        QVERIFY(db.open(Paths::databaseFile()));
+        QVERIFY(db.open(Paths::database()));
         const QString column = field.mid(field.indexOf(u'_') + 1);
         const QString stored = QStringLiteral("SELECT %1 FROM 人员信息 ORDER BY ID").arg(column);
 
@@ -451,7 +451,7 @@ private slots:
         addPerson(w, QStringLiteral("甲"), {0, 1});
         addPerson(w, QStringLiteral("乙"), {0});
         Database db(QStringLiteral("check"));
-        QVERIFY(db.open(Paths::databaseFile()));
+        QVERIFY(db.open(Paths::database()));
         const int id = db.value(QStringLiteral("SELECT ID FROM 人员信息 WHERE 姓名='甲'")).toInt();
         // Two posts on one date count as one day.
         for (const auto& [date, post] : {std::pair{"2026-03-01", 1}, {"2026-03-01", 2}, {"2026-03-02", 1}})
@@ -566,7 +566,7 @@ private slots:
         auto* grid = child<CellGrid>(&w, QStringLiteral("高级表格_值班模式"));
         const QString name = QStringLiteral("编辑框_值班岗位");
         Database db(QStringLiteral("check"));
-        QVERIFY(db.open(Paths::databaseFile()));
+        QVERIFY(db.open(Paths::database()));
         const auto post = [&db](int id) {
             Database::Rows q =
                 db.select(QStringLiteral("SELECT 值班岗位,值班费用,启用否 FROM 值班岗位 WHERE ID=?"), {id});
@@ -628,7 +628,7 @@ private slots:
         click(w.rotationPage(), QStringLiteral("按钮2")); // two different 王伟 can stand in one order
         QCOMPARE(env.last().text, QStringLiteral("你所设置值班人员排班顺序已成功保存!"));
         Database db(QStringLiteral("check"));
-        db.open(Paths::databaseFile());
+        db.open(Paths::database());
         MasterDataStore store(db);
         QCOMPARE(store.rotation(1).names, QStringLiteral("王伟→王伟→李娜"));
         QCOMPARE(store.rotation(1).ids, QStringLiteral("1→2→3"));

@@ -31,7 +31,7 @@ class MoneyTest : public QObject {
 
     static void exec(const QString& sql) {
         Database db(QStringLiteral("seed"));
-        db.open(Paths::databaseFile());
+        db.open(Paths::database());
         QVERIFY2(db.exec(sql), qPrintable(db.lastError() + sql));
     }
     static void click(QWidget* w, const QString& name) {

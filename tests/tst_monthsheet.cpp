@@ -36,7 +36,7 @@ QString name(int id) {
 
 void seed() {
     Database db(QStringLiteral("seed"));
-    QVERIFY(db.open(Paths::databaseFile()));
+    QVERIFY(db.open(Paths::database()));
     MasterDataStore store(db);
     for (const char* n : kNames) {
         StaffRecord s;
@@ -51,7 +51,7 @@ void seed() {
 
 void saveMonth(int postId, int year, int month, const QList<int>& pattern) {
     Database db(QStringLiteral("seedMonth"));
-    QVERIFY(db.open(Paths::databaseFile()));
+    QVERIFY(db.open(Paths::database()));
     DutyStore store(db);
     QList<int> ids;
     for (int d = 0; d < QDate(year, month, 1).daysInMonth(); ++d)
@@ -62,19 +62,19 @@ void saveMonth(int postId, int year, int month, const QList<int>& pattern) {
 
 bool exec(const QString& sql) {
     Database db(QStringLiteral("change"));
-    return db.open(Paths::databaseFile()) && db.exec(sql);
+    return db.open(Paths::database()) && db.exec(sql);
 }
 
 int count(const QString& where) {
     Database db(QStringLiteral("count"));
-    db.open(Paths::databaseFile());
+    db.open(Paths::database());
     return db.value(QStringLiteral("SELECT count(*) FROM 值班表 WHERE ") + where).toInt();
 }
 
 // Every record as "date post person", so a test sees exactly which rows a save changed.
 QStringList records() {
     Database db(QStringLiteral("records"));
-    db.open(Paths::databaseFile());
+    db.open(Paths::database());
     QStringList out;
     Database::Rows q =
         db.select(QStringLiteral("SELECT 日期,值班岗位ID,人员信息ID FROM 值班表 ORDER BY 日期,值班岗位ID"));
@@ -218,7 +218,7 @@ private slots:
         } else if (setup == 1) {
             saveMonth(1, 2026, 12, {3});
             Database db(QStringLiteral("order"));
-            db.open(Paths::databaseFile());
+            db.open(Paths::database());
             QVERIFY(
                 MasterDataStore(db).saveRotation(1, QStringLiteral("张建国→李秀英"), QStringLiteral("1→2")));
         } else {
@@ -229,7 +229,7 @@ private slots:
         QList<QStringList> single(2);
         {
             Database db(QStringLiteral("single"));
-            QVERIFY(db.open(Paths::databaseFile()));
+            QVERIFY(db.open(Paths::database()));
             SchedulePage rota(db, env.context());
             rota.fillChoices(MasterDataStore(db).posts(true));
             rota.show();
@@ -439,7 +439,7 @@ private slots:
         w.click(QStringLiteral("一键排全科室"));
         {
             Database db(QStringLiteral("other"));
-            QVERIFY(db.open(Paths::databaseFile()));
+            QVERIFY(db.open(Paths::database()));
             bool already = false;
             QVERIFY(DutyStore(db).saveMonth(2, 2027, 1, QList<int>(31, 4), &already));
         }
@@ -481,7 +481,7 @@ private slots:
         saveMonth(1, 2027, 1, {1, 2, 3});
         const QStringList before = records();
         Database db(QStringLiteral("browser"));
-        QVERIFY(db.open(Paths::databaseFile()));
+        QVERIFY(db.open(Paths::database()));
         QTreeWidget tree;
         tree.resize(200, 400);
         tree.show();

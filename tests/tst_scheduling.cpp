@@ -27,7 +27,7 @@ class SchedulingTest : public QObject {
     // (急诊检验) turns 王伟 4, 甲, 王伟 5.
     static void seed() {
         Database db(QStringLiteral("seed"));
-        db.open(Paths::databaseFile());
+        db.open(Paths::database());
         MasterDataStore store(db);
         for (const char* n : {"甲", "乙", "丙", "王伟", "王伟"}) {
             StaffRecord s;
@@ -41,14 +41,14 @@ class SchedulingTest : public QObject {
     }
     static void saveMonth(int postId, int year, int month, const QList<int>& staffIds) {
         Database db(QStringLiteral("seedMonth"));
-        db.open(Paths::databaseFile());
+        db.open(Paths::database());
         DutyStore store(db);
         bool already = false;
         QVERIFY(store.saveMonth(postId, year, month, staffIds, &already));
     }
     static QVariant dbValue(const QString& sql) {
         Database db(QStringLiteral("check"));
-        db.open(Paths::databaseFile());
+        db.open(Paths::database());
         return db.value(sql);
     }
     static int savedPerson(int postId, const QString& date) {
@@ -59,7 +59,7 @@ class SchedulingTest : public QObject {
     }
     static bool dbExec(const QString& sql) {
         Database db(QStringLiteral("change"));
-        return db.open(Paths::databaseFile()) && db.exec(sql);
+        return db.open(Paths::database()) && db.exec(sql);
     }
     static int recordCount() { return dbValue(QStringLiteral("SELECT count(*) FROM 值班表")).toInt(); }
     static bool pick(QComboBox* box, const QString& text) { return chooseInCombo(box, box->findText(text)); }
@@ -252,7 +252,7 @@ private slots:
         QCOMPARE(p.grid->rowCount(), 33);
         {
             Database db(QStringLiteral("reorder"));
-            db.open(Paths::databaseFile());
+            db.open(Paths::database());
             QVERIFY(MasterDataStore(db).saveRotation(2, QStringLiteral("王伟→甲"), QStringLiteral("4→1")));
         }
         click(p.page, QStringLiteral("按钮_保存排班记录"));

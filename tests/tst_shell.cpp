@@ -162,7 +162,7 @@ private slots:
         Clock::setToday(QDate(2027, 1, 5));
         auto seed = [](const QString& sql) {
             Database db(QStringLiteral("seed"));
-            db.open(Paths::databaseFile());
+            db.open(Paths::database());
             QVERIFY2(db.exec(sql), qPrintable(db.lastError()));
         };
         seed(QStringLiteral("INSERT INTO 人员信息 (ID,姓名) VALUES (1,'张三'),(2,'李四')"));
@@ -271,7 +271,7 @@ private slots:
         TestEnv env;
         {
             Database db(QStringLiteral("seed"));
-            QVERIFY(db.open(Paths::databaseFile()));
+            QVERIFY(db.open(Paths::database()));
             QVERIFY(db.exec(QStringLiteral("INSERT INTO 人员信息 (ID,姓名) VALUES (1,'张三')")));
             QVERIFY(db.exec(QStringLiteral("INSERT INTO 值班表 (日期,值班岗位ID,人员信息ID) VALUES "
                                            "('2026-11-05',1,1),('2026-12-05',1,1),('2026-12-06',2,1)")));

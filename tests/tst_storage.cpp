@@ -28,7 +28,7 @@ private slots:
         TestEnv env;
         QVERIFY(env.ready);
         Database db(QStringLiteral("t"));
-        QVERIFY(db.open(Paths::databaseFile()));
+        QVERIFY(db.open(Paths::database()));
         AccountStore accounts(db);
         QCOMPARE(accounts.users().size(), 1);
         const int id = accounts.users().first().first;
@@ -124,7 +124,7 @@ private slots:
     void modifyStaffIsAllOrNothing() {
         TestEnv env;
         Database db(QStringLiteral("t"));
-        QVERIFY(db.open(Paths::databaseFile()));
+        QVERIFY(db.open(Paths::database()));
         MasterDataStore store(db);
         StaffRecord s;
         s.name = QStringLiteral("O'Brien");
@@ -152,7 +152,7 @@ private slots:
     void saveMonthIsAllOrNothing() {
         TestEnv env;
         Database db(QStringLiteral("t"));
-        QVERIFY(db.open(Paths::databaseFile()));
+        QVERIFY(db.open(Paths::database()));
         DutyStore duty(db);
         bool already = false;
         QVERIFY(db.exec(
@@ -176,7 +176,7 @@ private slots:
     void readOnlyDatabaseFailsTruthfully() {
         TestEnv env;
         Database db(QStringLiteral("t"));
-        QVERIFY(db.open(Paths::databaseFile()));
+        QVERIFY(db.open(Paths::database()));
         QVERIFY(db.exec(QStringLiteral("PRAGMA query_only = 1")));
         MasterDataStore store(db);
         StaffRecord s;
@@ -228,7 +228,7 @@ private slots:
         TestEnv env;
         QVERIFY(env.ready);
         Database db(QStringLiteral("t"));
-        QVERIFY(db.open(Paths::databaseFile()));
+        QVERIFY(db.open(Paths::database()));
         QVERIFY(db.exec(QStringLiteral("CREATE TABLE n (v INTEGER)")));
         for (int i = 1; i <= 5; ++i)
             QVERIFY(db.exec(QStringLiteral("INSERT INTO n (v) VALUES (?)"), {i * 10}));

@@ -71,7 +71,7 @@ QByteArray readFile(const QString& path) {
 
 void exec(const QString& sql) {
     Database db(QStringLiteral("seed"));
-    QVERIFY(db.open(Paths::databaseFile()));
+    QVERIFY(db.open(Paths::database()));
     QVERIFY2(db.exec(sql), qPrintable(db.lastError() + sql));
 }
 
@@ -226,7 +226,7 @@ private slots:
         exec(QStringLiteral("DELETE FROM 人员信息 WHERE ID=4"));
 
         Database db(QStringLiteral("today"));
-        QVERIFY(db.open(Paths::databaseFile()));
+        QVERIFY(db.open(Paths::database()));
         TodayTable table(db, context(env));
         table.setHolidayLookup(
             [](const QDate& d) { return d == QDate(2026, 3, 16) ? QStringLiteral("测试节") : QString(); });
@@ -328,7 +328,7 @@ private slots:
                             "('2026-04-01',2,1),('2026-04-02',1,1),('2026-04-30',3,1),('2026-02-28',1,1),"
                             "('2025-12-31',1,1),('2026-03-05',1,2),('2026-04-03',1,2),('2026-05-01',1,3)"));
         Database db(QStringLiteral("person"));
-        QVERIFY(db.open(Paths::databaseFile()));
+        QVERIFY(db.open(Paths::database()));
         PersonDutiesPage page(db, context(env));
         page.resize(1000, 600);
         page.placeControls(1000, 600);
@@ -468,7 +468,7 @@ private slots:
                             "('2026-04-05',3,3),('2026-04-06',1,3),('2026-04-06',2,1),('2026-03-20',1,3),"
                             "('2026-05-01',1,3)"));
         Database db(QStringLiteral("person"));
-        QVERIFY(db.open(Paths::databaseFile()));
+        QVERIFY(db.open(Paths::database()));
         PersonDutiesPage page(db, context(env));
         page.resize(1000, 600);
         page.placeControls(1000, 600);

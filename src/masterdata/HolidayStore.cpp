@@ -67,8 +67,11 @@ bool HolidayStore::markDay(const QDate& date, DayKind kind, const QString& name)
     const QString day = date.toString(Qt::ISODate);
     const bool ok = m_db.transaction([&] {
         const HolidayCalendar before = calendar(date, date);
-        return m_db.exec(QStringLiteral("INSERT OR REPLACE INTO 节假日 (日期,类别,名称) VALUES (?,?,?)"),
-                         {day, kindText(kind), trimmed}) &&
+        return m_db.exec(
+                   QStringLiteral(
+                       "INSERT INTO 节假日 (日期,类别,名称) VALUES (?,?,?) ON CONFLICT (日期) DO UPDATE "
+                       "SET 类别=excluded.类别, 名称=excluded.名称"),
+                   {day, kindText(kind), trimmed}) &&
                History::record(m_db, {QString::fromUtf8(kHistoryKind),
                                       {},
                                       day,
@@ -90,8 +93,11 @@ bool HolidayStore::clearDay(const QDate& date) {
         const HolidayCalendar before = calendar(date, date);
         wasMarked = before.kind(date) != DayKind::Ordinary;
         return wasMarked &&
-               m_db.exec(QStringLiteral("INSERT OR REPLACE INTO 节假日 (日期,类别,名称) VALUES (?,'','')"),
-                         {day}) &&
+               m_db.exec(
+                   QStringLiteral(
+                       "INSERT INTO 节假日 (日期,类别,名称) VALUES (?,'','') ON CONFLICT (日期) DO UPDATE "
+                       "SET 类别='', 名称=''"),
+                   {day}) &&
                History::record(m_db, {QString::fromUtf8(kHistoryKind),
                                       {},
                                       day,

@@ -73,11 +73,13 @@ bool LeaveStore::write(LeaveEntry* entry, QString* refused) {
             return false;
         QString change;
         if (entry->id == 0) {
-            if (!m_db.exec(
-                    QStringLiteral("INSERT INTO 请假 (人员信息ID,开始,结束,类别,备注) VALUES (?,?,?,?,?)"),
-                    {entry->personId, iso(entry->from), iso(entry->to), entry->kind, entry->note}))
+            const QVariant id = m_db.value(
+                QStringLiteral(
+                    "INSERT INTO 请假 (人员信息ID,开始,结束,类别,备注) VALUES (?,?,?,?,?) RETURNING ID"),
+                {entry->personId, iso(entry->from), iso(entry->to), entry->kind, entry->note});
+            if (!id.isValid())
                 return false;
-            entry->id = m_db.value(QStringLiteral("SELECT last_insert_rowid()")).toInt();
+            entry->id = id.toInt();
             change = QStringLiteral("新增 ") + LeaveRules::historyText(*entry);
         } else {
             const QList<LeaveEntry> was = byId(entry->id);
@@ -89,7 +91,7 @@ bool LeaveStore::write(LeaveEntry* entry, QString* refused) {
                     QStringLiteral("UPDATE 请假 SET 人员信息ID=?,开始=?,结束=?,类别=?,备注=? WHERE ID=?"),
                     {entry->personId, iso(entry->from), iso(entry->to), entry->kind, entry->note,
                      entry->id}) ||
-                m_db.value(QStringLiteral("SELECT changes()")).toInt() != 1)
+                m_db.changes() != 1)
                 return false;
             change = LeaveRules::historyText(was.first()) + QStringLiteral(" → ") +
                      LeaveRules::historyText(*entry);
@@ -104,7 +106,7 @@ bool LeaveStore::remove(int id) {
     return m_db.transaction([&] {
         const QList<LeaveEntry> was = byId(id);
         if (was.isEmpty() || !m_db.exec(QStringLiteral("DELETE FROM 请假 WHERE ID=?"), {id}) ||
-            m_db.value(QStringLiteral("SELECT changes()")).toInt() != 1)
+            m_db.changes() != 1)
             return false;
         return History::record(
             m_db, {QStringLiteral("请假"), QString(), iso(was.first().from), was.first().personName,

@@ -88,14 +88,15 @@ QString MasterDataStore::postIdsOf(int staffId) {
 bool MasterDataStore::addStaff(const StaffRecord& s, int* newId) {
     int id = 0;
     const bool ok = m_db.transaction([&] {
-        if (!m_db.exec(
-                QStringLiteral(
-                    "INSERT INTO 人员信息 (姓名,职称,职务,系数,固定补贴,奖金分配,是否值班,值班岗位,停用) "
-                    "VALUES (?,?,?,?,?,?,?,?,?)"),
-                {s.name, s.title, s.duty, s.coefficient, s.allowance, int(s.bonus), int(s.onDuty), s.postIds,
-                 int(s.disabled)}))
+        const QVariant added = m_db.value(
+            QStringLiteral(
+                "INSERT INTO 人员信息 (姓名,职称,职务,系数,固定补贴,奖金分配,是否值班,值班岗位,停用) "
+                "VALUES (?,?,?,?,?,?,?,?,?) RETURNING ID"),
+            {s.name, s.title, s.duty, s.coefficient, s.allowance, int(s.bonus), int(s.onDuty), s.postIds,
+             int(s.disabled)});
+        if (!added.isValid())
             return false;
-        id = m_db.value(QStringLiteral("SELECT last_insert_rowid()")).toInt();
+        id = added.toInt();
         return History::record(
             m_db,
             {QStringLiteral("新增人员"), {}, {}, s.name, StaffHistory::describe(s, postNames(m_db)), {}});
@@ -122,7 +123,7 @@ bool MasterDataStore::modifyStaff(const StaffRecord& s, const QString& oldPostId
                                       "是否值班=?,值班岗位=?,停用=? WHERE ID=?"),
                        {s.name, s.duty, s.title, s.coefficient, s.allowance, int(s.bonus), int(s.onDuty),
                         s.postIds, int(s.disabled), s.id}) ||
-            m_db.value(QStringLiteral("SELECT changes()")).toInt() != 1)
+            m_db.changes() != 1)
             return false;
         const QHash<int, QString> names = postNames(m_db);
         QString change = StaffHistory::changed(*before, s, names);
@@ -151,7 +152,7 @@ bool MasterDataStore::deleteStaff(int staffId) {
         if (!m_db.exec(QStringLiteral("DELETE FROM 人员信息 WHERE ID=? AND NOT EXISTS "
                                       "(SELECT 1 FROM 值班表 WHERE 人员信息ID=?)"),
                        {staffId, staffId}) ||
-            m_db.value(QStringLiteral("SELECT changes()")).toInt() != 1)
+            m_db.changes() != 1)
             return false;
         return History::record(m_db, {QStringLiteral("删除人员"),
                                       {},
@@ -205,7 +206,7 @@ bool MasterDataStore::updatePost(const PostRecord& p, const std::optional<PostRe
                 QStringLiteral("UPDATE 值班岗位 SET 值班岗位=?,值班费用=?,奖金提取=?,启用否=?,注意事项=?,"
                                "排班规律=? WHERE ID=?"),
                 {p.name, p.fee, p.bonus, int(p.enabled), p.notes, int(p.pattern), p.id}) ||
-            m_db.value(QStringLiteral("SELECT changes()")).toInt() != 1)
+            m_db.changes() != 1)
             return false;
         const QString change = PostChange::text(before, p);
         return change.isEmpty() || History::record(m_db, {QStringLiteral("修改岗位"), p.name, QString(),

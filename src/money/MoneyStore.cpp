@@ -20,15 +20,15 @@ QHash<int, QString> MoneyStore::staffNames() {
 }
 
 QHash<int, QString> MoneyStore::staffNames(const QList<DutyCount>& counts) {
-    // The IDs go in as one bound JSON array; SQLite then seeks each person by primary key.
-    QStringList ids;
+    // Each person is sought by primary key, once.
+    QVariantList ids;
     for (const DutyCount& c : counts)
-        if (ids.isEmpty() || ids.last() != QString::number(c.personId))
-            ids << QString::number(c.personId);
+        if (ids.isEmpty() || ids.last().toInt() != c.personId)
+            ids << c.personId;
     QHash<int, QString> out;
-    Database::Rows q = m_db.select(
-        QStringLiteral("SELECT ID,姓名 FROM 人员信息 WHERE ID IN (SELECT value FROM json_each(?))"),
-        {QLatin1Char('[') + ids.join(QLatin1Char(',')) + QLatin1Char(']')});
+    Database::Rows q = m_db.select(QStringLiteral("SELECT ID,姓名 FROM 人员信息 WHERE ID IN ") +
+                                       Database::placeholders(ids.size()),
+                                   ids);
     while (q.next())
         out.insert(q.value(0).toInt(), q.value(1).toString());
     return out;
@@ -54,25 +54,24 @@ QList<BonusStaff> MoneyStore::bonusStaff() {
 
 QList<DutyDayGroup> MoneyStore::dutyDayGroups(const QDate& from, const QDate& to, int postId,
                                               const QList<QDate>& marked) {
-    QStringList days;
+    QVariantList days;
     for (const QDate& d : marked)
-        days << QLatin1Char('"') + d.toString(Qt::ISODate) + QLatin1Char('"');
+        days << d.toString(Qt::ISODate);
     const QString post = postId != 0 ? QStringLiteral(" AND 值班岗位ID=?") : QString();
     // Every duty by weekday, then the few marked days by date. Asking each row whether its day is marked
     // would cost more than the whole grouping; the marked days are found through the date index instead.
     const QString sql =
-        QStringLiteral(
-            "SELECT 人员信息ID,'',CAST(strftime('%w',日期) AS INTEGER),count(*) FROM 值班表 "
-            "WHERE 日期 BETWEEN ? AND ?%1 GROUP BY 1,3 UNION ALL "
-            "SELECT 人员信息ID,日期,CAST(strftime('%w',日期) AS INTEGER),count(*) FROM 值班表 "
-            "WHERE 日期 IN (SELECT value FROM json_each(?)) AND 日期 BETWEEN ? AND ?%1 GROUP BY 1,2")
-            .arg(post);
+        QStringLiteral("SELECT 人员信息ID,'',%2,count(*) FROM 值班表 "
+                       "WHERE 日期 BETWEEN ? AND ?%1 GROUP BY 1,3 UNION ALL "
+                       "SELECT 人员信息ID,日期,%2,count(*) FROM 值班表 "
+                       "WHERE 日期 IN %3 AND 日期 BETWEEN ? AND ?%1 GROUP BY 1,2,3")
+            .arg(post, m_db.weekdayOf(QStringLiteral("日期")), Database::placeholders(days.size()));
     const QString first = from.toString(Qt::ISODate);
     const QString last = to.toString(Qt::ISODate);
     QVariantList binds = {first, last};
     if (postId != 0)
         binds << postId;
-    binds << QLatin1Char('[') + days.join(QLatin1Char(',')) + QLatin1Char(']') << first << last;
+    binds << days << first << last;
     if (postId != 0)
         binds << postId;
     QList<DutyDayGroup> out;
@@ -81,7 +80,7 @@ QList<DutyDayGroup> MoneyStore::dutyDayGroups(const QDate& from, const QDate& to
         DutyDayGroup g;
         g.personId = q.value(0).toInt();
         g.markedDate = QDate::fromString(q.value(1).toString(), Qt::ISODate);
-        const int sundayFirst = q.value(2).toInt(); // SQLite counts 0 for Sunday
+        const int sundayFirst = q.value(2).toInt(); // 0 for Sunday on both engines
         g.weekday = sundayFirst == 0 ? 7 : sundayFirst;
         g.duties = q.value(3).toInt();
         out.append(g);

@@ -72,8 +72,11 @@ bool DutyStore::saveMonth(int postId, int year, int month, const QList<int>& sta
         for (int i = 0; i < staffIds.size(); ++i)
             if (staffIds[i] != 0 &&
                 !m_db.exec(QStringLiteral("INSERT INTO 值班表 (日期,值班岗位ID,人员信息ID) VALUES (?,?,?)"),
-                           {iso(QDate(year, month, i + 1)), postId, staffIds[i]}))
+                           {iso(QDate(year, month, i + 1)), postId, staffIds[i]})) {
+                // Another computer saved a day of this month while this one was being saved.
+                *alreadySaved = m_db.duplicateKey();
                 return false;
+            }
         const int days = int(staffIds.size() - staffIds.count(0));
         const QString post = postName(m_db, postId);
         return History::record(m_db, {QStringLiteral("保存排班"),
@@ -151,7 +154,7 @@ bool DutyStore::updateDayPerson(int postId, const QDate& date, int staffId, cons
         // Only a change that reached a record counts as done.
         if (!m_db.exec(QStringLiteral("UPDATE 值班表 SET 人员信息ID=? WHERE 值班岗位ID=? AND 日期=?"),
                        {staffId, postId, iso(date)}) ||
-            m_db.value(QStringLiteral("SELECT changes()")).toInt() != 1)
+            m_db.changes() != 1)
             return false;
         const QString post = postName(m_db, postId);
         const QString from = staffName(m_db, before);
@@ -175,7 +178,7 @@ bool DutyStore::deleteMonth(int postId, int year, int month) {
         if (!m_db.exec(QStringLiteral("DELETE FROM 值班表 WHERE 值班岗位ID=? AND 日期 BETWEEN ? AND ?"),
                        {postId, monthFirst(year, month), monthLast(year, month)}))
             return false;
-        const int days = m_db.value(QStringLiteral("SELECT changes()")).toInt();
+        const int days = m_db.changes();
         if (days == 0)
             return false;
         const QString post = postName(m_db, postId);
@@ -259,10 +262,8 @@ bool DutyStore::applyWrites(const QList<DutyWrite>& writes, SaveClash* clash) {
             if (m_db.exec(QStringLiteral("INSERT INTO 值班表 (日期,值班岗位ID,人员信息ID) VALUES (?,?,?)"),
                           {iso(w.date), w.postId, w.staffId}))
                 continue;
-            // The statement alone failed; the transaction still reads what the other window saved.
-            if (m_db.value(QStringLiteral("SELECT count(*) FROM 值班表 WHERE 值班岗位ID=? AND 日期=?"),
-                           {w.postId, iso(w.date)})
-                    .toInt() > 0)
+            // The day was saved elsewhere since this sheet read it.
+            if (m_db.duplicateKey())
                 *clash = {w.postId, w.date, true};
             return false;
         }
@@ -270,7 +271,7 @@ bool DutyStore::applyWrites(const QList<DutyWrite>& writes, SaveClash* clash) {
                                       "人员信息ID=?"),
                        {w.staffId, w.postId, iso(w.date), w.previousStaffId}))
             return false;
-        if (m_db.value(QStringLiteral("SELECT changes()")).toInt() != 1) {
+        if (m_db.changes() != 1) {
             *clash = {w.postId, w.date, false};
             return false;
         }

@@ -67,7 +67,8 @@ QList<UserAccount> AccountStore::accounts() {
     QList<UserAccount> out;
     Database::Rows q = m_db.select(QStringLiteral("SELECT ID,用户,权限 FROM 用户名称及权限 ORDER BY ID"));
     while (q.next())
-        out.append({q.value(0).toInt(), q.value(1).toString(), q.value(2).toString() == AccountRules::kAdministrator});
+        out.append({q.value(0).toInt(), q.value(1).toString(),
+                    q.value(2).toString() == AccountRules::kAdministrator});
     return out;
 }
 
@@ -81,7 +82,8 @@ std::optional<UserAccount> AccountStore::account(int userId) {
 }
 
 std::optional<UserAccount> AccountStore::accountNamed(const QString& name) {
-    const QVariant id = m_db.value(QStringLiteral("SELECT ID FROM 用户名称及权限 WHERE 用户=? ORDER BY ID"), {name});
+    const QVariant id =
+        m_db.value(QStringLiteral("SELECT ID FROM 用户名称及权限 WHERE 用户=? ORDER BY ID"), {name});
     return id.isValid() ? account(id.toInt()) : std::nullopt;
 }
 
@@ -97,7 +99,8 @@ bool AccountStore::refuse(const QString& why) {
 
 int AccountStore::administrators() {
     return m_db
-        .value(QStringLiteral("SELECT count(*) FROM 用户名称及权限 WHERE 权限=?"), {AccountRules::kAdministrator})
+        .value(QStringLiteral("SELECT count(*) FROM 用户名称及权限 WHERE 权限=?"),
+               {AccountRules::kAdministrator})
         .toInt();
 }
 
@@ -116,7 +119,7 @@ bool AccountStore::storePassword(const UserAccount& user, const QString& hash, c
             binds << expectedOldHash;
         if (!m_db.exec(sql, binds))
             return false;
-        if (m_db.value(QStringLiteral("SELECT changes()")).toInt() != 1) {
+        if (m_db.changes() != 1) {
             m_error = QStringLiteral("用户“%1”的密码已在别处修改，请重新输入").arg(user.name);
             return false;
         }
@@ -158,15 +161,20 @@ bool AccountStore::addUser(const QString& rawName, const QString& password, cons
         return refuse(QStringLiteral("密码无法加密保存"));
     const bool ok = m_db.transaction([&] {
         // Names tell users apart on the login window and in the change history.
-        if (m_db.value(QStringLiteral("SELECT count(*) FROM 用户名称及权限 WHERE 用户=?"), {name}).toInt() > 0) {
+        if (m_db.value(QStringLiteral("SELECT count(*) FROM 用户名称及权限 WHERE 用户=?"), {name}).toInt() >
+            0) {
             m_error = QStringLiteral("用户“%1”已经存在").arg(name);
             return false;
         }
         return m_db.exec(QStringLiteral("INSERT INTO 用户名称及权限 (用户,密码,权限) VALUES (?,?,?)"),
                          {name, hash, roleText(administrator)}) &&
-               History::record(m_db, HistoryEntry{QStringLiteral("用户管理"), {}, {}, name,
-                                                  QStringLiteral("新增用户“%1”（%2）").arg(name, roleText(administrator)),
-                                                  {}});
+               History::record(
+                   m_db, HistoryEntry{QStringLiteral("用户管理"),
+                                      {},
+                                      {},
+                                      name,
+                                      QStringLiteral("新增用户“%1”（%2）").arg(name, roleText(administrator)),
+                                      {}});
     });
     if (!ok && m_error.isEmpty())
         m_error = m_db.lastError();
@@ -203,7 +211,10 @@ bool AccountStore::setAdministrator(int userId, bool administrator) {
         }
         return m_db.exec(QStringLiteral("UPDATE 用户名称及权限 SET 权限=? WHERE ID=?"),
                          {roleText(administrator), userId}) &&
-               History::record(m_db, HistoryEntry{QStringLiteral("用户管理"), {}, {}, user->name,
+               History::record(m_db, HistoryEntry{QStringLiteral("用户管理"),
+                                                  {},
+                                                  {},
+                                                  user->name,
                                                   QStringLiteral("用户“%1”权限：%2 → %3")
                                                       .arg(user->name, roleText(user->administrator),
                                                            roleText(administrator)),
@@ -228,10 +239,15 @@ bool AccountStore::removeUser(int userId) {
         }
         return m_db.exec(QStringLiteral("DELETE FROM 用户名称及权限 WHERE ID=?"), {userId}) &&
                m_db.exec(QStringLiteral("DELETE FROM 登录失败 WHERE 用户ID=?"), {userId}) &&
-               History::record(m_db, HistoryEntry{QStringLiteral("用户管理"), {}, {}, user->name,
-                                                  QStringLiteral("删除用户“%1”（%2）")
-                                                      .arg(user->name, roleText(user->administrator)),
-                                                  {}});
+               History::record(
+                   m_db,
+                   HistoryEntry{
+                       QStringLiteral("用户管理"),
+                       {},
+                       {},
+                       user->name,
+                       QStringLiteral("删除用户“%1”（%2）").arg(user->name, roleText(user->administrator)),
+                       {}});
     });
     if (!ok && m_error.isEmpty())
         m_error = m_db.lastError();
@@ -247,9 +263,11 @@ LoginFailures AccountStore::failures(int userId) {
 }
 
 void AccountStore::recordFailure(int userId, const QDateTime& at) {
-    m_db.exec(QStringLiteral("INSERT INTO 登录失败 (用户ID,连续次数,最后时间) VALUES (?,1,?) "
-                             "ON CONFLICT(用户ID) DO UPDATE SET 连续次数=连续次数+1, 最后时间=excluded.最后时间"),
-              {userId, at.toString(kTimeFormat)});
+    m_db.exec(
+        QStringLiteral(
+            "INSERT INTO 登录失败 (用户ID,连续次数,最后时间) VALUES (?,1,?) "
+            "ON CONFLICT(用户ID) DO UPDATE SET 连续次数=登录失败.连续次数+1, 最后时间=excluded.最后时间"),
+        {userId, at.toString(kTimeFormat)});
 }
 
 void AccountStore::clearFailures(int userId) {

@@ -1,22 +1,44 @@
 #include "Database.h"
 
+#include "DatabaseSettings.h"
+
 #include <QAtomicInt>
+#include <QMutex>
 #include <QSqlError>
 #include <QSysInfo>
 
 namespace {
 QAtomicInt g_counter;
 std::function<void(const QString&)> g_busyNotice;
+QMutex g_passwordsMutex;
+QHash<QString, QString> g_passwords;
 
-// SQLite's primary result codes for a file another program has locked.
-bool isBusy(const QSqlError& e) {
+// The two engines name their failures differently: SQLite by result code, PostgreSQL by SQLSTATE.
+// Another program holds the data: SQLite's BUSY and LOCKED; the server's lock timeout, and the
+// serialization failure and deadlock that ask the client to try again.
+bool isBusy(Database::Engine engine, const QSqlError& e) {
+    if (engine == Database::Engine::Postgres) {
+        const QString state = e.nativeErrorCode();
+        return state == QStringLiteral("55P03") || state == QStringLiteral("40001") ||
+               state == QStringLiteral("40P01");
+    }
     const int code = e.nativeErrorCode().toInt() & 0xff;
     return code == 5 || code == 6;
 }
 
-// SQLITE_READONLY: a view-only connection asked to write, or a file the program may not write.
-bool isReadOnly(const QSqlError& e) {
+// A connection that may not write asked to: SQLITE_READONLY, or a read-only transaction on the server.
+bool isReadOnly(Database::Engine engine, const QSqlError& e) {
+    if (engine == Database::Engine::Postgres)
+        return e.nativeErrorCode() == QStringLiteral("25006");
     return (e.nativeErrorCode().toInt() & 0xff) == 8;
+}
+
+// A second row with the same unique key: SQLITE_CONSTRAINT_UNIQUE or _PRIMARYKEY, or unique_violation.
+bool isDuplicate(Database::Engine engine, const QSqlError& e) {
+    if (engine == Database::Engine::Postgres)
+        return e.nativeErrorCode() == QStringLiteral("23505");
+    const int code = e.nativeErrorCode().toInt();
+    return code == 2067 || code == 1555;
 }
 } // namespace
 
@@ -41,7 +63,53 @@ Database::~Database() {
         QSqlDatabase::removeDatabase(m_name);
 }
 
-bool Database::open(const QString& file) {
+void Database::setServerPassword(const QString& location, const QString& password) {
+    QMutexLocker lock(&g_passwordsMutex);
+    g_passwords.insert(location, password);
+}
+
+bool Database::openServer(const QString& location) {
+    m_engine = Engine::Postgres;
+    const DatabaseSettings s = DatabaseSettings::fromLocation(location);
+    QSqlDatabase db = QSqlDatabase::contains(m_name)
+                          ? QSqlDatabase::database(m_name, false)
+                          : QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_name);
+    if (!db.isValid()) {
+        m_lastError = QStringLiteral("本机缺少连接 PostgreSQL 的组件（Qt 的 QPSQL 驱动）");
+        return false;
+    }
+    db.setHostName(s.host);
+    db.setPort(s.port);
+    db.setDatabaseName(s.name);
+    db.setUserName(s.user);
+    {
+        QMutexLocker lock(&g_passwordsMutex);
+        db.setPassword(g_passwords.value(location));
+    }
+    db.setConnectOptions(QStringLiteral("connect_timeout=5;application_name=zbgl"));
+    if (!db.open()) {
+        const QString text = db.lastError().databaseText().trimmed();
+        m_needsPassword = text.contains(QStringLiteral("password"), Qt::CaseInsensitive);
+        m_lastError = text.isEmpty() ? db.lastError().text() : text;
+        return false;
+    }
+    // A write that meets another computer's write waits for it, as long as on the local file and no longer.
+    QSqlQuery setup(db);
+    if (!setup.exec(QStringLiteral("SET lock_timeout = '3s'"))) {
+        m_lastError = setup.lastError().text();
+        db.close();
+        return false;
+    }
+    return true;
+}
+
+bool Database::open(const QString& location) {
+    m_location = location;
+    m_needsPassword = false;
+    if (DatabaseSettings::isServerLocation(location))
+        return openServer(location);
+    m_engine = Engine::Sqlite;
+    const QString& file = location;
     QSqlDatabase db = QSqlDatabase::contains(m_name)
                           ? QSqlDatabase::database(m_name, false)
                           : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
@@ -60,7 +128,9 @@ bool Database::open(const AppContext& context) {
     m_viewOnly = context.viewOnly;
     if (!open(context.databaseFile))
         return false;
-    if (m_viewOnly && !exec(QStringLiteral("PRAGMA query_only = ON"))) {
+    if (m_viewOnly &&
+        !exec(onServer() ? QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY")
+                         : QStringLiteral("PRAGMA query_only = ON"))) {
         handle().close();
         return false;
     }
@@ -69,6 +139,21 @@ bool Database::open(const AppContext& context) {
 
 bool Database::isOpen() const {
     return QSqlDatabase::contains(m_name) && QSqlDatabase::database(m_name, false).isOpen();
+}
+
+QString Database::placeholders(qsizetype n) {
+    if (n == 0)
+        return QStringLiteral("(NULL)");
+    QString out = QStringLiteral("(?");
+    out.reserve(2 * n + 1);
+    for (qsizetype i = 1; i < n; ++i)
+        out += QStringLiteral(",?");
+    return out + QLatin1Char(')');
+}
+
+QString Database::weekdayOf(const QString& column) const {
+    return onServer() ? QStringLiteral("CAST(EXTRACT(DOW FROM CAST(%1 AS DATE)) AS INTEGER)").arg(column)
+                      : QStringLiteral("CAST(strftime('%w',%1) AS INTEGER)").arg(column);
 }
 
 QSqlDatabase Database::handle() const {
@@ -87,7 +172,9 @@ std::shared_ptr<QSqlQuery> Database::prepared(const QString& sql) {
         return *it;
     }
     auto q = std::make_shared<QSqlQuery>(handle());
-    q->setForwardOnly(true);
+    // The server's driver reads a forward-only query row by row off the connection, and loses those rows
+    // when another statement runs meanwhile; there each result is read whole when it arrives.
+    q->setForwardOnly(!onServer());
     if (!q->prepare(sql)) {
         failed(q->lastError());
         return nullptr;
@@ -106,10 +193,13 @@ bool Database::run(QSqlQuery& q, const QVariantList& binds) {
         else
             q.bindValue(i, v);
     }
+    m_changes = 0;
+    m_duplicate = false;
     if (!q.exec()) {
         failed(q.lastError());
         return false;
     }
+    m_changes = q.numRowsAffected();
     m_busySpell = false;
     return true;
 }
@@ -117,11 +207,12 @@ bool Database::run(QSqlQuery& q, const QVariantList& binds) {
 // A locked file must not look like an empty department: the user is told, once until the file is free
 // again, and lastError() says the same.
 void Database::failed(const QSqlError& error) {
-    if (m_viewOnly && isReadOnly(error)) {
+    m_duplicate = isDuplicate(m_engine, error);
+    if (m_viewOnly && isReadOnly(m_engine, error)) {
         m_lastError = kViewOnlyText;
         return;
     }
-    if (!isBusy(error)) {
+    if (!isBusy(m_engine, error)) {
         m_lastError = error.text();
         return;
     }
@@ -148,6 +239,23 @@ QVariant Database::value(const QString& sql, const QVariantList& binds) {
 }
 
 bool Database::exec(const QString& sql, const QVariantList& binds) {
+    // The server prepares only queries and row changes; a statement without values (a table created, a
+    // setting) runs as it is.
+    if (onServer() && binds.isEmpty()) {
+        if (!isOpen()) {
+            m_lastError = QStringLiteral("数据库没有打开");
+            return false;
+        }
+        QSqlQuery q(handle());
+        m_changes = 0;
+        m_duplicate = false;
+        if (!q.exec(sql)) {
+            failed(q.lastError());
+            return false;
+        }
+        m_changes = q.numRowsAffected();
+        return true;
+    }
     const std::shared_ptr<QSqlQuery> q = prepared(sql);
     if (!q || !run(*q, binds))
         return false;
@@ -155,8 +263,9 @@ bool Database::exec(const QString& sql, const QVariantList& binds) {
     return true;
 }
 
-// IMMEDIATE takes the write lock at the start, so a write that meets another program's write waits for it
-// (within the busy timeout) instead of failing at once when it turns from reading to writing.
+// On the local file, IMMEDIATE takes the write lock at the start, so a write that meets another program's
+// write waits for it (within the busy timeout) instead of failing at once when it turns from reading to
+// writing. The server locks the rows a transaction writes and checks unique keys at each statement.
 bool Database::transaction(const std::function<bool()>& work) {
     if (!isOpen()) {
         m_lastError = QStringLiteral("数据库没有打开");
@@ -164,7 +273,9 @@ bool Database::transaction(const std::function<bool()>& work) {
     }
     QSqlQuery control(handle());
     const bool nested = m_depth > 0;
-    if (!control.exec(nested ? QStringLiteral("SAVEPOINT nested") : QStringLiteral("BEGIN IMMEDIATE"))) {
+    if (!control.exec(nested       ? QStringLiteral("SAVEPOINT nested")
+                      : onServer() ? QStringLiteral("BEGIN")
+                                   : QStringLiteral("BEGIN IMMEDIATE"))) {
         failed(control.lastError());
         return false;
     }

@@ -11,8 +11,10 @@
 #include <memory>
 #include <utility>
 
-// One named SQLite connection, owned by one window and closed with it. Every statement takes its values as
-// bound parameters; nothing a user typed is ever pasted into SQL text.
+// One named connection, owned by one window and closed with it: to the local SQLite file, or to the
+// department's PostgreSQL server (DatabaseSettings). Every statement takes its values as bound parameters;
+// nothing a user typed is ever pasted into SQL text. The stores' SQL is the same on both; where the two
+// engines must differ, Schema and Dialect say so in one place.
 class Database {
 public:
     explicit Database(const QString& owner);
@@ -20,7 +22,16 @@ public:
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
-    bool open(const QString& file);
+    enum class Engine { Sqlite, Postgres };
+    // A file path opens that SQLite file; "postgresql://user@host:port/name" connects to that server.
+    bool open(const QString& location);
+    Engine engine() const { return m_engine; }
+    bool onServer() const { return m_engine == Engine::Postgres; }
+    // The password for a server, kept in this process's memory only: never written to a file or shown.
+    // Without one, libpq looks in PGPASSWORD and ~/.pgpass.
+    static void setServerPassword(const QString& location, const QString& password);
+    // True when the last failure was the server asking for a password it was not given (or a wrong one).
+    bool needsPassword() const { return m_needsPassword; }
     // Opens the session's database file as the session's user: the change history names that user and
     // computer, and a view-only session's connection refuses every write (SQLite's query_only).
     bool open(const AppContext& context);
@@ -69,6 +80,11 @@ public:
     // The first column of the first row, or an invalid QVariant.
     QVariant value(const QString& sql, const QVariantList& binds = {});
     bool exec(const QString& sql, const QVariantList& binds = {});
+    // The rows the last exec() inserted, changed or deleted.
+    int changes() const { return m_changes; }
+    // The last failure was a second row with the same unique key (say, a post's day saved by another
+    // computer a moment before).
+    bool duplicateKey() const { return m_duplicate; }
     // Runs work inside one transaction: committed when it returns true, rolled back otherwise. Called from
     // inside another transaction's work, it becomes a savepoint of that one: its own failure undoes only
     // its own statements, and nothing is stored before the outer transaction commits.
@@ -79,6 +95,11 @@ public:
         m_lastError = why;
         return false;
     }
+
+    // "(?,?,?)" for a list of n bound values; "(NULL)", which matches nothing, for none.
+    static QString placeholders(qsizetype n);
+    // The weekday of a date column as a number, 0 for Sunday.
+    QString weekdayOf(const QString& column) const;
 
     QSqlDatabase handle() const;
 
@@ -91,8 +112,14 @@ private:
     void failed(const QSqlError& error);
     std::shared_ptr<QSqlQuery> prepared(const QString& sql);
     bool run(QSqlQuery& q, const QVariantList& binds);
+    bool openServer(const QString& location);
     QString m_name;
+    QString m_location;
     QString m_lastError;
+    Engine m_engine = Engine::Sqlite;
+    int m_changes = 0;
+    bool m_duplicate = false;
+    bool m_needsPassword = false;
     QString m_actor;
     QString m_computer;
     bool m_viewOnly = false;

@@ -146,7 +146,8 @@ bool seed(Database& db, QString* error) {
         return false;
     }
     for (const HolidayFileRow& r : rows) {
-        if (!db.exec(QStringLiteral("INSERT OR IGNORE INTO 节假日 (日期,类别,名称) VALUES (?,?,?)"),
+        if (!db.exec(QStringLiteral(
+                         "INSERT INTO 节假日 (日期,类别,名称) VALUES (?,?,?) ON CONFLICT (日期) DO NOTHING"),
                      {r.date.toString(Qt::ISODate), r.kind, r.name})) {
             *error = db.lastError();
             return false;

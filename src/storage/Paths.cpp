@@ -1,5 +1,7 @@
 #include "Paths.h"
 
+#include "DatabaseSettings.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -35,6 +37,13 @@ QString runDir() {
 }
 QString databaseFile() {
     return QDir(runDir()).filePath(kDatabase);
+}
+QString databaseIni() {
+    return QDir(runDir()).filePath(QStringLiteral("database.ini"));
+}
+QString database() {
+    QString problem;
+    return DatabaseSettingsFile::read(databaseIni(), &problem).location(databaseFile());
 }
 QString iniFile() {
     return QDir(runDir()).filePath(QStringLiteral("ljpz.ini"));

@@ -7,6 +7,11 @@ namespace Paths {
 void setRunDir(const QString& dir);
 QString runDir();
 QString databaseFile();
+// database.ini beside ljpz.ini: where the data lives when it is not the local file.
+QString databaseIni();
+// Where this data folder's data lives: the local file, or the server database.ini names (see
+// DatabaseSettings). A database.ini that cannot be used counts as absent here; main() tells the user.
+QString database();
 QString iniFile();
 QString backgroundFile();
 

@@ -6,6 +6,6 @@ namespace Schema {
 constexpr int currentVersion = 3;
 // True when the file at path is ready for use. On false, error says in plain words what is wrong with it;
 // an existing file that is not ours, unreadable or newer than this program is never changed.
-bool prepare(const QString& path, QString* error);
+bool prepare(const QString& location, QString* error);
 QString hashPassword(const QString& password);
 } // namespace Schema
