@@ -225,7 +225,7 @@ RotationRecord MasterDataStore::rotation(int postId) {
 QList<QPair<int, QString>> MasterDataStore::staffOfPost(int postId) {
     QList<QPair<int, QString>> out;
     Database::Rows q =
-        m_db.select(QStringLiteral("SELECT ID,姓名 FROM 人员信息 WHERE instr(值班岗位,?)>0 ORDER BY ID"),
+        m_db.select(QStringLiteral("SELECT ID,姓名 FROM 人员信息 WHERE 值班岗位 LIKE ('%' || ? || '%') ORDER BY ID"),
                     {QString::number(postId)});
     while (q.next())
         out.append({q.value(0).toInt(), q.value(1).toString()});
