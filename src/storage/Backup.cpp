@@ -1,7 +1,10 @@
 #include "Backup.h"
 
+#include "DataTransfer.h"
 #include "Database.h"
+#include "DatabaseSettings.h"
 #include "History.h"
+#include "Paths.h"
 #include "Schema.h"
 
 #include <QDir>
@@ -134,6 +137,12 @@ bool hasLeftoverJournal(const QString& database) {
 
 namespace Backup {
 bool write(const QString& database, const QString& target, QString* error) {
+    if (DatabaseSettings::isServerLocation(database)) {
+        const DataTransfer::Result copied = DataTransfer::toFile(database, target);
+        if (!copied.ok)
+            *error = copied.error;
+        return copied.ok;
+    }
     const QFileInfo targetInfo(target);
     if (targetInfo.isDir()) {
         *error = QStringLiteral("“%1”是一个文件夹").arg(native(target));
@@ -165,13 +174,8 @@ bool write(const QString& database, const QString& target, QString* error) {
             return false;
         }
     }
-    // SQLite leaves the copy in the system's cache: it must be on the disk before it takes the name.
-    if (!syncFile(temp.fileName())) {
-        *error = QStringLiteral("备份文件无法写到磁盘上");
-        return false;
-    }
     QString why;
-    if (!renameOver(temp.fileName(), target, &why)) {
+    if (!putInPlace(temp.fileName(), target, &why)) {
         *error = QStringLiteral("备份文件“%1”无法写入：%2").arg(native(target), why);
         return false;
     }
@@ -179,7 +183,18 @@ bool write(const QString& database, const QString& target, QString* error) {
 }
 
 QString folder(const QString& database) {
+    if (DatabaseSettings::isServerLocation(database))
+        return folder(Paths::databaseFile());
     return QDir(QFileInfo(database).absolutePath()).filePath(QStringLiteral("backup"));
+}
+
+bool putInPlace(const QString& finished, const QString& target, QString* error) {
+    // SQLite leaves what it wrote in the system's cache: it must be on the disk before it takes the name.
+    if (!syncFile(finished)) {
+        *error = QStringLiteral("文件无法写到磁盘上");
+        return false;
+    }
+    return renameOver(finished, target, error);
 }
 
 QString suggestedName(const QDateTime& now) {
@@ -269,6 +284,68 @@ Checked check(const QString& file) {
     return c;
 }
 
+namespace {
+QString restoreChange(const QDateTime& madeAt, const QString& chosen, const QString& safetyCopy) {
+    const QString at = madeAt.toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+    return safetyCopy.isEmpty()
+               ? QStringLiteral("恢复到 %1 的备份“%2”").arg(at, QFileInfo(chosen).fileName())
+               : QStringLiteral("恢复到 %1 的备份“%2”；恢复前的数据已备份为“%3”")
+                     .arg(at, QFileInfo(chosen).fileName(), QFileInfo(safetyCopy).fileName());
+}
+
+// The server keeps its database where it is: the checked copy's rows take the place of its rows, in one
+// transaction with the history row, so that other computers see the data before or after, never between.
+Restored restoreOnServer(const AppContext& context, const QString& chosen, const QDateTime& now, Restored r) {
+    const QString dir = folder(context.databaseFile);
+    if (!QDir().mkpath(dir)) {
+        r.error = QStringLiteral("文件夹“%1”无法创建，没有恢复，当前数据没有改动。").arg(native(dir));
+        return r;
+    }
+    // What is put in place is this copy, checked again and brought up to this program's version; the chosen
+    // file itself is never changed.
+    QTemporaryFile temp;
+    QString why;
+    if (!copyBeside(chosen, QDir(dir).filePath(QStringLiteral("恢复中") + kSuffix), temp, &why)) {
+        r.error = QStringLiteral("没有恢复，当前数据没有改动：%1").arg(why);
+        return r;
+    }
+    if (const Checked copyCheck = check(temp.fileName()); !copyCheck.ok) {
+        r.error = copyCheck.error;
+        return r;
+    }
+    if (!Schema::prepare(temp.fileName(), &why)) {
+        r.error = QStringLiteral("备份无法升级到本程序的版本（%1），没有恢复，当前数据没有改动。").arg(why);
+        return r;
+    }
+    r.safetyCopy = QDir(dir).filePath(
+        QStringLiteral("恢复前备份_%1%2").arg(now.toString(QStringLiteral("yyyy-MM-dd_HHmmss")), kSuffix));
+    if (!write(context.databaseFile, r.safetyCopy, &why)) {
+        r.error = QStringLiteral("当前数据无法先备份（%1），没有恢复，当前数据没有改动。").arg(why);
+        r.safetyCopy.clear();
+        return r;
+    }
+    Database db(QStringLiteral("restore"));
+    if (!db.open(context)) {
+        r.error = QStringLiteral("%1无法连接，没有恢复，当前数据没有改动。\n详细信息：%2")
+                      .arg(DatabaseSettings::describe(context.databaseFile), db.lastError());
+        return r;
+    }
+    const DataTransfer::Result replaced = DataTransfer::replaceServerData(temp.fileName(), db, [&] {
+        return History::record(
+            db,
+            HistoryEntry{
+                QStringLiteral("恢复数据"), {}, {}, {}, restoreChange(r.madeAt, chosen, r.safetyCopy), {}},
+            now);
+    });
+    if (!replaced.ok) {
+        r.error = QStringLiteral("没有恢复：%1").arg(replaced.error);
+        return r;
+    }
+    r.ok = true;
+    return r;
+}
+} // namespace
+
 Restored restore(const AppContext& context, const QString& chosen, const QDateTime& now) {
     Restored r;
     if (context.viewOnly) {
@@ -282,6 +359,8 @@ Restored restore(const AppContext& context, const QString& chosen, const QDateTi
         return r;
     }
     r.madeAt = chosenCheck.madeAt;
+    if (DatabaseSettings::isServerLocation(database))
+        return restoreOnServer(context, chosen, now, r);
     // What is put in place is this copy, checked again: the chosen file may change after its check.
     QTemporaryFile temp;
     QString why;
@@ -329,12 +408,7 @@ Restored restore(const AppContext& context, const QString& chosen, const QDateTi
         return r;
     }
     Database db(QStringLiteral("restore"));
-    const QString madeAt = r.madeAt.toString(QStringLiteral("yyyy-MM-dd HH:mm"));
-    const QString change =
-        r.safetyCopy.isEmpty()
-            ? QStringLiteral("恢复到 %1 的备份“%2”").arg(madeAt, QFileInfo(chosen).fileName())
-            : QStringLiteral("恢复到 %1 的备份“%2”；恢复前的数据已备份为“%3”")
-                  .arg(madeAt, QFileInfo(chosen).fileName(), QFileInfo(r.safetyCopy).fileName());
+    const QString change = restoreChange(r.madeAt, chosen, r.safetyCopy);
     if (!db.open(context) || !db.transaction([&] {
             return History::record(db, HistoryEntry{QStringLiteral("恢复数据"), {}, {}, {}, change, {}}, now);
         })) {

@@ -5,15 +5,20 @@
 #include <QDateTime>
 #include <QString>
 
-// Copies of the database file: made while windows hold the file open, checked before one is put back, and
-// put back so that the data folder holds a whole database at every moment.
+// Copies of the database: made while windows hold it open, checked before one is put back, and put back so
+// that the data folder (or the server) holds a whole database at every moment. `database` is what
+// Database::open takes: the local file, or a server location, whose copies are local files all the same.
 namespace Backup {
 // A consistent copy of the database at `database`, written to `target` as a whole or not at all (a file
 // already there is replaced only once the copy is complete). The copy is a plain database file.
 bool write(const QString& database, const QString& target, QString* error);
 
-// The folder automatic copies go to: backup/ beside the database file.
+// The folder automatic copies go to: backup/ beside the database file; for a server, backup/ beside the
+// data folder's local database file.
 QString folder(const QString& database);
+// Gives a finished file the target's name: synced to the disk, then one rename over any file of that name
+// (a reader sees the old file or the new one, never a part of either), the folder synced after it.
+bool putInPlace(const QString& finished, const QString& target, QString* error);
 // "值班数据备份_2027-01-05_1031.mdb": the name the backup dialog offers.
 QString suggestedName(const QDateTime& now);
 
@@ -39,7 +44,9 @@ Checked check(const QString& file);
 // Puts the chosen copy in place of the database. Nothing changes unless the copy passes check(); the
 // current file is first copied to backup/, then the copy replaces it by one rename, is brought up to this
 // program's version and gets its 恢复数据 history row as the context's user. Every connection to the
-// database must be closed before the call.
+// database must be closed before the call. On a server, the copy (brought up to this program's version
+// first) replaces every row of the server database in one transaction that also writes the history row;
+// other computers may stay connected.
 struct Restored {
     bool ok = false;
     QString error;
