@@ -41,6 +41,24 @@ inline bool testOnServer() {
             QSKIP("about the local database file, which a server database does not have");                   \
     } while (false)
 
+// SQL the two engines say differently, for the tests' own checks.
+// A column's texts joined in one: group_concat on the local file, string_agg on the server.
+inline QString joinedSql(const QString& expr, const QString& separator = QStringLiteral(",")) {
+    return testOnServer() ? QStringLiteral("string_agg(CAST(%1 AS TEXT), '%2')").arg(expr, separator)
+                          : QStringLiteral("group_concat(%1, '%2')").arg(expr, separator);
+}
+// A trigger named `name` that makes every insert into `table` fail with `message`, as a broken write would.
+inline QStringList refusingTriggerSql(const QString& name, const QString& table, const QString& message) {
+    if (testOnServer())
+        return {QStringLiteral("CREATE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                               "RAISE EXCEPTION '%2'; END $$")
+                    .arg(name, message),
+                QStringLiteral("CREATE TRIGGER %1 BEFORE INSERT ON %2 FOR EACH ROW EXECUTE FUNCTION %1()")
+                    .arg(name, table)};
+    return {QStringLiteral("CREATE TRIGGER %1 BEFORE INSERT ON %2 BEGIN SELECT RAISE(ABORT, '%3'); END")
+                .arg(name, table, message)};
+}
+
 // A new, empty database on the test server, dropped again when this goes.
 class ServerDatabase {
 public:

@@ -1,7 +1,7 @@
 #include "TestSupport.h"
-#include "app/LoginWindow.h"
 #include "app/AboutWindow.h"
 #include "app/DutySettingsWindow.h"
+#include "app/LoginWindow.h"
 #include "app/MainWindow.h"
 #include "masterdata/MasterDataStore.h"
 #include "masterdata/StaffWindow.h"

@@ -40,6 +40,27 @@ QByteArray digestOf(const QString& path) {
     return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
 }
 
+// What a refused write must leave as it was: the file's bytes, or on the server every row of every table.
+QByteArray stateOf(const QString& location) {
+    if (!DatabaseSettings::isServerLocation(location))
+        return digestOf(location);
+    Database db(QStringLiteral("state"));
+    if (!db.open(location))
+        return {};
+    QByteArray out;
+    for (const char* table : {"用户名称及权限", "单位名称", "人员信息", "值班岗位", "值班顺序", "值班表",
+                              "节假日", "请假", "操作记录", "登录失败"}) {
+        Database::Rows q =
+            db.select(QStringLiteral("SELECT * FROM %1 ORDER BY 1").arg(QString::fromUtf8(table)));
+        out += table;
+        while (q.next())
+            for (int i = 0; i < q.columnCount(); ++i)
+                out += q.value(i).toString().toUtf8() + '|';
+        out += '\n';
+    }
+    return out;
+}
+
 // Every row of the tables a backup must carry, as text, in a stable order.
 QStringList rowsOf(const QString& file) {
     Database db(QStringLiteral("rows"));
@@ -196,8 +217,7 @@ private slots:
         QFETCH(QString, error);
         TestEnv env;
         const QString hashBefore =
-            one(Paths::database(), QStringLiteral("SELECT 密码 FROM 用户名称及权限 WHERE ID=1"))
-                .toString();
+            one(Paths::database(), QStringLiteral("SELECT 密码 FROM 用户名称及权限 WHERE ID=1")).toString();
         AppContext c = env.context();
         Database db(QStringLiteral("t"));
         QVERIFY(db.open(c));
@@ -258,10 +278,10 @@ private slots:
         QVERIFY(store.verify(1, QStringLiteral("reset-99")));
         QVERIFY(store.removeUser(1));
         QCOMPARE(store.accounts().size(), 2);
-        QCOMPARE(one(Paths::databaseFile(),
-                     QStringLiteral("SELECT count(*) FROM 用户名称及权限 WHERE 权限='管理员'"))
-                     .toInt(),
-                 1);
+        QCOMPARE(
+            one(Paths::database(), QStringLiteral("SELECT count(*) FROM 用户名称及权限 WHERE 权限='管理员'"))
+                .toInt(),
+            1);
 
         QStringList history;
         Database::Rows q = db.select(QStringLiteral("SELECT 类别,内容 FROM 操作记录 ORDER BY ID"));
@@ -419,7 +439,8 @@ private slots:
             QVERIFY2(write(admin), qPrintable(admin.lastError()));
         }
         Paths::setRunDir(env.dir.path());
-        const QByteArray before = digestOf(Paths::databaseFile());
+        const QByteArray before = stateOf(Paths::database());
+        QVERIFY(before.size() > 100);
         AppContext c = env.context();
         c.userName = QStringLiteral("小李");
         c.viewOnly = true;
@@ -427,12 +448,13 @@ private slots:
         QVERIFY(db.open(c));
         QVERIFY(!write(db));
         QCOMPARE(db.lastError(), Database::kViewOnlyText);
-        QCOMPARE(digestOf(Paths::databaseFile()), before);
+        QCOMPARE(stateOf(Paths::database()), before);
     }
 
     // A backup taken while another connection reads the file half-way and a third holds an unfinished
     // write: the copy is whole, has every committed row and none of the unfinished write.
     void backupWhileOthersHoldTheFile() {
+        SKIP_ON_SERVER();
         TestEnv env;
         seedMonth();
         const QStringList committed = rowsOf(Paths::databaseFile());
@@ -689,10 +711,9 @@ private slots:
         QCOMPARE(child<QLabel>(login.mainWindow(), QStringLiteral("透明标签_单位信息"))->text(),
                  QStringLiteral("使用单位:检验科"));
         QCOMPARE(one(Paths::database(), QStringLiteral("SELECT count(*) FROM 值班表")).toInt(), 31);
-        QCOMPARE(
-            one(Paths::database(), QStringLiteral("SELECT count(*) FROM 操作记录 WHERE 类别='恢复数据'"))
-                .toInt(),
-            1);
+        QCOMPARE(one(Paths::database(), QStringLiteral("SELECT count(*) FROM 操作记录 WHERE 类别='恢复数据'"))
+                     .toInt(),
+                 1);
         QVERIFY(!login.mainWindow()->context().viewOnly);
     }
 

@@ -47,12 +47,16 @@ int historyCount(Database& db) {
 // Everything but the history: what a failed write must leave as it was.
 QString dataState(Database& db) {
     QStringList out;
-    for (const char* sql :
-         {"SELECT group_concat(日期||'/'||值班岗位ID||'/'||人员信息ID, ';') FROM (SELECT * FROM "
-          "值班表 ORDER BY 日期, 值班岗位ID)",
-          "SELECT group_concat(ID||'/'||姓名||'/'||系数||'/'||值班岗位, ';') FROM 人员信息",
-          "SELECT group_concat(值班岗位||'/'||值班顺序, ';') FROM 值班顺序", "SELECT 单位名称 FROM 单位名称"})
-        out << db.value(QString::fromUtf8(sql)).toString();
+    const QString sep = QStringLiteral(";");
+    for (const QString& sql :
+         {QStringLiteral("SELECT %1 FROM (SELECT * FROM 值班表 ORDER BY 日期, 值班岗位ID) AS t")
+              .arg(joinedSql(QStringLiteral("日期||'/'||值班岗位ID||'/'||人员信息ID"), sep)),
+          QStringLiteral("SELECT %1 FROM (SELECT * FROM 人员信息 ORDER BY ID) AS t")
+              .arg(joinedSql(QStringLiteral("ID||'/'||姓名||'/'||系数||'/'||值班岗位"), sep)),
+          QStringLiteral("SELECT %1 FROM (SELECT * FROM 值班顺序 ORDER BY ID) AS t")
+              .arg(joinedSql(QStringLiteral("值班岗位||'/'||值班顺序"), sep)),
+          QStringLiteral("SELECT 单位名称 FROM 单位名称")})
+        out << db.value(sql).toString();
     return out.join(QLatin1Char('|'));
 }
 
@@ -332,8 +336,10 @@ private slots:
             QVERIFY(seeding.open(context));
             seed(seeding);
             if (how == QStringLiteral("history refused"))
-                QVERIFY(seeding.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON 操作记录 "
-                                                    "BEGIN SELECT RAISE(ABORT, 'history refused'); END")));
+                for (const QString& sql :
+                     refusingTriggerSql(QStringLiteral("refuse"), QStringLiteral("操作记录"),
+                                        QStringLiteral("history refused")))
+                    QVERIFY(seeding.exec(sql));
         }
         context.viewOnly = how == QStringLiteral("view-only");
         Database db(QStringLiteral("t"));

@@ -70,9 +70,11 @@ void insertMarks() {
     Database db(QStringLiteral("marks"));
     QVERIFY(db.open(Paths::database()));
     for (const HolidayMark& m : kMarks)
-        QVERIFY(db.exec(QStringLiteral("INSERT OR REPLACE INTO 节假日 (日期,类别,名称) VALUES (?,?,?)"),
-                        {m.date.toString(Qt::ISODate),
-                         m.kind == DayKind::DayOff ? QStringLiteral("休") : QStringLiteral("班"), m.name}));
+        QVERIFY(
+            db.exec(QStringLiteral("INSERT INTO 节假日 (日期,类别,名称) VALUES (?,?,?) ON CONFLICT (日期) DO "
+                                   "UPDATE SET 类别=excluded.类别, 名称=excluded.名称"),
+                    {m.date.toString(Qt::ISODate),
+                     m.kind == DayKind::DayOff ? QStringLiteral("休") : QStringLiteral("班"), m.name}));
 }
 
 // Four people on posts 1 and 2, the order A→B→C→D on post 1.
@@ -555,9 +557,9 @@ private slots:
 
         click(&page, QStringLiteral("按钮_保存全部"));
         QVERIFY2(env.last().text.contains(QStringLiteral("保存成功")), qPrintable(env.last().text));
-        const QString days = QStringLiteral(
-            "SELECT group_concat(substr(日期,9,2)||'='||人员信息ID) FROM (SELECT 日期, 人员信息ID "
-            "FROM 值班表 WHERE 值班岗位ID=? ORDER BY 日期)");
+        const QString days = QStringLiteral("SELECT %1 FROM (SELECT 日期, 人员信息ID "
+                                            "FROM 值班表 WHERE 值班岗位ID=? ORDER BY 日期) AS t")
+                                 .arg(joinedSql(QStringLiteral("substr(日期,9,2)||'='||人员信息ID")));
         QCOMPARE(dbValue(days, {1}).toString(),
                  QStringLiteral("01=1,02=2,03=3,04=4,05=1,06=2,07=3,08=4,12=1,18=2,19=3,25=1,26=2"));
         QCOMPARE(dbValue(days, {2}).toString(), QStringLiteral("04=3,09=3"));
@@ -694,7 +696,8 @@ private slots:
         QCOMPARE(dbValue(QStringLiteral("SELECT count(*) FROM 请假")).toInt(), 1);
         QCOMPARE(grid->rowCount(), 2);
         QCOMPARE(dbValue(QStringLiteral(
-                             "SELECT group_concat(substr(内容,1,2),',') FROM 操作记录 WHERE 类别='请假'"))
+                             "SELECT %1 FROM (SELECT 内容 FROM 操作记录 WHERE 类别='请假' ORDER BY ID) AS t")
+                             .arg(joinedSql(QStringLiteral("substr(内容,1,2)"))))
                      .toString(),
                  QStringLiteral("新增,新增,B ,删除"));
         QVERIFY(w.close());

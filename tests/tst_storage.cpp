@@ -39,11 +39,11 @@ private slots:
                      .toString()
                      .contains(QStringLiteral("8137")));
         QCOMPARE(db.value(QStringLiteral("SELECT count(*) FROM 值班岗位")).toInt(), 9);
-        QCOMPARE(db.value(QStringLiteral("PRAGMA user_version")).toInt(), Schema::currentVersion);
+        QCOMPARE(Schema::storedVersion(db), Schema::currentVersion);
         // Post IDs are single digits: the post list of a person cannot hold any other.
         QVERIFY(!db.exec(QStringLiteral("INSERT INTO 值班岗位 (ID,值班岗位) VALUES (10,'x')")));
         QString error;
-        QVERIFY(Schema::prepare(Paths::databaseFile(), &error)); // opening again changes nothing
+        QVERIFY(Schema::prepare(Paths::database(), &error)); // opening again changes nothing
     }
 
     void refusesFilesItCannotUse_data() {
@@ -161,13 +161,22 @@ private slots:
         QVERIFY(already);
         QCOMPARE(duty.recordCount(1, 2026, 5), 1);
         // A failing day in the middle leaves nothing of the month behind.
-        QVERIFY(
-            db.exec(QStringLiteral("CREATE TRIGGER stop BEFORE INSERT ON 值班表 WHEN NEW.日期='2026-06-15' "
-                                   "BEGIN SELECT RAISE(ABORT,'disk full'); END")));
+        if (db.onServer())
+            QVERIFY(
+                db.exec(QStringLiteral("CREATE FUNCTION stop() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                                       "IF NEW.日期='2026-06-15' THEN RAISE EXCEPTION 'disk full'; END IF; "
+                                       "RETURN NEW; END $$")) &&
+                db.exec(QStringLiteral(
+                    "CREATE TRIGGER stop BEFORE INSERT ON 值班表 FOR EACH ROW EXECUTE FUNCTION stop()")));
+        else
+            QVERIFY(db.exec(
+                QStringLiteral("CREATE TRIGGER stop BEFORE INSERT ON 值班表 WHEN NEW.日期='2026-06-15' "
+                               "BEGIN SELECT RAISE(ABORT,'disk full'); END")));
         QVERIFY(!duty.saveMonth(2, 2026, 6, QList<int>(30, 1), &already));
         QVERIFY(!already);
         QCOMPARE(duty.recordCount(2, 2026, 6), 0);
-        QVERIFY(db.exec(QStringLiteral("DROP TRIGGER stop")));
+        QVERIFY(db.exec(db.onServer() ? QStringLiteral("DROP TRIGGER stop ON 值班表")
+                                      : QStringLiteral("DROP TRIGGER stop")));
         QVERIFY(duty.saveMonth(2, 2026, 6, QList<int>(30, 1), &already));
         QCOMPARE(duty.recordCount(2, 2026, 6), 30);
         QVERIFY(!duty.updateDayPerson(3, QDate(2026, 6, 1), 1)); // no such record: not reported as done
@@ -177,7 +186,8 @@ private slots:
         TestEnv env;
         Database db(QStringLiteral("t"));
         QVERIFY(db.open(Paths::database()));
-        QVERIFY(db.exec(QStringLiteral("PRAGMA query_only = 1")));
+        QVERIFY(db.exec(db.onServer() ? QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY")
+                                      : QStringLiteral("PRAGMA query_only = 1")));
         MasterDataStore store(db);
         StaffRecord s;
         s.name = QStringLiteral("甲");
@@ -220,6 +230,77 @@ private slots:
         QCOMPARE(viewer.lastError(), Database::kViewOnlyText);
         QVERIFY(!viewer.transaction([] { return true; }));
         QCOMPARE(viewer.lastError(), Database::kViewOnlyText);
+    }
+
+    // Two computers save the same post's month at the same moment: exactly one succeeds, the other is told
+    // the month is already saved, and the month holds the winner's days only, none twice. A day then
+    // replaced on one is what the other reads next, and the history names the computer that wrote.
+    void twoComputersSaveOneMonth() {
+        TestEnv env;
+        QVERIFY(env.ready);
+        {
+            Database db(QStringLiteral("seed"));
+            QVERIFY(db.open(Paths::database()));
+            QVERIFY(db.exec(QStringLiteral("INSERT INTO 人员信息 (姓名) VALUES ('甲'),('乙')")));
+        }
+        for (int round = 0; round < 5; ++round) {
+            const int month = round + 1;
+            std::atomic<int> ready{0};
+            bool saved[2] = {false, false};
+            bool already[2] = {false, false};
+            QString errors[2];
+            const auto save = [&](int who) {
+                AppContext c = env.context();
+                c.computerName = who == 0 ? QStringLiteral("值班室") : QStringLiteral("主任室");
+                Database db(QStringLiteral("computer%1").arg(who));
+                if (!db.open(c))
+                    return;
+                DutyStore duty(db);
+                ++ready;
+                while (ready.load() < 2)
+                    std::this_thread::yield();
+                saved[who] = duty.saveMonth(1, 2027, month, QList<int>(28, who + 1), &already[who]);
+                errors[who] = db.lastError();
+            };
+            std::thread a(save, 0);
+            std::thread b(save, 1);
+            a.join();
+            b.join();
+            QVERIFY2(saved[0] != saved[1], qPrintable(errors[0] + QLatin1Char('|') + errors[1]));
+            const int loser = saved[0] ? 1 : 0;
+            QVERIFY2(already[loser], qPrintable(errors[loser]));
+            Database check(QStringLiteral("check"));
+            QVERIFY(check.open(Paths::database()));
+            QCOMPARE(check
+                         .value(QStringLiteral("SELECT count(*) FROM 值班表 WHERE 日期 BETWEEN ? AND ?"),
+                                {QStringLiteral("2027-%1-01").arg(month, 2, 10, QLatin1Char('0')),
+                                 QStringLiteral("2027-%1-31").arg(month, 2, 10, QLatin1Char('0'))})
+                         .toInt(),
+                     28);
+            QCOMPARE(check
+                         .value(QStringLiteral("SELECT count(DISTINCT 人员信息ID) FROM 值班表 WHERE 日期 "
+                                               "BETWEEN ? AND ?"),
+                                {QStringLiteral("2027-%1-01").arg(month, 2, 10, QLatin1Char('0')),
+                                 QStringLiteral("2027-%1-31").arg(month, 2, 10, QLatin1Char('0'))})
+                         .toInt(),
+                     1);
+        }
+        AppContext first = env.context();
+        first.computerName = QStringLiteral("值班室");
+        AppContext second = env.context();
+        second.computerName = QStringLiteral("主任室");
+        Database one(QStringLiteral("one"));
+        Database other(QStringLiteral("other"));
+        QVERIFY(one.open(first) && other.open(second));
+        DutyStore mine(one);
+        DutyStore theirs(other);
+        const int before = theirs.personOnDay(1, QDate(2027, 1, 5)).staffId;
+        const int replacement = before == 1 ? 2 : 1;
+        QVERIFY(mine.updateDayPerson(1, QDate(2027, 1, 5), replacement, QStringLiteral("病假")));
+        QCOMPARE(theirs.personOnDay(1, QDate(2027, 1, 5)).staffId, replacement);
+        QCOMPARE(
+            other.value(QStringLiteral("SELECT 计算机 FROM 操作记录 WHERE 日期='2027-01-05'")).toString(),
+            QStringLiteral("值班室"));
     }
 
     // A result being read stays valid while the same connection prepares and runs many other statements,
@@ -573,6 +654,7 @@ private slots:
     // A real database whose header is intact but one page in the middle is overwritten: the check at start
     // names the file, says it is damaged and leaves every byte as it was.
     void damagedPageIsFound() {
+        SKIP_ON_SERVER();
         TestEnv env;
         QVERIFY(env.ready);
         const QString path = Paths::databaseFile();
@@ -694,6 +776,7 @@ private slots:
     // Another program holds the file. A read says the database is busy instead of showing an empty
     // department, and a month save waits for the other writer instead of failing at once.
     void busyDatabase() {
+        SKIP_ON_SERVER();
         TestEnv env;
         QVERIFY(env.ready);
         const QString path = Paths::databaseFile();

@@ -271,8 +271,14 @@ bool Database::transaction(const std::function<bool()>& work) {
         m_lastError = QStringLiteral("数据库没有打开");
         return false;
     }
-    QSqlQuery control(handle());
     const bool nested = m_depth > 0;
+    // Transactions are for writing, which a view-only session never does: refused at the start, the same
+    // on the file (whose write lock query_only refuses) and on the server.
+    if (m_viewOnly && !nested) {
+        m_lastError = kViewOnlyText;
+        return false;
+    }
+    QSqlQuery control(handle());
     if (!control.exec(nested       ? QStringLiteral("SAVEPOINT nested")
                       : onServer() ? QStringLiteral("BEGIN")
                                    : QStringLiteral("BEGIN IMMEDIATE"))) {

@@ -5,6 +5,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QString>
 #include <QVariantList>
 #include <functional>
@@ -63,6 +64,7 @@ public:
         ~Rows() { release(); }
         bool next() { return m_q && m_q->next(); }
         QVariant value(int column) const { return m_q ? m_q->value(column) : QVariant(); }
+        int columnCount() const { return m_q ? m_q->record().count() : 0; }
 
     private:
         void release() {

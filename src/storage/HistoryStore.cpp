@@ -1,6 +1,7 @@
 #include "HistoryStore.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 // The period as bounds on the stored time text "yyyy-MM-dd HH:mm:ss": from the first day's start up to,
@@ -42,7 +43,8 @@ QVariantList binds(const HistoryFilter& f) {
 QList<HistoryRow> HistoryStore::rows(const HistoryFilter& filter, int limit, int offset) {
     QList<HistoryRow> out;
     QVariantList values = binds(filter);
-    values << limit << std::max(0, offset);
+    // A negative limit means every row (the server refuses a negative LIMIT).
+    values << (limit < 0 ? std::numeric_limits<int>::max() : limit) << std::max(0, offset);
     Database::Rows q = m_db.select(
         QStringLiteral("SELECT ID,时间,用户,计算机,类别,岗位,日期,人员,内容,原因 FROM 操作记录") +
             QString::fromUtf8(kWhere) + QStringLiteral(" ORDER BY 时间 DESC, ID DESC LIMIT ? OFFSET ?"),

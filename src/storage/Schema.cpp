@@ -291,6 +291,11 @@ bool checkFile(const QString& path, QString* error) {
 }
 } // namespace
 
+int storedVersion(Database& db) {
+    QString error;
+    return versionOf(db, QString(), &error);
+}
+
 bool prepare(const QString& location, QString* error) {
     const bool server = DatabaseSettings::isServerLocation(location);
     if (!server && !checkFile(location, error))
