@@ -1,13 +1,22 @@
 #include "TestSupport.h"
+#include "app/BackupDialogs.h"
+#include "app/LoginWindow.h"
+#include "app/MainWindow.h"
 #include "storage/Backup.h"
+#include "storage/Clock.h"
 #include "storage/DataTransfer.h"
 #include "storage/Database.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMap>
+#include <QPointer>
 #include <QSqlRecord>
+#include <QToolBox>
 #include <cstring>
 #include <memory>
 
@@ -162,6 +171,25 @@ void fillDepartment(const QString& file) {
                    "INSERT INTO 登录失败 (用户ID,连续次数,最后时间) VALUES (2,3,'2025-01-02 10:00:00')"));
 }
 
+// Logs in through the real login window: the user picked from its drop-down, the password typed.
+void logIn(LoginWindow& login, const QString& user, const QString& password) {
+    auto* users = child<QComboBox>(&login, QStringLiteral("组合框_用户名称"));
+    const int index = users->findText(user);
+    QVERIFY(index >= 0);
+    if (users->currentIndex() != index)
+        QVERIFY(chooseInCombo(users, index));
+    auto* edit = child<QLineEdit>(&login, QStringLiteral("编辑框_登陆密码"));
+    QTest::keyClicks(edit, password);
+    QTest::keyClick(edit, Qt::Key_Return);
+}
+
+void clickMenuItem(QWidget* main, const QString& group, int row) {
+    auto* list = child<QListWidget>(main, QStringLiteral("菜单组_") + group);
+    auto* box = child<QToolBox>(main, QStringLiteral("卷帘式菜单1"));
+    box->setCurrentWidget(list);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
+}
+
 QString describeDiff(const Dump& a, const Dump& b) {
     if (a.keys() != b.keys())
         return QStringLiteral("tables %1 vs %2").arg(a.keys().join(','), b.keys().join(','));
@@ -216,6 +244,11 @@ class TransferTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void cleanup() {
+        Clock::setToday(QDate());
+        BackupDialogs::setChooser({});
+    }
+
     // A department goes to the server and comes back as a new file, row for row, IDs and numbering kept.
     void roundTripKeepsEveryRow() {
         TestEnv env;
@@ -537,6 +570,57 @@ private slots:
         QCOMPARE(QDir(Backup::folder(server)).entryList(QDir::Files),
                  (QStringList{QStringLiteral("值班数据_2027-01-05.mdb"),
                               QStringLiteral("恢复前备份_2027-01-06_090000.mdb")}));
+    }
+
+    // On a server the first login of the day copies the server's data to backup/, 备份数据 writes a copy
+    // where the user says, and 恢复数据 asks about the server's data, puts the backup's rows on the server
+    // and builds the main window again on them.
+    void backupAndRestoreOnServerThroughTheWindows() {
+        TestEnv env;
+        NEED_SERVER(server);
+        const QString file = localFile();
+        fillDepartment(file);
+        const DataTransfer::Result up = DataTransfer::toServer(file, server);
+        QVERIFY2(up.ok, qPrintable(up.error));
+        Clock::setToday(QDate(2027, 1, 5));
+        AppContext context = env.context();
+        context.databaseFile = server;
+        LoginWindow login(context);
+        login.show();
+        logIn(login, QStringLiteral("管理员"), QStringLiteral("8137"));
+        QPointer<MainWindow> main = login.mainWindow();
+        QVERIFY(main);
+        const QString daily =
+            Backup::folder(Paths::databaseFile()) + QStringLiteral("/值班数据_2027-01-05.mdb");
+        QVERIFY(QFile::exists(daily));
+        const Dump atLogin = dumpOf(server);
+        COMPARE_DUMPS(dumpOf(daily), atLogin);
+
+        const QString target = env.dir.filePath(QStringLiteral("usb/值班数据备份.mdb"));
+        QVERIFY(QDir().mkpath(QFileInfo(target).absolutePath()));
+        BackupDialogs::setChooser([target](const QString&, const QString&) { return target; });
+        clickMenuItem(main, QStringLiteral("软件设置"), 5);
+        QTRY_VERIFY(QFile::exists(target));
+        QCOMPARE(env.last().text, QStringLiteral("数据已备份到：\n%1").arg(QDir::toNativeSeparators(target)));
+        COMPARE_DUMPS(dumpOf(target), atLogin);
+
+        exec(server, QStringLiteral("DELETE FROM 值班表"));
+        exec(server, QStringLiteral("UPDATE 单位名称 SET 单位名称 = '急诊科'"));
+        env.answers << MessageBox::Yes;
+        BackupDialogs::setChooser([target](const QString&, const QString&) { return target; });
+        clickMenuItem(main, QStringLiteral("软件设置"), 6);
+        QTRY_VERIFY(main.isNull());
+        QTRY_VERIFY(login.mainWindow() && login.mainWindow()->isVisible());
+        const QString question = env.texts().at(env.shown.size() - 2);
+        QVERIFY2(question.contains(QStringLiteral("替换服务器上的全部数据")), qPrintable(question));
+        QVERIFY2(env.last().text.startsWith(QStringLiteral("已恢复到 ")), qPrintable(env.last().text));
+        QCOMPARE(child<QLabel>(login.mainWindow(), QStringLiteral("透明标签_单位信息"))->text(),
+                 QStringLiteral("使用单位:检验科「中心」\\ 🧪"));
+        QCOMPARE(one(server, QStringLiteral("SELECT count(*) FROM 值班表")).toInt(), 798);
+        QCOMPARE(one(server, QStringLiteral("SELECT count(*) FROM 操作记录 WHERE 类别 = '恢复数据'")).toInt(),
+                 1);
+        exec(server, QStringLiteral("DELETE FROM 操作记录 WHERE 类别 = '恢复数据'"));
+        COMPARE_DUMPS(dumpOf(server), atLogin);
     }
 };
 

@@ -2,8 +2,10 @@
 
 #include "storage/Backup.h"
 #include "storage/Database.h"
+#include "storage/DatabaseSettings.h"
 #include "ui/MessageBox.h"
 
+#include <QApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
@@ -18,6 +20,10 @@ const QString kBackupFailed = QStringLiteral("数据没有备份：%1");
 const QString kIsCurrent = QStringLiteral("“%1”是正在使用的数据文件，请选择一个备份文件。");
 const QString kQuestion = QStringLiteral("将用 %1 的备份“%2”替换当前的全部数据。\n"
                                          "当前数据会先自动备份到 backup 文件夹。\n\n确定要恢复吗？");
+const QString kServerQuestion =
+    QStringLiteral("将用 %1 的备份“%2”替换服务器上的全部数据，"
+                   "连接这个数据库的其他电脑也将看到恢复后的数据。\n"
+                   "当前数据会先自动备份到本机的 backup 文件夹。\n\n确定要恢复吗？");
 
 BackupDialogs::Chooser g_chooser;
 
@@ -26,6 +32,15 @@ QString startFolder(const AppContext& context) {
     QDir().mkpath(dir);
     return dir;
 }
+
+// A copy of a server's data travels over the network and takes a while: the pointer says so meanwhile.
+class BusyPointer {
+public:
+    BusyPointer() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyPointer() { QApplication::restoreOverrideCursor(); }
+    BusyPointer(const BusyPointer&) = delete;
+    BusyPointer& operator=(const BusyPointer&) = delete;
+};
 } // namespace
 
 namespace BackupDialogs {
@@ -48,7 +63,12 @@ void backup(QWidget* parent, const AppContext& context) {
         return void(
             MessageBox::show(kTitle, kIsCurrent.arg(QDir::toNativeSeparators(chosen)), MessageBox::Warning));
     QString error;
-    if (Backup::write(context.databaseFile, chosen, &error))
+    bool written = false;
+    {
+        const BusyPointer busy;
+        written = Backup::write(context.databaseFile, chosen, &error);
+    }
+    if (written)
         MessageBox::show(kTitle, kBackedUp.arg(QDir::toNativeSeparators(chosen)), MessageBox::Information);
     else
         MessageBox::show(kTitle, kBackupFailed.arg(error), MessageBox::Error);
@@ -74,8 +94,10 @@ QString chooseRestore(QWidget* parent, const AppContext& context) {
         MessageBox::show(kTitle, checked.error, MessageBox::Warning);
         return {};
     }
-    const QString question = kQuestion.arg(checked.madeAt.toString(QStringLiteral("yyyy-MM-dd HH:mm")),
-                                           QFileInfo(chosen).fileName());
+    const QString& text =
+        DatabaseSettings::isServerLocation(context.databaseFile) ? kServerQuestion : kQuestion;
+    const QString question =
+        text.arg(checked.madeAt.toString(QStringLiteral("yyyy-MM-dd HH:mm")), QFileInfo(chosen).fileName());
     if (MessageBox::show(kTitle, question, MessageBox::Question | MessageBox::YesNo) != MessageBox::Yes)
         return {};
     return chosen;
