@@ -84,7 +84,7 @@ bool Database::openServer(const QString& location) {
     db.setUserName(s.user);
     {
         QMutexLocker lock(&g_passwordsMutex);
-        db.setPassword(g_passwords.value(location));
+        db.setPassword(m_triedPassword.isEmpty() ? g_passwords.value(location) : m_triedPassword);
     }
     db.setConnectOptions(QStringLiteral("connect_timeout=5;application_name=zbgl"));
     if (!db.open()) {

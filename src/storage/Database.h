@@ -31,6 +31,9 @@ public:
     // The password for a server, kept in this process's memory only: never written to a file or shown.
     // Without one, libpq looks in PGPASSWORD and ~/.pgpass.
     static void setServerPassword(const QString& location, const QString& password);
+    // A password to try on this connection only (测试连接 with what the user typed): the one kept for the
+    // location stays as it was, whether the try succeeds or not. Empty: the kept one.
+    void tryPassword(const QString& password) { m_triedPassword = password; }
     // True when the last failure was the server asking for a password it was not given (or a wrong one).
     bool needsPassword() const { return m_needsPassword; }
     // Opens the session's database file as the session's user: the change history names that user and
@@ -117,6 +120,7 @@ private:
     bool openServer(const QString& location);
     QString m_name;
     QString m_location;
+    QString m_triedPassword;
     QString m_lastError;
     Engine m_engine = Engine::Sqlite;
     int m_changes = 0;
