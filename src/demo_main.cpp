@@ -1,4 +1,5 @@
 #include "app/DemoData.h"
+#include "storage/DatabaseSettings.h"
 #include "ui/Resources.h"
 
 #include <QCommandLineParser>
@@ -13,7 +14,10 @@ int main(int argc, char* argv[]) {
     parser.setApplicationDescription(QStringLiteral("Fills a new data folder with a demo department."));
     parser.addHelpOption();
     parser.addOption(
-        {QStringLiteral("data-dir"), QStringLiteral("The data folder to create."), QStringLiteral("DIR")});
+        {QStringLiteral("data-dir"),
+         QStringLiteral("The data folder to create. When it already holds a database.ini that names "
+                        "a server, the demo goes into that server's (empty) database."),
+         QStringLiteral("DIR")});
     parser.addOption({QStringLiteral("staff"), QStringLiteral("Number of staff (default 60)."),
                       QStringLiteral("N"), QStringLiteral("60")});
     parser.addOption({QStringLiteral("years"), QStringLiteral("Years of duty records (default 10)."),
@@ -37,7 +41,8 @@ int main(int argc, char* argv[]) {
     initResources();
     QFile::copy(QStringLiteral(":/bj.jpg"), QDir(dir).filePath(QStringLiteral("bj.jpg")));
     QFile::setPermissions(QDir(dir).filePath(QStringLiteral("bj.jpg")), QFile::ReadOwner | QFile::WriteOwner);
-    std::printf("%s: %d staff, %d posts, %d duty records. Start with: zbgl --data-dir %s\n", qPrintable(dir),
-                summary.staff, summary.posts, summary.records, qPrintable(dir));
+    std::printf("%s: %d staff, %d posts, %d duty records. Start with: zbgl --data-dir %s\n",
+                qPrintable(DatabaseSettings::describe(summary.location)), summary.staff, summary.posts,
+                summary.records, qPrintable(dir));
     return 0;
 }

@@ -5,7 +5,9 @@
 #include "scheduling/DutyStore.h"
 #include "scheduling/Rotation.h"
 #include "storage/Clock.h"
+#include "storage/DatabaseSettings.h"
 #include "storage/Schema.h"
+#include "storage/ServerCheck.h"
 
 #include <QDir>
 #include <QFile>
@@ -40,28 +42,48 @@ struct Lcg {
 } // namespace
 
 bool fillDemoData(const QString& dataDir, const DemoOptions& options, DemoSummary* summary, QString* error) {
-    const QString file = QDir(dataDir).filePath(QStringLiteral("date/pbgl.mdb"));
-    if (QFile::exists(file)) {
+    // The data go where the program started on this folder would look for them: the local file, or the
+    // server its database.ini names.
+    QString problem;
+    const DatabaseSettings settings =
+        DatabaseSettingsFile::read(QDir(dataDir).filePath(QStringLiteral("database.ini")), &problem);
+    if (!problem.isEmpty()) {
+        *error = problem;
+        return false;
+    }
+    const QString location = settings.location(QDir(dataDir).filePath(QStringLiteral("date/pbgl.mdb")));
+    if (settings.onServer()) {
+        const ServerCheck::Result server = ServerCheck::connect(location);
+        if (!server.ok) {
+            *error = server.reason;
+            return false;
+        }
+        if (server.tables > 0) {
+            *error = QStringLiteral("%1中已经有数据，演示数据只写入空的数据库。")
+                         .arg(DatabaseSettings::describe(location));
+            return false;
+        }
+    } else if (QFile::exists(location)) {
         *error = QStringLiteral("“%1”已经存在，演示数据只写入新的数据文件夹。")
-                     .arg(QDir::toNativeSeparators(file));
+                     .arg(QDir::toNativeSeparators(location));
         return false;
     }
     if (options.staff < 3 || options.years < 1) {
         *error = QStringLiteral("演示数据至少需要 3 名人员和 1 年记录。");
         return false;
     }
-    if (!Schema::prepare(file, error))
+    if (!Schema::prepare(location, error))
         return false;
     Database db(QStringLiteral("demo"));
-    if (!db.open(file)) {
+    if (!db.open(location)) {
         *error = db.lastError();
         return false;
     }
     // The file is new and nobody uses it yet: a crash costs a rerun, not data. Without the wait for the disk
     // after every saved month, and without a journal file made and removed for each, the generator's time
-    // grows with the records it writes rather than with the disk's latency.
-    if (!db.exec(QStringLiteral("PRAGMA synchronous=OFF")) ||
-        !db.exec(QStringLiteral("PRAGMA journal_mode=MEMORY"))) {
+    // grows with the records it writes rather than with the disk's latency. A server keeps its own ways.
+    if (!db.onServer() && (!db.exec(QStringLiteral("PRAGMA synchronous=OFF")) ||
+                           !db.exec(QStringLiteral("PRAGMA journal_mode=MEMORY")))) {
         *error = db.lastError();
         return false;
     }
@@ -69,6 +91,7 @@ bool fillDemoData(const QString& dataDir, const DemoOptions& options, DemoSummar
     DutyStore duty(db);
     Lcg rng;
     *summary = {};
+    summary->location = location;
 
     QList<int> enabledPosts;
     for (int i = 0; i < 9; ++i) {

@@ -15,7 +15,9 @@ struct DemoSummary {
     int staff = 0;
     int posts = 0;
     int records = 0;
+    QString location; // where the data were written: the file, or the server database.ini names
 };
 
-// dataDir gets date/pbgl.mdb; an existing database there is refused rather than mixed with demo data.
+// dataDir gets date/pbgl.mdb, or, when its database.ini names a server, the server's database gets the
+// data; an existing database (a server database with any table) is refused rather than mixed with demo data.
 bool fillDemoData(const QString& dataDir, const DemoOptions& options, DemoSummary* summary, QString* error);
