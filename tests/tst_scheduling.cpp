@@ -2,6 +2,7 @@
 #include "app/DutySettingsWindow.h"
 #include "app/MainWindow.h"
 #include "masterdata/MasterDataStore.h"
+#include "masterdata/PostsPage.h"
 #include "masterdata/RotationPage.h"
 #include "scheduling/DutyAdjustWindow.h"
 #include "scheduling/DutyStore.h"
@@ -17,6 +18,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QToolBox>
 #include <QTreeWidget>
 
@@ -500,6 +502,127 @@ private slots:
         QCOMPARE(year->childCount(), 1); // months without records are gone from the tree
         QVERIFY(!records->writePdf(env.dir.filePath(QStringLiteral("deleted.pdf"))));
         QCOMPARE(recordCount(), 31);
+    }
+
+    // The duty settings window reads its pages together in one read transaction, which neither writes nor
+    // waits for a writer: it opens filled in a view-only session, and while another connection holds an
+    // unfinished write it shows what was committed.
+    void dutySettingsOpensWithItsData_data() {
+        QTest::addColumn<bool>("viewOnly");
+        QTest::newRow("view-only session") << true;
+        QTest::newRow("another connection writing") << false;
+    }
+    void dutySettingsOpensWithItsData() {
+        QFETCH(bool, viewOnly);
+        TestEnv env;
+        seed();
+        Database writer(QStringLiteral("writer"));
+        QVERIFY(writer.open(env.context()));
+        QSqlQuery control(writer.handle());
+        if (!viewOnly) {
+            QVERIFY(control.exec(writer.onServer() ? QStringLiteral("BEGIN")
+                                                   : QStringLiteral("BEGIN IMMEDIATE")));
+            QVERIFY(writer.exec(QStringLiteral("UPDATE 值班岗位 SET 值班岗位='改名中' WHERE ID=1")));
+        }
+        AppContext context = env.context();
+        context.viewOnly = viewOnly;
+        {
+            DutySettingsWindow w(context, QStringLiteral("值班顺序设置"), DutySettingsWindow::RotationTab);
+            auto* posts = child<CellGrid>(w.postsPage(), QStringLiteral("高级表格_值班模式"));
+            QCOMPARE(posts->rowCount(), 10); // the heading and the nine posts
+            QCOMPARE(posts->text(1, 1), QStringLiteral("检验夜班"));
+            auto* order = child<CellGrid>(w.rotationPage(), QStringLiteral("高级表格1"));
+            QCOMPARE(order->rowCount(), 4);
+            QCOMPARE(order->text(1, 1), QStringLiteral("甲"));
+            QCOMPARE(order->text(3, 1), QStringLiteral("丙"));
+        }
+        if (!viewOnly)
+            QVERIFY(control.exec(QStringLiteral("ROLLBACK")));
+    }
+
+    // Only the newest year comes with its months; an older one reads them when it is opened, by its arrow
+    // or from the keyboard, and stays open when the records are shown again. A month deleted moves the
+    // calendar to the post's nearest month even when that lies in a year not opened yet.
+    void recordsTreeFillsYearsWhenOpened() {
+        TestEnv env;
+        seed();
+        saveMonth(1, 2024, 11, QList<int>(30, 1));
+        saveMonth(2, 2025, 3, QList<int>(31, 4));
+        saveMonth(1, 2026, 2, QList<int>(28, 2));
+        MainWindow main(env.context());
+        main.resize(1200, 760);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        auto* menu = child<QToolBox>(&main, QStringLiteral("卷帘式菜单1"));
+        menu->setCurrentIndex(1);
+        auto* tree = child<QTreeWidget>(&main, QStringLiteral("树型框1"));
+        QTRY_VERIFY(tree->isVisible());
+        QTreeWidgetItem* root = tree->topLevelItem(0);
+        const auto years = [&root] {
+            QStringList out;
+            for (int i = 0; i < root->childCount(); ++i)
+                out << QStringLiteral("%1:%2").arg(root->child(i)->text(0)).arg(root->child(i)->childCount());
+            return out;
+        };
+        QCOMPARE(years(), (QStringList{QStringLiteral("2024年:0"), QStringLiteral("2025年:0"),
+                                       QStringLiteral("2026年:1")}));
+        QCOMPARE(root->child(0)->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
+
+        // The arrow in front of 2025.
+        QTreeWidgetItem* y2025 = root->child(1);
+        const QRect r = tree->visualItemRect(y2025);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                          QPoint(r.left() - tree->indentation() / 2, r.center().y()));
+        QVERIFY(y2025->isExpanded());
+        QCOMPARE(y2025->childCount(), 1);
+        QCOMPARE(y2025->child(0)->text(0), QStringLiteral("3月"));
+        QCOMPARE(y2025->child(0)->child(0)->text(0), QStringLiteral("急诊检验"));
+        QCOMPARE(root->child(0)->childCount(), 0);
+
+        // By keys: 2024 opened with Right, then 2026's February post chosen.
+        tree->setFocus();
+        QTest::keyClick(tree, Qt::Key_Home);
+        QTest::keyClick(tree, Qt::Key_Down);
+        QCOMPARE(tree->currentItem(), root->child(0));
+        QTest::keyClick(tree, Qt::Key_Right);
+        QCOMPARE(root->child(0)->childCount(), 1);
+        QVERIFY(root->child(0)->isExpanded());
+        QTest::keyClick(tree, Qt::Key_Left); // closed again: not opened when the records come back
+        for (int i = 0; i < 3; ++i)          // 2025, its 3月, 2026
+            QTest::keyClick(tree, Qt::Key_Down);
+        QCOMPARE(tree->currentItem()->text(0), QStringLiteral("2026年"));
+        QTest::keyClick(tree, Qt::Key_Right);
+        QTest::keyClick(tree, Qt::Key_Down);
+        QTest::keyClick(tree, Qt::Key_Right);
+        QTest::keyClick(tree, Qt::Key_Down);
+        auto* title = child<QLabel>(&main, QStringLiteral("标签_值班标签"));
+        QCOMPARE(title->text(), QStringLiteral("2026年2月检验夜班值班安排表"));
+
+        // Back to the records: 2024 was closed and is read afresh only when opened again.
+        menu->setCurrentIndex(0);
+        menu->setCurrentIndex(1);
+        root = tree->topLevelItem(0);
+        QCOMPARE(years(), (QStringList{QStringLiteral("2024年:0"), QStringLiteral("2025年:1"),
+                                       QStringLiteral("2026年:1")}));
+        QVERIFY(root->child(1)->isExpanded());
+        QVERIFY(root->child(2)->isExpanded());
+        QCOMPARE(tree->currentItem()->text(0), QStringLiteral("检验夜班"));
+        QCOMPARE(title->text(), QStringLiteral("2026年2月检验夜班值班安排表"));
+
+        // Deleting 2026-02 of 检验夜班 leaves the post only 2024-11, in the year not read yet.
+        const QPoint at = tree->visualItemRect(tree->currentItem()).center();
+        QContextMenuEvent press(QContextMenuEvent::Mouse, at, tree->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(tree->viewport(), &press);
+        QMenu* postMenu = main.recordsPage()->postMenu();
+        QTRY_VERIFY(postMenu->isVisible());
+        QTest::keyClick(postMenu, Qt::Key_Down);
+        QTest::keyClick(postMenu, Qt::Key_Return);
+        QCOMPARE(env.last().text, QStringLiteral("2026年2月〖检验夜班〗的值班记录删除成功!"));
+        QCOMPARE(years(), (QStringList{QStringLiteral("2024年:1"), QStringLiteral("2025年:1")}));
+        QCOMPARE(tree->currentItem()->text(0), QStringLiteral("检验夜班"));
+        QCOMPARE(tree->currentItem()->parent()->text(0), QStringLiteral("11月"));
+        QCOMPARE(title->text(), QStringLiteral("2024年11月检验夜班值班安排表"));
+        QCOMPARE(main.recordsPage()->displayedMonthStart(), QDate(2024, 11, 1));
     }
 };
 

@@ -88,33 +88,62 @@ bool DutyStore::saveMonth(int postId, int year, int month, const QList<int>& sta
     });
 }
 
-QList<RecordsTreeYear> DutyStore::recordsTree() {
-    QList<RecordsTreeYear> out;
-    // One seek per post and month through the unique (post, date) index instead of reading every record:
-    // the first post, each next post, its first date, and from each month the first date after it ("-99"
-    // sorts after every day of that month). The work grows with the months shown, not with the records.
+QList<int> DutyStore::recordYears() {
+    // From each year's first date, the first date after that year ("-99" sorts after every day of it).
+    QList<int> out;
     Database::Rows q = m_db.select(QStringLiteral(
-        "WITH RECURSIVE posts(id) AS (SELECT min(值班岗位ID) FROM 值班表 UNION ALL "
-        "SELECT (SELECT min(值班岗位ID) FROM 值班表 WHERE 值班岗位ID>posts.id) FROM posts "
-        "WHERE id IS NOT NULL), "
-        "months(id, d) AS (SELECT id, (SELECT min(日期) FROM 值班表 WHERE 值班岗位ID=posts.id) FROM posts "
-        "WHERE id IS NOT NULL UNION ALL SELECT id, (SELECT min(日期) FROM 值班表 WHERE 值班岗位ID=months.id "
-        "AND 日期>substr(months.d,1,7)||'-99') FROM months WHERE d IS NOT NULL) "
-        "SELECT substr(months.d,1,7) AS ym, months.id, 值班岗位.值班岗位 FROM months "
-        "LEFT JOIN 值班岗位 ON 值班岗位.ID=months.id WHERE months.d IS NOT NULL ORDER BY ym, months.id"));
+        "WITH RECURSIVE years(d) AS (SELECT min(日期) FROM 值班表 UNION ALL "
+        "SELECT (SELECT min(日期) FROM 值班表 WHERE 日期>substr(years.d,1,4)||'-99') FROM years "
+        "WHERE d IS NOT NULL) "
+        "SELECT substr(d,1,4) FROM years WHERE d IS NOT NULL ORDER BY 1"));
+    while (q.next())
+        out.append(q.value(0).toString().toInt());
+    return out;
+}
+
+QList<RecordsTreeMonth> DutyStore::recordsYear(int year) {
+    QList<RecordsTreeMonth> out;
+    // Through the unique (post, date) index instead of reading every record of the year: the first post,
+    // each next post, its first date in the year, and from each month the first date after it ("-99" sorts
+    // after every day of that month) while still in the year.
+    const QString first = iso(QDate(year, 1, 1));
+    const QString last = iso(QDate(year, 12, 31));
+    Database::Rows q = m_db.select(
+        QStringLiteral(
+            "WITH RECURSIVE posts(id) AS (SELECT min(值班岗位ID) FROM 值班表 UNION ALL "
+            "SELECT (SELECT min(值班岗位ID) FROM 值班表 WHERE 值班岗位ID>posts.id) FROM posts "
+            "WHERE id IS NOT NULL), "
+            "months(id, d) AS (SELECT id, (SELECT min(日期) FROM 值班表 WHERE 值班岗位ID=posts.id AND 日期 "
+            "BETWEEN ? AND ?) FROM posts WHERE id IS NOT NULL UNION ALL SELECT id, (SELECT min(日期) FROM "
+            "值班表 WHERE 值班岗位ID=months.id AND 日期>substr(months.d,1,7)||'-99' AND 日期<=?) FROM months "
+            "WHERE d IS NOT NULL) "
+            "SELECT substr(months.d,6,2) AS m, months.id, 值班岗位.值班岗位 FROM months "
+            "LEFT JOIN 值班岗位 ON 值班岗位.ID=months.id WHERE months.d IS NOT NULL ORDER BY m, months.id"),
+        {first, last, last});
     while (q.next()) {
-        const QString ym = q.value(0).toString();
-        const int year = ym.left(4).toInt();
-        const int month = ym.mid(5, 2).toInt();
-        if (out.isEmpty() || out.last().year != year)
-            out.append(RecordsTreeYear{year, {}});
-        auto& months = out.last().months;
-        if (months.isEmpty() || months.last().month != month)
-            months.append(RecordsTreeMonth{month, {}});
+        const int month = q.value(0).toString().toInt();
+        if (out.isEmpty() || out.last().month != month)
+            out.append(RecordsTreeMonth{month, {}});
         const int postId = q.value(1).toInt();
         const QString name =
             q.value(2).isNull() ? QStringLiteral("岗位%1").arg(postId) : q.value(2).toString();
-        months.last().posts.append({postId, name});
+        out.last().posts.append({postId, name});
+    }
+    return out;
+}
+
+QList<QDate> DutyStore::neighbourMonths(int postId, int year, int month) {
+    Database::Rows q =
+        m_db.select(QStringLiteral("SELECT (SELECT max(日期) FROM 值班表 WHERE 值班岗位ID=? AND 日期<?), "
+                                   "(SELECT min(日期) FROM 值班表 WHERE 值班岗位ID=? AND 日期>?)"),
+                    {postId, monthFirst(year, month), postId, monthLast(year, month)});
+    QList<QDate> out;
+    if (!q.next())
+        return out;
+    for (int c = 0; c < 2; ++c) {
+        const QDate d = QDate::fromString(q.value(c).toString(), QStringLiteral("yyyy-MM-dd"));
+        if (d.isValid())
+            out.append(QDate(d.year(), d.month(), 1));
     }
     return out;
 }

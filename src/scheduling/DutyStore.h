@@ -13,10 +13,6 @@ struct RecordsTreeMonth {
     int month = 0;
     QList<QPair<int, QString>> posts; // post ID, post name
 };
-struct RecordsTreeYear {
-    int year = 0;
-    QList<RecordsTreeMonth> months;
-};
 
 // Who stands on a post on one day; staffId 0 when nobody is scheduled. A record whose person was deleted
 // keeps its staffId and has an empty name.
@@ -54,7 +50,14 @@ public:
     // All days or none. Refuses (false, alreadySaved set) when the post already has records that month.
     // staffIds[i] is day i + 1; a 0 leaves that day without a record (a day the post does not run).
     bool saveMonth(int postId, int year, int month, const QList<int>& staffIds, bool* alreadySaved);
-    QList<RecordsTreeYear> recordsTree();
+    // The years that hold records, ascending: one seek per year through the date index.
+    QList<int> recordYears();
+    // One year's months and, in each, the posts with records: what the records tree shows when the year
+    // is opened. One seek per post and month, however many years the records span.
+    QList<RecordsTreeMonth> recordsYear(int year);
+    // The post's nearest months with records before and after the month (the first day of each; none,
+    // one or two): where the records calendar goes when the month is deleted.
+    QList<QDate> neighbourMonths(int postId, int year, int month);
     QList<MonthCalendar::DayEntry> monthEntries(int postId, int year, int month);
     // Every post's person on one day: post name, person name.
     QList<QPair<QString, QString>> dayDuties(const QDate& date, bool orderByPost);

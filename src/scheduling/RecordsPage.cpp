@@ -63,6 +63,16 @@ QTreeWidgetItem* addNode(QTreeWidgetItem* parent, const QString& text, int value
 int value(const QTreeWidgetItem* node) {
     return node ? node->data(0, Qt::UserRole).toInt() : 0;
 }
+
+// Set on a year node once its months have been read.
+constexpr int kFilledRole = Qt::UserRole + 1;
+
+QTreeWidgetItem* childWithValue(QTreeWidgetItem* parent, int wanted) {
+    for (int i = 0; parent && i < parent->childCount(); ++i)
+        if (value(parent->child(i)) == wanted)
+            return parent->child(i);
+    return nullptr;
+}
 } // namespace
 
 RecordsPage::RecordsPage(Database& db, const AppContext& context, QTreeWidget* tree, QWidget* parent)
@@ -78,6 +88,8 @@ RecordsPage::RecordsPage(Database& db, const AppContext& context, QTreeWidget* t
     m_grid->setFixedRows(2);
     m_grid->setColumns(7);
     m_grid->setRows(1);
+    // Set once: a style sheet set again restyles the whole grid, which showing a month must not pay for.
+    m_grid->setLineColour(kLines);
     m_strip = new QFrame(this);
     m_strip->setObjectName(QStringLiteral("外形框_打印表格"));
     m_strip->resize(600, 40);
@@ -104,6 +116,7 @@ RecordsPage::RecordsPage(Database& db, const AppContext& context, QTreeWidget* t
     m_tree->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_tree, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* node) { nodeChanged(node); });
+    connect(m_tree, &QTreeWidget::itemExpanded, this, &RecordsPage::fillYear);
     connect(m_tree, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         QTreeWidgetItem* node = m_tree->itemAt(pos);
         if (!node)
@@ -140,7 +153,9 @@ void RecordsPage::openBrowser() {
 }
 
 // The tree is read afresh each time the page opens; the years and months the user had opened, and the
-// post and month chosen, are opened and chosen again where they still exist.
+// post and month chosen, are opened and chosen again where they still exist. Only the years in view get
+// their months: the newest, the ones open and the one chosen; any other is filled when it is opened, so
+// opening the records costs the same however many years they span.
 void RecordsPage::buildTree() {
     QSet<QPair<int, int>> expanded; // (year, 0) or (year, month)
     QList<int> chosen;              // year, month, post
@@ -164,18 +179,23 @@ void RecordsPage::buildTree() {
     QFont bold = root->font(0);
     bold.setBold(true);
     root->setFont(0, bold);
-    for (const RecordsTreeYear& y : m_store.recordsTree()) {
-        QTreeWidgetItem* yearNode = addNode(root, QStringLiteral("%1年").arg(y.year), y.year);
-        for (const RecordsTreeMonth& m : y.months) {
-            QTreeWidgetItem* monthNode = addNode(yearNode, QStringLiteral("%1月").arg(m.month), m.month);
-            for (const auto& [postId, name] : m.posts) {
-                QTreeWidgetItem* postNode = addNode(monthNode, name, postId);
-                if (chosen == QList<int>{y.year, m.month, postId})
-                    again = postNode;
+    const QList<int> years = m_store.recordYears();
+    for (const int year : years) {
+        QTreeWidgetItem* yearNode = addNode(root, QStringLiteral("%1年").arg(year), year);
+        const bool open = expanded.contains({year, 0});
+        if (year == years.last() || open || (!chosen.isEmpty() && chosen[0] == year)) {
+            fillYear(yearNode);
+            for (int m = 0; m < yearNode->childCount(); ++m) {
+                QTreeWidgetItem* monthNode = yearNode->child(m);
+                monthNode->setExpanded(expanded.contains({year, value(monthNode)}));
+                for (int p = 0; p < monthNode->childCount(); ++p)
+                    if (chosen == QList<int>{year, value(monthNode), value(monthNode->child(p))})
+                        again = monthNode->child(p);
             }
-            monthNode->setExpanded(expanded.contains({y.year, m.month}));
+        } else {
+            yearNode->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
         }
-        yearNode->setExpanded(expanded.contains({y.year, 0}));
+        yearNode->setExpanded(open);
     }
     root->setExpanded(true);
     m_tree->blockSignals(blocked);
@@ -184,6 +204,19 @@ void RecordsPage::buildTree() {
         // Chosen as a click would: the month is shown again.
         m_tree->setCurrentItem(again);
         m_tree->scrollToItem(again);
+    }
+}
+
+// A year node's months and their posts, read when the node is first needed.
+void RecordsPage::fillYear(QTreeWidgetItem* yearNode) {
+    if (nodeDepth(yearNode) != 2 || yearNode->data(0, kFilledRole).toBool())
+        return;
+    yearNode->setData(0, kFilledRole, true);
+    yearNode->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
+    for (const RecordsTreeMonth& m : m_store.recordsYear(value(yearNode))) {
+        QTreeWidgetItem* monthNode = addNode(yearNode, QStringLiteral("%1月").arg(m.month), m.month);
+        for (const auto& [postId, name] : m.posts)
+            addNode(monthNode, name, postId);
     }
 }
 
@@ -241,7 +274,6 @@ void RecordsPage::showMonth(QTreeWidgetItem* node) {
     }
     m_grid->setReadOnly(0, 0, m_grid->rowCount() - 1, 6, true);
     m_grid->setAlignment(0, 0, m_grid->rowCount() - 1, 6, CellGrid::AlignCentre);
-    m_grid->setLineColour(kLines);
     applyFormats();
     m_grid->blockSignals(blocked);
     m_title->setText(node->parent()->parent()->text(0) + node->parent()->text(0) + node->text(0) +
@@ -386,20 +418,12 @@ void RecordsPage::deleteMonth() {
     MessageBox::show(kDeleteTitle, kDeleted.arg(yearText, monthText, post), MessageBox::Information);
 
     // The calendar moves to the post's nearest remaining month, so that the tree's current node, the
-    // calendar and every later action (adjusting a day, printing) are about the same post-month.
-    QList<QTreeWidgetItem*> others;
-    QList<QDate> otherMonths;
-    QTreeWidgetItem* root = m_tree->topLevelItem(0);
-    for (int y = 0; root && y < root->childCount(); ++y)
-        for (int m = 0; m < root->child(y)->childCount(); ++m)
-            for (int p = 0; p < root->child(y)->child(m)->childCount(); ++p)
-                if (QTreeWidgetItem* n = root->child(y)->child(m)->child(p);
-                    n != node && value(n) == postId) {
-                    others << n;
-                    otherMonths << QDate(value(root->child(y)), value(root->child(y)->child(m)), 1);
-                }
+    // calendar and every later action (adjusting a day, printing) are about the same post-month. That
+    // month may lie in a year whose months were not read yet.
+    const QList<QDate> otherMonths = m_store.neighbourMonths(postId, month.year(), month.month());
     const int nearest = MonthCalendar::nearestMonth(otherMonths, month);
     const bool blocked = m_tree->blockSignals(true);
+    QTreeWidgetItem* root = m_tree->topLevelItem(0);
     QTreeWidgetItem* monthNode = node->parent();
     QTreeWidgetItem* yearNode = monthNode->parent();
     delete node;
@@ -407,12 +431,21 @@ void RecordsPage::deleteMonth() {
         delete monthNode;
     if (yearNode->childCount() == 0)
         delete yearNode;
-    m_tree->setCurrentItem(nearest >= 0 ? others[nearest] : root);
+    QTreeWidgetItem* target = nullptr;
+    if (nearest >= 0) {
+        const QDate other = otherMonths[nearest];
+        QTreeWidgetItem* otherYear = childWithValue(root, other.year());
+        fillYear(otherYear);
+        target = childWithValue(childWithValue(otherYear, other.month()), postId);
+    }
+    m_tree->setCurrentItem(target ? target : root);
     m_tree->blockSignals(blocked);
-    if (nearest >= 0)
-        showMonth(others[nearest]);
-    else
+    if (target) {
+        m_tree->scrollToItem(target);
+        showMonth(target);
+    } else {
         showNoMonth(kNoRecords.arg(yearText, monthText, post));
+    }
 }
 
 void RecordsPage::showNoMonth(const QString& title) {

@@ -33,6 +33,7 @@ public:
 
 private:
     void nodeChanged(QTreeWidgetItem* node);
+    void fillYear(QTreeWidgetItem* yearNode);
     void showMonth(QTreeWidgetItem* node);
     void showNoMonth(const QString& title);
     void applyFormats();
