@@ -1,5 +1,7 @@
 #include "app/LoginWindow.h"
+#include "app/ServerPasswordDialog.h"
 #include "app/SpeedProbe.h"
+#include "app/StartDatabase.h"
 #include "storage/Database.h"
 #include "storage/IniFile.h"
 #include "storage/Integrity.h"
@@ -54,9 +56,21 @@ int main(int argc, char* argv[]) {
     if (const QString notice = IniFile(Paths::iniFile()).setAsideIfBroken(); !notice.isEmpty())
         MessageBox::show(QStringLiteral("朔岚软件友情提示："), notice, MessageBox::Warning);
 
-    const bool firstRun = !QFile::exists(Paths::databaseFile());
+    // database.ini may send the data to the department's server; when the server cannot be used the user
+    // chooses between the local file and no start, and nothing has been written either way.
+    const StartDatabase::Choice start =
+        StartDatabase::choose(Paths::databaseIni(), Paths::databaseFile(), &ServerPasswordDialog::ask);
+    if (start.location.isEmpty())
+        return 1;
+    AppContext context;
+    context.databaseFile = start.location;
+    // On a server the data folder holds no database file: a folder without settings is a new one there.
+    const bool firstRun =
+        !QFile::exists(Paths::databaseFile()) && (!start.onServer || !QFile::exists(Paths::iniFile()));
     QString error;
-    if (!Integrity::check(Paths::databaseFile(), &error) || !Schema::prepare(Paths::databaseFile(), &error)) {
+    // The server keeps no file here: the checks of a file are for the local one only.
+    if (!start.onServer &&
+        (!Integrity::check(start.location, &error) || !Schema::prepare(start.location, &error))) {
         MessageBox::show(QStringLiteral("朔岚软件友情提示："), error, MessageBox::Error);
         return 1;
     }
@@ -66,10 +80,8 @@ int main(int argc, char* argv[]) {
         QFile::setPermissions(Paths::backgroundFile(),
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
 
-    AppContext context;
-    context.databaseFile = Paths::databaseFile();
     // A file the program may only read is opened for looking: said once, and nothing offers to write.
-    context.readOnlyFile = !Integrity::writable(context.databaseFile);
+    context.readOnlyFile = !start.onServer && !Integrity::writable(context.databaseFile);
     if (context.readOnlyFile)
         MessageBox::show(QStringLiteral("朔岚软件友情提示："), Integrity::kReadOnlyText,
                          MessageBox::Information);

@@ -1,6 +1,7 @@
 #include "LoginWindow.h"
 
 #include "MainWindow.h"
+#include "StartDatabase.h"
 #include "storage/AccountRules.h"
 #include "storage/AccountStore.h"
 #include "storage/Backup.h"
@@ -70,6 +71,11 @@ LoginWindow::LoginWindow(const AppContext& context, QWidget* parent)
     auto* hint =
         Widgets::label(this, QStringLiteral("透明标签_显示登陆密码"), kHint, QRect(207, 216, 176, 32));
     hint->setStyleSheet(QStringLiteral("color:#7a4b00;"));
+    // Several computers may share a server: the user sees which data they are about to log in to.
+    auto* where = Widgets::label(this, QStringLiteral("标签_数据位置"),
+                                 StartDatabase::whereText(m_context.databaseFile), QRect(12, 268, 416, 22));
+    where->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    where->setStyleSheet(QStringLiteral("color:#1d3550;"));
     auto* drag = new DragStrip(this);
     drag->setObjectName(QStringLiteral("透明标签1"));
     drag->setGeometry(8, 8, 440, 40);

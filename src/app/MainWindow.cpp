@@ -2,7 +2,9 @@
 
 #include "AppWindows.h"
 #include "BackupDialogs.h"
+#include "DatabaseWindow.h"
 #include "HelpText.h"
+#include "StartDatabase.h"
 #include "masterdata/HolidayStore.h"
 #include "money/BonusPage.h"
 #include "money/FairnessPage.h"
@@ -16,6 +18,7 @@
 #include "storage/IniFile.h"
 #include "storage/NumberText.h"
 #include "storage/Paths.h"
+#include "ui/Launcher.h"
 #include "ui/MessageBox.h"
 #include "ui/ViewOnly.h"
 #include "ui/Widgets.h"
@@ -190,8 +193,10 @@ void MainWindow::buildFrame() {
     const QString onFrame = QStringLiteral("color:white;");
     m_version = Widgets::label(m_bottom, QStringLiteral("透明标签_版本提示信息"),
                                QStringLiteral("　　当前版本：1.0版"), QRect(0, 0, 200, 30));
-    m_contact =
-        Widgets::label(m_bottom, QStringLiteral("透明标签_底部提示信息"), Widgets::contactLine(), QRect());
+    m_contact = Widgets::label(m_bottom, QStringLiteral("透明标签_底部提示信息"),
+                               StartDatabase::whereText(m_context.databaseFile) + QStringLiteral("　　") +
+                                   Widgets::contactLine(),
+                               QRect());
     m_contact->setAlignment(Qt::AlignCenter);
     m_date = Widgets::label(m_bottom, QStringLiteral("透明标签_时间提示"), QString(), QRect());
     m_date->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -227,7 +232,8 @@ void MainWindow::buildMenu() {
           {"备份数据", QStyle::SP_DialogSaveButton},
           {"恢复数据", QStyle::SP_BrowserReload},
           {"修改密码", QStyle::SP_DialogResetButton},
-          {"用户管理", QStyle::SP_DirHomeIcon}}},
+          {"用户管理", QStyle::SP_DirHomeIcon},
+          {"数据库连接", QStyle::SP_DialogOpenButton}}},
     };
     for (const MenuGroup& g : groups) {
         auto* list = new QListWidget;
@@ -564,6 +570,9 @@ void MainWindow::menuItemClicked(int group, int item) {
             break;
         case 8:
             AppWindows::openUsers(m_context);
+            break;
+        case 9:
+            Launcher::showModal(new DatabaseWindow(m_context));
             break;
         default:
             break;
