@@ -30,11 +30,13 @@ DutySettingsWindow::DutySettingsWindow(const AppContext& context, const QString&
     m_pages->addTab(m_schedule, QStringLiteral("电脑自动排班"));
     Widgets::creditBar(this, 369, 638);
 
-    MasterDataStore store(m_db);
-    const QList<PostRecord> enabled = store.posts(true);
-    m_schedule->fillChoices(enabled);
-    m_posts->fillGrid();
-    m_rotation->fillPosts(enabled);
+    // The pages' first reads share one read transaction.
+    m_db.readTogether([this] {
+        const QList<PostRecord> enabled = MasterDataStore(m_db).posts(true);
+        m_schedule->fillChoices(enabled);
+        m_posts->fillGrid();
+        m_rotation->fillPosts(enabled);
+    });
     title->setText(titleText);
     setWindowTitle(titleText);
     m_pages->setCurrentIndex(std::clamp(static_cast<int>(page), 0, m_pages->count() - 1));

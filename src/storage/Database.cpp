@@ -308,3 +308,16 @@ bool Database::transaction(const std::function<bool()>& work) {
     }
     return true;
 }
+
+// A deferred BEGIN takes no lock until the first read and never the write lock: it works in a view-only
+// session (query_only refuses BEGIN IMMEDIATE) and waits for another program's write no longer than a
+// single read would.
+void Database::readTogether(const std::function<void()>& reads) {
+    if (onServer() || m_depth > 0 || !isOpen())
+        return reads();
+    QSqlQuery control(handle());
+    const bool begun = control.exec(QStringLiteral("BEGIN"));
+    reads();
+    if (begun)
+        control.exec(QStringLiteral("COMMIT"));
+}

@@ -94,6 +94,10 @@ public:
     // inside another transaction's work, it becomes a savepoint of that one: its own failure undoes only
     // its own statements, and nothing is stored before the outer transaction commits.
     bool transaction(const std::function<bool()>& work);
+    // Runs reads that belong together (a window's first reads) in one read transaction: on the local file
+    // they take its lock once instead of once per statement, and all see the same state of it. The reads
+    // must not write. A server has no such lock: there they simply run; inside a transaction they join it.
+    void readTogether(const std::function<void()>& reads);
     // For a transaction's work that finds it must not go on: lastError() says why, and the work returns this
     // (false) so that the transaction rolls back.
     bool refuse(const QString& why) {
