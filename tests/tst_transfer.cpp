@@ -382,7 +382,7 @@ private slots:
     }
 
     // A database that holds tables of another program is not ours to fill.
-    void refusesAForeignDatabase() {
+    void refusesAForeignDatabaseAndAMissingFile() {
         TestEnv env;
         if (qEnvironmentVariableIsEmpty("ZBGL_PG_PORT"))
             QSKIP("no PostgreSQL server: ZBGL_PG_PORT is not set (scripts/test starts one)");
@@ -394,6 +394,13 @@ private slots:
         QVERIFY(!r.ok);
         QVERIFY2(r.error.contains(QStringLiteral("不是本程序的数据库")), qPrintable(r.error));
         QCOMPARE(dumpOf(server).keys(), QStringList{QStringLiteral("联系人")});
+        // Nor is a local file that is not there moved as an empty department (nor created on the way).
+        const QString missing = env.dir.filePath(QStringLiteral("没有/pbgl.mdb"));
+        const DataTransfer::Result none = DataTransfer::toServer(missing, server);
+        QVERIFY(!none.ok);
+        QCOMPARE(none.error, QStringLiteral("找不到本机的数据文件“%1”，没有复制，服务器上的数据没有改动。")
+                                 .arg(QDir::toNativeSeparators(missing)));
+        QVERIFY(!QFileInfo::exists(QFileInfo(missing).absolutePath()));
     }
 
     // A row the server refuses, late in the copy (the last statement of the last big table): every row

@@ -303,6 +303,10 @@ namespace DataTransfer {
 Result toServer(const QString& fileLocation, const QString& serverLocation) {
     const Sides sides{QStringLiteral("本机"), QStringLiteral("服务器上"),
                       QStringLiteral("服务器上的数据没有改动。")};
+    // Preparing a file that is not there would create one: there is nothing to move.
+    if (!QFileInfo(fileLocation).isFile())
+        return failed(QStringLiteral("找不到本机的数据文件“%1”，没有复制，%2")
+                          .arg(QDir::toNativeSeparators(fileLocation), sides.untouched));
     QString error;
     if (!Schema::prepare(fileLocation, &error))
         return failed(error + QStringLiteral("\n没有复制，") + sides.untouched);
