@@ -20,6 +20,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 // What the program showed in a message box.
 struct Shown {
@@ -78,7 +79,14 @@ public:
                                "a PostgreSQL server for them");
             return;
         }
-        ok = admin(QStringLiteral("CREATE DATABASE %1").arg(settings.name));
+        // From template0, which nobody connects to: template1 refuses to be copied while another test
+        // process is connected to it.
+        for (int attempt = 0; attempt < 5 && !ok; ++attempt) {
+            ok = admin(
+                QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8'").arg(settings.name));
+            if (!ok)
+                QThread::msleep(200);
+        }
     }
     ~ServerDatabase() {
         if (ok)

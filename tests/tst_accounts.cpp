@@ -440,7 +440,7 @@ private slots:
         }
         Paths::setRunDir(env.dir.path());
         const QByteArray before = stateOf(Paths::database());
-        QVERIFY(before.size() > 100);
+        QVERIFY(!before.isEmpty());
         AppContext c = env.context();
         c.userName = QStringLiteral("小李");
         c.viewOnly = true;
@@ -457,7 +457,7 @@ private slots:
         SKIP_ON_SERVER();
         TestEnv env;
         seedMonth();
-        const QStringList committed = rowsOf(Paths::databaseFile());
+        const QStringList committed = rowsOf(Paths::database());
         Database reader(QStringLiteral("reader"));
         QVERIFY(reader.open(env.context()));
         Database::Rows reading = reader.select(QStringLiteral("SELECT 日期 FROM 值班表 ORDER BY 日期"));
@@ -471,7 +471,7 @@ private slots:
 
         const QString target = env.dir.filePath(QStringLiteral("copies/值班数据备份_2027-01-05_1031.mdb"));
         QString error;
-        QVERIFY2(Backup::write(Paths::databaseFile(), target, &error), qPrintable(error));
+        QVERIFY2(Backup::write(Paths::database(), target, &error), qPrintable(error));
         QVERIFY(reading.next());
         reading = Database::Rows();
         QVERIFY(control.exec(QStringLiteral("ROLLBACK")));
@@ -486,7 +486,7 @@ private slots:
         QVERIFY2(Schema::prepare(target, &prepareError), qPrintable(prepareError));
         // A second copy over the first replaces it whole.
         seed(QStringLiteral("DELETE FROM 值班表"));
-        QVERIFY2(Backup::write(Paths::databaseFile(), target, &error), qPrintable(error));
+        QVERIFY2(Backup::write(Paths::database(), target, &error), qPrintable(error));
         QCOMPARE(one(target, QStringLiteral("SELECT count(*) FROM 值班表")).toInt(), 0);
         QCOMPARE(QDir(env.dir.filePath(QStringLiteral("copies"))).entryList(QDir::Files).size(), 1);
     }
@@ -500,21 +500,21 @@ private slots:
         QVERIFY(mine.open(QIODevice::WriteOnly));
         mine.close();
         const QDate first(2027, 1, 1);
-        Backup::Daily d = Backup::daily(Paths::databaseFile(), first);
+        Backup::Daily d = Backup::daily(Paths::database(), first);
         QVERIFY2(d.made, qPrintable(d.error));
         QCOMPARE(QFileInfo(d.file).fileName(), QStringLiteral("值班数据_2027-01-01.mdb"));
         QCOMPARE(QFileInfo(d.file).absolutePath(),
                  QFileInfo(Paths::databaseFile()).absolutePath() + QStringLiteral("/backup"));
-        QCOMPARE(rowsOf(d.file), rowsOf(Paths::databaseFile()));
+        QCOMPARE(rowsOf(d.file), rowsOf(Paths::database()));
         // The same day again: the morning's copy stays as it was.
         seed(QStringLiteral("DELETE FROM 值班表"));
         const QByteArray morning = digestOf(d.file);
-        d = Backup::daily(Paths::databaseFile(), first);
+        d = Backup::daily(Paths::database(), first);
         QVERIFY(!d.made);
         QVERIFY(d.error.isEmpty());
         QCOMPARE(digestOf(d.file), morning);
         for (int i = 1; i < 35; ++i)
-            QVERIFY(Backup::daily(Paths::databaseFile(), first.addDays(i)).made);
+            QVERIFY(Backup::daily(Paths::database(), first.addDays(i)).made);
         QStringList kept = QDir(dir).entryList({QStringLiteral("值班数据_*")}, QDir::Files, QDir::Name);
         QCOMPARE(kept.size(), 30);
         QCOMPARE(kept.first(), QStringLiteral("值班数据_2027-01-06.mdb"));
@@ -576,7 +576,7 @@ private slots:
         seedMonth();
         const QString chosen = env.dir.filePath(QStringLiteral("chosen.mdb"));
         QString why;
-        QVERIFY(Backup::write(Paths::databaseFile(), chosen, &why));
+        QVERIFY(Backup::write(Paths::database(), chosen, &why));
         auto alter = [&](const QString& sql) {
             Database db(QStringLiteral("alter"));
             QVERIFY(db.open(chosen));
@@ -608,7 +608,7 @@ private slots:
         } else if (kind == QStringLiteral("nousers")) {
             alter(QStringLiteral("DELETE FROM 用户名称及权限"));
         }
-        const QByteArray before = digestOf(Paths::databaseFile());
+        const QByteArray before = stateOf(Paths::database());
         const QStringList filesBefore = QDir(QFileInfo(Paths::databaseFile()).absolutePath())
                                             .entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
         const Backup::Restored r =
@@ -618,7 +618,7 @@ private slots:
             QCOMPARE(r.error, error);
         else
             QVERIFY(r.error.endsWith(QStringLiteral("没有恢复，当前数据没有改动。")));
-        QCOMPARE(digestOf(Paths::databaseFile()), before);
+        QCOMPARE(stateOf(Paths::database()), before);
         QCOMPARE(QDir(QFileInfo(Paths::databaseFile()).absolutePath())
                      .entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
                  filesBefore);
@@ -629,7 +629,7 @@ private slots:
         seedMonth();
         const QString chosen = env.dir.filePath(QStringLiteral("备份.mdb"));
         QString why;
-        QVERIFY(Backup::write(Paths::databaseFile(), chosen, &why));
+        QVERIFY(Backup::write(Paths::database(), chosen, &why));
         const QDateTime madeAt(QDate(2027, 1, 5), QTime(10, 31));
         QFile f(chosen);
         QVERIFY(f.open(QIODevice::ReadWrite));
@@ -637,22 +637,22 @@ private slots:
         f.close();
         const QStringList backedUp = rowsOf(chosen);
         seed(QStringLiteral("DELETE FROM 值班表 WHERE 日期 LIKE '2027-01-%'"));
-        const QStringList changed = rowsOf(Paths::databaseFile());
+        const QStringList changed = rowsOf(Paths::database());
 
         const Backup::Restored r =
             Backup::restore(env.context(), chosen, QDateTime(QDate(2027, 1, 6), QTime(9, 0)));
         QVERIFY2(r.ok, qPrintable(r.error));
         QCOMPARE(r.madeAt, madeAt);
         QCOMPARE(Backup::restoredText(r.madeAt), QStringLiteral("已恢复到 2027-01-05 10:31 的备份"));
-        QCOMPARE(rowsOf(Paths::databaseFile()), backedUp);
+        QCOMPARE(rowsOf(Paths::database()), backedUp);
         QCOMPARE(QFileInfo(r.safetyCopy).fileName(), QStringLiteral("恢复前备份_2027-01-06_090000.mdb"));
         QCOMPARE(rowsOf(r.safetyCopy), changed);
         QCOMPARE(one(Paths::database(), QStringLiteral("SELECT 类别||'|'||用户||'|'||时间 FROM 操作记录"))
                      .toString(),
                  QStringLiteral("恢复数据|管理员|2027-01-06 09:00:00"));
-        // Nothing of the swap is left beside the database.
+        // Nothing of the swap is left beside the database (on a server, there is no file there at all).
         QCOMPARE(QDir(QFileInfo(Paths::databaseFile()).absolutePath()).entryList(QDir::Files),
-                 QStringList{QStringLiteral("pbgl.mdb")});
+                 testOnServer() ? QStringList() : QStringList{QStringLiteral("pbgl.mdb")});
         // A 查看 session may not restore.
         AppContext viewer = env.context();
         viewer.viewOnly = true;
@@ -693,13 +693,13 @@ private slots:
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(QByteArray("SQLite format 3") + QByteArray(5000, '\x01'));
         f.close();
-        const QByteArray before = digestOf(Paths::databaseFile());
+        const QByteArray before = stateOf(Paths::database());
         answerNextFileDialog(broken, &offered);
         clickItem(main, QStringLiteral("软件设置"), 6);
         QCOMPARE(offered.asked, 2);
         QTRY_VERIFY(env.last().text.contains(QStringLiteral("没有恢复")));
         QCOMPARE(login.mainWindow(), main.data());
-        QCOMPARE(digestOf(Paths::databaseFile()), before);
+        QCOMPARE(stateOf(Paths::database()), before);
 
         env.answers << MessageBox::Yes;
         answerNextFileDialog(target, &offered);

@@ -303,6 +303,44 @@ private slots:
             QStringLiteral("值班室"));
     }
 
+    // The server drops a connection (restarted, the network broke): the write in flight fails with a plain
+    // message and is not done twice; the next one goes through on a new connection, view-only kept.
+    void lostServerConnection() {
+        if (!testOnServer())
+            QSKIP("a local file has no connection to lose");
+        TestEnv env;
+        QVERIFY(env.ready);
+        Database db(QStringLiteral("t"));
+        QVERIFY(db.open(env.context()));
+        Database killer(QStringLiteral("killer"));
+        QVERIFY(killer.open(Paths::database()));
+        const auto cut = [&] {
+            const QVariant pid = db.value(QStringLiteral("SELECT pg_backend_pid()"));
+            QVERIFY(pid.isValid());
+            QVERIFY(killer.value(QStringLiteral("SELECT pg_terminate_backend(?)"), {pid.toInt()}).toBool());
+        };
+        cut();
+        AccountStore accounts(db);
+        QVERIFY(!accounts.setUnitName(QStringLiteral("第一次")));
+        QVERIFY2(db.lastError().contains(QStringLiteral("连接已断开")), qPrintable(db.lastError()));
+        QVERIFY2(accounts.setUnitName(QStringLiteral("第二次")), qPrintable(db.lastError()));
+        QCOMPARE(killer.value(QStringLiteral("SELECT 单位名称 FROM 单位名称")).toString(),
+                 QStringLiteral("第二次"));
+
+        AppContext viewer = env.context();
+        viewer.viewOnly = true;
+        Database view(QStringLiteral("view"));
+        QVERIFY(view.open(viewer));
+        const QVariant pid = view.value(QStringLiteral("SELECT pg_backend_pid()"));
+        QVERIFY(killer.value(QStringLiteral("SELECT pg_terminate_backend(?)"), {pid.toInt()}).toBool());
+        QVERIFY(!view.value(QStringLiteral("SELECT count(*) FROM 单位名称")).isValid());
+        QCOMPARE(view.value(QStringLiteral("SELECT count(*) FROM 单位名称")).toInt(), 1);
+        QVERIFY(!AccountStore(view).setUnitName(QStringLiteral("x")));
+        QCOMPARE(view.lastError(), Database::kViewOnlyText);
+        QVERIFY(!view.exec(QStringLiteral("UPDATE 单位名称 SET 单位名称='x'"), {}));
+        QCOMPARE(view.lastError(), Database::kViewOnlyText);
+    }
+
     // A result being read stays valid while the same connection prepares and runs many other statements,
     // as a window does when it looks something up for each row it reads.
     void rowsOutliveManyOtherStatements() {

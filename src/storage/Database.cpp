@@ -33,6 +33,17 @@ bool isReadOnly(Database::Engine engine, const QSqlError& e) {
     return (e.nativeErrorCode().toInt() & 0xff) == 8;
 }
 
+// The server went away or the network between: libpq's connection failures, an administrator's shutdown.
+bool isConnectionLost(Database::Engine engine, const QSqlError& e) {
+    if (engine != Database::Engine::Postgres)
+        return false;
+    const QString state = e.nativeErrorCode();
+    return e.type() == QSqlError::ConnectionError || state.startsWith(QStringLiteral("08")) ||
+           state == QStringLiteral("57P01") || state == QStringLiteral("57P02") ||
+           state == QStringLiteral("57P03") ||
+           (state.isEmpty() && e.databaseText().contains(QStringLiteral("connection"), Qt::CaseInsensitive));
+}
+
 // A second row with the same unique key: SQLITE_CONSTRAINT_UNIQUE or _PRIMARYKEY, or unique_violation.
 bool isDuplicate(Database::Engine engine, const QSqlError& e) {
     if (engine == Database::Engine::Postgres)
@@ -160,7 +171,24 @@ QSqlDatabase Database::handle() const {
     return QSqlDatabase::database(m_name, false);
 }
 
+// After a lost connection, outside any transaction: the old statements belong to the dead connection.
+void Database::reconnectIfLost() {
+    if (!m_lost || m_depth > 0)
+        return;
+    m_lost = false;
+    m_statements.clear();
+    handle().close();
+    if (!openServer(m_location))
+        return;
+    if (m_viewOnly) {
+        QSqlQuery q(handle());
+        if (!q.exec(QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY")))
+            handle().close();
+    }
+}
+
 std::shared_ptr<QSqlQuery> Database::prepared(const QString& sql) {
+    reconnectIfLost();
     if (!isOpen()) {
         m_lastError = QStringLiteral("数据库没有打开");
         return nullptr;
@@ -208,6 +236,15 @@ bool Database::run(QSqlQuery& q, const QVariantList& binds) {
 // again, and lastError() says the same.
 void Database::failed(const QSqlError& error) {
     m_duplicate = isDuplicate(m_engine, error);
+    // The statement is not tried again (it may have been done before the line broke); the connection is
+    // made anew before the next one, so the user's next try works once the server is back.
+    if (isConnectionLost(m_engine, error)) {
+        m_lost = true;
+        m_lastError =
+            QStringLiteral("与数据库服务器的连接已断开（%1），本次操作没有完成。请检查网络和服务器后重试。")
+                .arg(DatabaseSettings::describe(m_location));
+        return;
+    }
     if (m_viewOnly && isReadOnly(m_engine, error)) {
         m_lastError = kViewOnlyText;
         return;
@@ -242,6 +279,7 @@ bool Database::exec(const QString& sql, const QVariantList& binds) {
     // The server prepares only queries and row changes; a statement without values (a table created, a
     // setting) runs as it is.
     if (onServer() && binds.isEmpty()) {
+        reconnectIfLost();
         if (!isOpen()) {
             m_lastError = QStringLiteral("数据库没有打开");
             return false;
@@ -267,6 +305,7 @@ bool Database::exec(const QString& sql, const QVariantList& binds) {
 // write waits for it (within the busy timeout) instead of failing at once when it turns from reading to
 // writing. The server locks the rows a transaction writes and checks unique keys at each statement.
 bool Database::transaction(const std::function<bool()>& work) {
+    reconnectIfLost();
     if (!isOpen()) {
         m_lastError = QStringLiteral("数据库没有打开");
         return false;

@@ -122,6 +122,8 @@ private:
     std::shared_ptr<QSqlQuery> prepared(const QString& sql);
     bool run(QSqlQuery& q, const QVariantList& binds);
     bool openServer(const QString& location);
+    void reconnectIfLost();
+    bool m_lost = false; // the server connection broke; made anew before the next statement
     QString m_name;
     QString m_location;
     QString m_triedPassword;
