@@ -36,7 +36,7 @@ class SchedulingTest : public QObject {
             s.name = QString::fromUtf8(n);
             s.onDuty = true;
             s.postIds = QStringLiteral("12");
-            QVERIFY(store.addStaff(s));
+            QVERIFY2(store.addStaff(s), qPrintable(store.lastError()));
         }
         QVERIFY(store.saveRotation(1, QStringLiteral("甲→乙→丙"), QStringLiteral("1→2→3")));
         QVERIFY(store.saveRotation(2, QStringLiteral("王伟→甲→王伟"), QStringLiteral("4→1→5")));

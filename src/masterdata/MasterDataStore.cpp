@@ -179,10 +179,13 @@ PostRecord readPost(const Database::Rows& q) {
 } // namespace
 
 QList<PostRecord> MasterDataStore::posts(bool enabledOnly) {
+    // Made once: every window that opens reads the posts.
+    static const QString all = QString::fromUtf8(kPostColumns) + QStringLiteral(" ORDER BY ID");
+    static const QString enabled =
+        QString::fromUtf8(kPostColumns) + QStringLiteral(" WHERE 启用否=1 ORDER BY ID");
     QList<PostRecord> out;
-    Database::Rows q = m_db.select(QString::fromUtf8(kPostColumns) +
-                                   (enabledOnly ? QStringLiteral(" WHERE 启用否=1") : QString()) +
-                                   QStringLiteral(" ORDER BY ID"));
+    out.reserve(9);
+    Database::Rows q = m_db.select(enabledOnly ? enabled : all);
     while (q.next())
         out.append(readPost(q));
     return out;
@@ -224,9 +227,9 @@ RotationRecord MasterDataStore::rotation(int postId) {
 
 QList<QPair<int, QString>> MasterDataStore::staffOfPost(int postId) {
     QList<QPair<int, QString>> out;
-    Database::Rows q =
-        m_db.select(QStringLiteral("SELECT ID,姓名 FROM 人员信息 WHERE 值班岗位 LIKE ('%' || ? || '%') ORDER BY ID"),
-                    {QString::number(postId)});
+    Database::Rows q = m_db.select(
+        QStringLiteral("SELECT ID,姓名 FROM 人员信息 WHERE 值班岗位 LIKE ('%' || ? || '%') ORDER BY ID"),
+        {QString::number(postId)});
     while (q.next())
         out.append({q.value(0).toInt(), q.value(1).toString()});
     return out;

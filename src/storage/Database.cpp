@@ -354,9 +354,9 @@ bool Database::transaction(const std::function<bool()>& work) {
 void Database::readTogether(const std::function<void()>& reads) {
     if (onServer() || m_depth > 0 || !isOpen())
         return reads();
-    QSqlQuery control(handle());
-    const bool begun = control.exec(QStringLiteral("BEGIN"));
+    // Both statements prepared once, from the connection's cache: a window's reads are few and short.
+    const bool begun = exec(QStringLiteral("BEGIN"));
     reads();
     if (begun)
-        control.exec(QStringLiteral("COMMIT"));
+        exec(QStringLiteral("COMMIT"));
 }
