@@ -1,19 +1,28 @@
 // The program's data work on a demo folder beside a fair baseline: the same work, with the same result,
 // done the cheapest honest way in plain C++ on the bare sqlite3 library and the same file. Both sides keep
-// one connection and reuse their prepared statements. Prints one table (operation, median, baseline,
-// ratio, target) and one line per row saying what its baseline does.
+// one connection and reuse their prepared statements. With --server-data-dir, the program's side runs a
+// second time on the PostgreSQL database that folder's database.ini names, which holds the same demo
+// department. Prints one table (operation, median, baseline, ratio, target, and the server's median
+// beside the file's) and one line per row saying what its baseline does.
 //
 // What a user waits for (windows shown and painted) is measured end to end by bench/e2e.py.
+#include "masterdata/HolidayStore.h"
+#include "masterdata/LeaveStore.h"
 #include "masterdata/MasterDataStore.h"
 #include "money/BonusAllocation.h"
+#include "money/FairnessCounts.h"
 #include "money/Money.h"
 #include "money/MoneyStore.h"
 #include "scheduling/DutyStore.h"
 #include "scheduling/Lunar.h"
 #include "scheduling/MonthCalendar.h"
+#include "storage/DatabaseSettings.h"
+#include "storage/HistoryStore.h"
 #include "storage/Paths.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QHash>
 #include <algorithm>
 #include <array>
 #include <benchmark/benchmark.h>
@@ -29,8 +38,10 @@
 #include <vector>
 
 namespace {
-QString g_file;
+QString g_file;   // the demo's SQLite file
+QString g_server; // the same demo on a PostgreSQL server; empty without one
 QDate g_lastMonth;
+QDate g_today; // the day the demo was made for: its last record's month holds it
 std::vector<std::string> g_order;
 std::map<std::string, std::string> g_baselineSays;
 
@@ -90,70 +101,113 @@ void add(const std::string& op, const std::string& who, std::function<void(bench
         body(state);
     })->Unit(benchmark::kMicrosecond);
 }
-void pair(const std::string& op, const std::string& says, std::function<void(benchmark::State&)> ours,
+// The program's side gets the database to open: the file, and then the server when there is one.
+using Ours = std::function<void(benchmark::State&, const QString& location)>;
+void pair(const std::string& op, const std::string& says, Ours ours,
           std::function<void(benchmark::State&)> baseline) {
+    g_baselineSays[op] = says;
+    add(op, "ours", [ours](benchmark::State& s) { ours(s, g_file); });
+    add(op, "baseline", std::move(baseline));
+    if (!g_server.isEmpty())
+        add(op, "server", [ours](benchmark::State& s) { ours(s, g_server); });
+}
+// Work without a database: no server run.
+void pairLogic(const std::string& op, const std::string& says, std::function<void(benchmark::State&)> ours,
+               std::function<void(benchmark::State&)> baseline) {
     g_baselineSays[op] = says;
     add(op, "ours", std::move(ours));
     add(op, "baseline", std::move(baseline));
 }
+// A connection of the program's own, as a window opens it.
+struct Opened {
+    Database db{QStringLiteral("b")};
+    explicit Opened(const QString& location, benchmark::State& s) {
+        if (!db.open(location))
+            s.SkipWithError(qPrintable(db.lastError()));
+    }
+};
 
 struct Period {
     const char* name;
     QDate from, to;
 };
 
-// The records tree's query as the baseline runs it: one seek for the first month of each post, then one
-// seek per following month, through the unique (post, date) index.
-const char* const kTreeSql =
+// The records tree's statements as the baseline runs them: the years, one seek each through the date
+// index; a year's months, one seek per post and month through the unique (post, date) index.
+const char* const kYearsSql =
+    "WITH RECURSIVE years(d) AS (SELECT min(日期) FROM 值班表 UNION ALL SELECT (SELECT min(日期) FROM 值班表 "
+    "WHERE 日期>substr(years.d,1,4)||'-99') FROM years WHERE d IS NOT NULL) "
+    "SELECT CAST(substr(d,1,4) AS INTEGER) FROM years WHERE d IS NOT NULL";
+const char* const kYearSql =
     "WITH RECURSIVE posts(id) AS (SELECT min(值班岗位ID) FROM 值班表 UNION ALL "
     "SELECT (SELECT min(值班岗位ID) FROM 值班表 WHERE 值班岗位ID>posts.id) FROM posts WHERE id IS NOT NULL), "
-    "months(id, d) AS (SELECT id, (SELECT min(日期) FROM 值班表 WHERE 值班岗位ID=posts.id) FROM posts "
-    "WHERE id IS NOT NULL UNION ALL SELECT id, (SELECT min(日期) FROM 值班表 WHERE 值班岗位ID=months.id "
-    "AND 日期>substr(months.d,1,7)||'-99') FROM months WHERE d IS NOT NULL) "
-    "SELECT substr(months.d,1,7) AS ym, months.id, 值班岗位.值班岗位 FROM months LEFT JOIN 值班岗位 ON "
-    "值班岗位.ID=months.id WHERE months.d IS NOT NULL ORDER BY ym, months.id";
+    "months(id, d) AS (SELECT id, (SELECT min(日期) FROM 值班表 WHERE 值班岗位ID=posts.id AND 日期 BETWEEN ? "
+    "AND ?) FROM posts WHERE id IS NOT NULL UNION ALL SELECT id, (SELECT min(日期) FROM 值班表 WHERE "
+    "值班岗位ID=months.id AND 日期>substr(months.d,1,7)||'-99' AND 日期<=?) FROM months WHERE d IS NOT NULL) "
+    "SELECT CAST(substr(months.d,6,2) AS INTEGER) AS m, months.id, 值班岗位.值班岗位 FROM months LEFT JOIN "
+    "值班岗位 ON 值班岗位.ID=months.id WHERE months.d IS NOT NULL ORDER BY m, months.id";
+
+struct RawMonth {
+    int month;
+    std::vector<std::pair<int, QString>> posts;
+};
+std::vector<RawMonth> rawYear(Raw& raw, int year) {
+    const std::string y = std::to_string(year);
+    std::vector<RawMonth> months;
+    raw.each(kYearSql, {y + "-01-01", y + "-12-31", y + "-12-31"}, [&](sqlite3_stmt* st) {
+        const int month = sqlite3_column_int(st, 0);
+        if (months.empty() || months.back().month != month)
+            months.push_back({month, {}});
+        const int post = sqlite3_column_int(st, 1);
+        months.back().posts.emplace_back(post, sqlite3_column_type(st, 2) == SQLITE_NULL
+                                                   ? QStringLiteral("岗位%1").arg(post)
+                                                   : text(st, 2));
+    });
+    return months;
+}
 
 void registerData() {
     const QDate lastFirst(g_lastMonth.year(), g_lastMonth.month(), 1);
     pair(
         "records tree",
-        "one recursive statement seeking once per post and month, rows nested into years and months",
-        [](benchmark::State& s) {
-            Database db(QStringLiteral("b"));
-            db.open(g_file);
-            DutyStore store(db);
-            for (auto _ : s)
-                benchmark::DoNotOptimize(store.recordsTree());
+        "the years, one seek each; the newest year's months and posts, one seek per post and month",
+        [](benchmark::State& s, const QString& at) {
+            Opened opened(at, s);
+            DutyStore store(opened.db);
+            for (auto _ : s) {
+                const QList<int> years = store.recordYears();
+                benchmark::DoNotOptimize(store.recordsYear(years.last()));
+            }
         },
         [](benchmark::State& s) {
             Raw raw;
-            struct Month {
-                int month;
-                std::vector<std::pair<int, QString>> posts;
-            };
             for (auto _ : s) {
-                std::vector<std::pair<int, std::vector<Month>>> years;
-                raw.each(kTreeSql, {}, [&](sqlite3_stmt* st) {
-                    const QString ym = text(st, 0);
-                    const int year = ym.left(4).toInt();
-                    const int month = ym.mid(5, 2).toInt();
-                    if (years.empty() || years.back().first != year)
-                        years.push_back({year, {}});
-                    auto& months = years.back().second;
-                    if (months.empty() || months.back().month != month)
-                        months.push_back({month, {}});
-                    months.back().posts.emplace_back(sqlite3_column_int(st, 1), text(st, 2));
-                });
-                benchmark::DoNotOptimize(years);
+                std::vector<int> years;
+                raw.each(kYearsSql, {},
+                         [&](sqlite3_stmt* st) { years.push_back(sqlite3_column_int(st, 0)); });
+                benchmark::DoNotOptimize(rawYear(raw, years.back()));
             }
+        });
+    pair(
+        "records tree, a year opened", "the year's months and posts, one seek per post and month",
+        [](benchmark::State& s, const QString& at) {
+            Opened opened(at, s);
+            DutyStore store(opened.db);
+            for (auto _ : s)
+                benchmark::DoNotOptimize(store.recordsYear(g_lastMonth.year() - 1));
+        },
+        [](benchmark::State& s) {
+            Raw raw;
+            for (auto _ : s)
+                benchmark::DoNotOptimize(rawYear(raw, g_lastMonth.year() - 1));
         });
 
     pair(
         "month calendar (one post)",
         "the month's records of the post joined to the names, each day placed by its weekday",
-        [lastFirst](benchmark::State& s) {
-            Database db(QStringLiteral("b"));
-            db.open(g_file);
+        [lastFirst](benchmark::State& s, const QString& at) {
+            Opened opened(at, s);
+            Database& db = opened.db;
             DutyStore store(db);
             for (auto _ : s)
                 benchmark::DoNotOptimize(MonthCalendar::place(
@@ -184,9 +238,9 @@ void registerData() {
 
     pair(
         "day details", "the day's records joined to post and person names, ordered by post",
-        [lastFirst](benchmark::State& s) {
-            Database db(QStringLiteral("b"));
-            db.open(g_file);
+        [lastFirst](benchmark::State& s, const QString& at) {
+            Opened opened(at, s);
+            Database& db = opened.db;
             DutyStore store(db);
             for (auto _ : s)
                 benchmark::DoNotOptimize(store.dayDuties(lastFirst.addDays(9), true));
@@ -212,9 +266,9 @@ void registerData() {
             std::string("fees, ") + p.name,
             "in one read transaction: the 9 posts' fees; days grouped by person and post from the records "
             "alone, the groups then joined to the names; lines and totals",
-            [p](benchmark::State& s) {
-                Database db(QStringLiteral("b"));
-                db.open(g_file);
+            [p](benchmark::State& s, const QString& at) {
+                Opened opened(at, s);
+                Database& db = opened.db;
                 MoneyStore store(db);
                 for (auto _ : s) {
                     const QList<DutyCount> counts = store.dutyCounts(p.from, p.to);
@@ -268,9 +322,9 @@ void registerData() {
     pair(
         "bonus allocation",
         "the staff in the bonus, shares by coefficient rounded to tenths, leftover tenths to the most cut",
-        [](benchmark::State& s) {
-            Database db(QStringLiteral("b"));
-            db.open(g_file);
+        [](benchmark::State& s, const QString& at) {
+            Opened opened(at, s);
+            Database& db = opened.db;
             MoneyStore store(db);
             for (auto _ : s)
                 benchmark::DoNotOptimize(allocateBonus(store.bonusStaff(), 100000, 1));
@@ -329,12 +383,12 @@ void registerData() {
         db.open(g_file);
         bonusPeople = MoneyStore(db).bonusStaff().size();
     }
-    pair(
+    pairLogic(
         "bonus re-allocation",
         "the same arithmetic over as many rows as the allocation has people, leftover tenths included",
         [](benchmark::State& s) {
-            Database db(QStringLiteral("b"));
-            db.open(g_file);
+            Opened opened(g_file, s);
+            Database& db = opened.db;
             const QList<BonusStaff> staff = MoneyStore(db).bonusStaff();
             const BonusResult first = allocateBonus(staff, 100000, 1);
             QList<BonusGridRow> rows;
@@ -385,9 +439,9 @@ void registerData() {
     pair(
         "save a month and delete it",
         "in one transaction: the month's count, 31 inserts of 31 different people; then one delete",
-        [](benchmark::State& s) {
-            Database db(QStringLiteral("b"));
-            db.open(g_file);
+        [](benchmark::State& s, const QString& at) {
+            Opened opened(at, s);
+            Database& db = opened.db;
             DutyStore store(db);
             QList<int> ids;
             for (int i = 1; i <= 31; ++i)
@@ -416,7 +470,7 @@ void registerData() {
             }
         });
 
-    pair(
+    pairLogic(
         "lunar dates, 100 years", "liblunar-date's conversion and formatting of the same days",
         [](benchmark::State& s) {
             for (auto _ : s)
@@ -438,46 +492,70 @@ void registerData() {
 
     pair(
         "DutySettingsWindow data",
-        "in one read transaction: the enabled posts, all posts, post 1's rotation order and, with none, "
-        "its staff",
-        [](benchmark::State& s) {
-            Database db(QStringLiteral("b"));
-            db.open(g_file);
+        "in one read transaction: the enabled posts and all posts with their seven columns, post 1's "
+        "rotation order (names and IDs) and, with none, its staff",
+        [](benchmark::State& s, const QString& at) {
+            Opened opened(at, s);
+            Database& db = opened.db;
             MasterDataStore store(db);
-            for (auto _ : s) {
-                benchmark::DoNotOptimize(store.posts(true));
-                benchmark::DoNotOptimize(store.posts(false));
-                const RotationRecord order = store.rotation(1);
-                benchmark::DoNotOptimize(order.isSet() ? QList<QPair<int, QString>>() : store.staffOfPost(1));
-            }
+            // As the window reads them: together, in one read transaction.
+            for (auto _ : s)
+                db.readTogether([&] {
+                    benchmark::DoNotOptimize(store.posts(true));
+                    benchmark::DoNotOptimize(store.posts(false));
+                    const RotationRecord order = store.rotation(1);
+                    benchmark::DoNotOptimize(order.isSet() ? QList<QPair<int, QString>>()
+                                                           : store.staffOfPost(1));
+                });
         },
         [](benchmark::State& s) {
             Raw raw;
             for (auto _ : s) {
                 raw.run("BEGIN");
-                std::vector<QString> rows;
-                auto keep = [&](sqlite3_stmt* st) { rows.push_back(text(st, 1)); };
-                raw.each("SELECT ID,值班岗位,值班费用,奖金提取,启用否,注意事项 FROM 值班岗位 WHERE 启用否=1",
-                         {}, keep);
-                raw.each("SELECT ID,值班岗位,值班费用,奖金提取,启用否,注意事项 FROM 值班岗位", {}, keep);
-                bool set = false;
-                raw.each("SELECT ID,值班顺序,ID顺序 FROM 值班顺序 WHERE 值班岗位=1", {},
-                         [&](sqlite3_stmt* st) {
-                             set = !text(st, 1).isEmpty();
-                             keep(st);
-                         });
-                if (!set)
+                // Every column the window's records hold.
+                struct Post {
+                    long long id;
+                    QString name;
+                    double fee, bonus;
+                    bool enabled;
+                    QString notes;
+                    int pattern;
+                };
+                std::vector<Post> posts;
+                const auto post = [&](sqlite3_stmt* st) {
+                    posts.push_back({sqlite3_column_int64(st, 0), text(st, 1), sqlite3_column_double(st, 2),
+                                     sqlite3_column_double(st, 3), sqlite3_column_int(st, 4) == 1,
+                                     text(st, 5), sqlite3_column_int(st, 6)});
+                };
+                raw.each("SELECT ID,值班岗位,值班费用,奖金提取,启用否,注意事项,排班规律 FROM 值班岗位 WHERE "
+                         "启用否=1 "
+                         "ORDER BY ID",
+                         {}, post);
+                raw.each(
+                    "SELECT ID,值班岗位,值班费用,奖金提取,启用否,注意事项,排班规律 FROM 值班岗位 ORDER BY ID",
+                    {}, post);
+                QString names, ids;
+                raw.each("SELECT 值班顺序,ID顺序 FROM 值班顺序 WHERE 值班岗位=1", {}, [&](sqlite3_stmt* st) {
+                    names = text(st, 0);
+                    ids = text(st, 1);
+                });
+                std::vector<std::pair<long long, QString>> staff;
+                if (names.isEmpty())
                     raw.each("SELECT ID,姓名 FROM 人员信息 WHERE instr(值班岗位,'1')>0 ORDER BY ID", {},
-                             keep);
+                             [&](sqlite3_stmt* st) {
+                                 staff.emplace_back(sqlite3_column_int64(st, 0), text(st, 1));
+                             });
                 raw.run("COMMIT");
-                benchmark::DoNotOptimize(rows);
+                benchmark::DoNotOptimize(posts);
+                benchmark::DoNotOptimize(ids);
+                benchmark::DoNotOptimize(staff);
             }
         });
     pair(
         "StaffWindow data", "in one read transaction: all posts' names and every person's ten columns",
-        [](benchmark::State& s) {
-            Database db(QStringLiteral("b"));
-            db.open(g_file);
+        [](benchmark::State& s, const QString& at) {
+            Opened opened(at, s);
+            Database& db = opened.db;
             MasterDataStore store(db);
             for (auto _ : s) {
                 benchmark::DoNotOptimize(store.posts(false));
@@ -501,6 +579,329 @@ void registerData() {
                 benchmark::DoNotOptimize(rows);
             }
         });
+
+    // 全科室月排班: what the page reads for a month.
+    pair(
+        "month sheet (月排班表) data",
+        "in one read transaction: the enabled posts with their rotation orders (one join); the month's "
+        "records and each post's last record before it with the names; the staff IDs; the month's holidays "
+        "and leaves",
+        [lastFirst](benchmark::State& s, const QString& at) {
+            Opened opened(at, s);
+            MasterDataStore master(opened.db);
+            DutyStore duty(opened.db);
+            HolidayStore holidays(opened.db);
+            LeaveStore leaves(opened.db);
+            const QDate last = lastFirst.addDays(lastFirst.daysInMonth() - 1);
+            for (auto _ : s) {
+                QList<QPair<PostRecord, RotationRecord>> posts;
+                for (const PostRecord& p : master.posts(true))
+                    posts.append({p, master.rotation(p.id)});
+                benchmark::DoNotOptimize(posts);
+                benchmark::DoNotOptimize(duty.sheetRecords(lastFirst.year(), lastFirst.month()));
+                benchmark::DoNotOptimize(duty.staffIds());
+                benchmark::DoNotOptimize(holidays.calendar(lastFirst, last));
+                benchmark::DoNotOptimize(leaves.leaves(lastFirst, last));
+            }
+        },
+        [lastFirst](benchmark::State& s) {
+            Raw raw;
+            const std::string first = iso(lastFirst);
+            const std::string last = iso(lastFirst.addDays(lastFirst.daysInMonth() - 1));
+            for (auto _ : s) {
+                raw.run("BEGIN");
+                std::vector<QString> texts;
+                raw.each(
+                    "SELECT "
+                    "值班岗位.ID,值班岗位.值班岗位,值班岗位.排班规律,值班顺序.值班顺序,值班顺序.ID顺序 FROM "
+                    "值班岗位 LEFT JOIN 值班顺序 ON 值班顺序.值班岗位=值班岗位.ID WHERE 值班岗位.启用否=1 "
+                    "ORDER BY 值班岗位.ID",
+                    {}, [&](sqlite3_stmt* st) {
+                        texts.push_back(text(st, 1));
+                        texts.push_back(text(st, 3));
+                        texts.push_back(text(st, 4));
+                    });
+                struct Record {
+                    QDate date;
+                    int post, person;
+                    QString name;
+                    bool known;
+                };
+                std::vector<Record> records;
+                raw.each(
+                    "SELECT 值班表.日期, 值班表.值班岗位ID, 值班表.人员信息ID, 人员信息.ID, 人员信息.姓名 "
+                    "FROM "
+                    "值班岗位 JOIN 值班表 ON 值班表.值班岗位ID=值班岗位.ID AND 值班表.日期=(SELECT max(日期) "
+                    "FROM 值班表 WHERE 值班岗位ID=值班岗位.ID AND 日期<?) LEFT JOIN 人员信息 ON "
+                    "人员信息.ID=值班表.人员信息ID UNION ALL SELECT 值班表.日期, 值班表.值班岗位ID, "
+                    "值班表.人员信息ID, 人员信息.ID, 人员信息.姓名 FROM 值班表 LEFT JOIN 人员信息 ON "
+                    "人员信息.ID=值班表.人员信息ID WHERE 值班表.日期 BETWEEN ? AND ? ORDER BY 1, 2",
+                    {first, first, last}, [&](sqlite3_stmt* st) {
+                        records.push_back({QDate::fromString(text(st, 0), Qt::ISODate),
+                                           sqlite3_column_int(st, 1), sqlite3_column_int(st, 2), text(st, 4),
+                                           sqlite3_column_type(st, 3) != SQLITE_NULL});
+                    });
+                std::vector<int> ids;
+                raw.each("SELECT ID FROM 人员信息", {},
+                         [&](sqlite3_stmt* st) { ids.push_back(sqlite3_column_int(st, 0)); });
+                raw.each("SELECT 日期,类别,名称 FROM 节假日 WHERE 日期 BETWEEN ? AND ?", {first, last},
+                         [&](sqlite3_stmt* st) { texts.push_back(text(st, 2)); });
+                raw.each("SELECT l.ID, l.人员信息ID, coalesce(p.姓名,''), l.开始, l.结束, l.类别, l.备注 "
+                         "FROM 请假 l "
+                         "LEFT JOIN 人员信息 p ON p.ID = l.人员信息ID WHERE l.开始 <= ? AND l.结束 >= ? "
+                         "ORDER BY l.人员信息ID, l.开始",
+                         {last, first}, [&](sqlite3_stmt* st) { texts.push_back(text(st, 2)); });
+                raw.run("COMMIT");
+                benchmark::DoNotOptimize(texts);
+                benchmark::DoNotOptimize(records);
+                benchmark::DoNotOptimize(ids);
+            }
+        });
+
+    // 值班次数统计 over all posts, as the page's 统计 counts.
+    const Period counted[2] = {{"year", QDate(g_lastMonth.year(), 1, 1), QDate(g_lastMonth.year(), 12, 31)},
+                               {"all years", QDate(1900, 1, 1), QDate(2100, 12, 31)}};
+    for (const Period& p : counted)
+        pair(
+            std::string("duty counts (值班次数), ") + p.name,
+            "in one read transaction: the period's holidays; duties by person and weekday, and by person on "
+            "each marked day through the date index; every name; the days classed and counted per person, "
+            "the mean, the order",
+            [p](benchmark::State& s, const QString& at) {
+                Opened opened(at, s);
+                HolidayStore holidays(opened.db);
+                MoneyStore store(opened.db);
+                for (auto _ : s) {
+                    const HolidayCalendar calendar = holidays.calendar(p.from, p.to);
+                    const QList<DutyDayGroup> groups =
+                        store.dutyDayGroups(p.from, p.to, 0, markedDates(calendar));
+                    benchmark::DoNotOptimize(fairnessTable(groups, calendar, {}, store.staffNames()));
+                }
+            },
+            [p](benchmark::State& s) {
+                Raw raw;
+                const std::string from = iso(p.from);
+                const std::string to = iso(p.to);
+                for (auto _ : s) {
+                    raw.run("BEGIN");
+                    std::map<std::string, bool> marked; // date → a day off (else a make-up workday)
+                    raw.each("SELECT 日期,类别 FROM 节假日 WHERE 日期 BETWEEN ? AND ? AND 类别<>''",
+                             {from, to}, [&](sqlite3_stmt* st) {
+                                 marked[reinterpret_cast<const char*>(sqlite3_column_text(st, 0))] =
+                                     text(st, 1) == QStringLiteral("休");
+                             });
+                    std::vector<Bind> binds{from, to};
+                    std::string in = "(";
+                    for (const auto& [day, off] : marked) {
+                        binds.emplace_back(day);
+                        in += in.size() > 1 ? ",?" : "?";
+                    }
+                    in += marked.empty() ? "NULL)" : ")";
+                    binds.emplace_back(from);
+                    binds.emplace_back(to);
+                    struct Counts {
+                        int duties = 0, weekend = 0, holiday = 0;
+                    };
+                    std::map<long long, Counts> people;
+                    raw.each("SELECT 人员信息ID,'',CAST(strftime('%w',日期) AS INTEGER),count(*) FROM 值班表 "
+                             "WHERE "
+                             "日期 BETWEEN ? AND ? GROUP BY 1,3 UNION ALL SELECT "
+                             "人员信息ID,日期,CAST(strftime('%w',"
+                             "日期) AS INTEGER),count(*) FROM 值班表 WHERE 日期 IN " +
+                                 in + " AND 日期 BETWEEN ? AND ? GROUP BY 1,2,3",
+                             binds, [&](sqlite3_stmt* st) {
+                                 Counts& c = people[sqlite3_column_int64(st, 0)];
+                                 const bool weekend = sqlite3_column_int(st, 2) % 6 == 0;
+                                 const int n = sqlite3_column_int(st, 3);
+                                 if (sqlite3_column_bytes(st, 1) == 0) {
+                                     c.duties += n;
+                                     c.weekend += weekend ? n : 0;
+                                     return;
+                                 }
+                                 // A marked day leaves its weekday's class for its own.
+                                 c.weekend -= weekend ? n : 0;
+                                 c.holiday +=
+                                     marked[reinterpret_cast<const char*>(sqlite3_column_text(st, 1))] ? n
+                                                                                                       : 0;
+                             });
+                    std::map<long long, QString> names;
+                    raw.each("SELECT ID,姓名 FROM 人员信息", {},
+                             [&](sqlite3_stmt* st) { names[sqlite3_column_int64(st, 0)] = text(st, 1); });
+                    raw.run("COMMIT");
+                    struct Row {
+                        long long id;
+                        QString name;
+                        Counts counts;
+                        double difference;
+                    };
+                    std::vector<Row> rows;
+                    double total = 0;
+                    for (const auto& [id, c] : people) {
+                        rows.push_back({id, names[id], c, 0});
+                        total += c.duties;
+                    }
+                    const double mean = rows.empty() ? 0 : total / double(rows.size());
+                    for (Row& r : rows)
+                        r.difference = r.counts.duties - mean;
+                    std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
+                        if (a.counts.duties != b.counts.duties)
+                            return a.counts.duties > b.counts.duties;
+                        if (a.counts.holiday != b.counts.holiday)
+                            return a.counts.holiday > b.counts.holiday;
+                        if (a.counts.weekend != b.counts.weekend)
+                            return a.counts.weekend > b.counts.weekend;
+                        return a.id < b.id;
+                    });
+                    benchmark::DoNotOptimize(rows);
+                }
+            });
+
+    // 请假登记 as it opens: both person lists and the year's leave.
+    const QDate yearFirst(g_today.year(), 1, 1);
+    const QDate yearLast(g_today.year(), 12, 31);
+    pair(
+        "leave window (请假登记) data",
+        "in one read transaction: every person's ten columns, those of the active people, and the year's "
+        "leave with the names",
+        [yearFirst, yearLast](benchmark::State& s, const QString& at) {
+            Opened opened(at, s);
+            MasterDataStore master(opened.db);
+            LeaveStore leaves(opened.db);
+            for (auto _ : s) {
+                benchmark::DoNotOptimize(master.staff(StaffFilter::All));
+                benchmark::DoNotOptimize(master.staff(StaffFilter::Active));
+                benchmark::DoNotOptimize(leaves.leaves(yearFirst, yearLast, 0));
+            }
+        },
+        [yearFirst, yearLast](benchmark::State& s) {
+            Raw raw;
+            for (auto _ : s) {
+                raw.run("BEGIN");
+                std::vector<QString> rows;
+                const auto keep = [&](sqlite3_stmt* st) {
+                    for (int c = 1; c < 10; ++c)
+                        rows.push_back(text(st, c));
+                };
+                raw.each("SELECT ID,姓名,职务,职称,系数,固定补贴,奖金分配,是否值班,值班岗位,停用 FROM "
+                         "人员信息 ORDER BY ID",
+                         {}, keep);
+                raw.each("SELECT ID,姓名,职务,职称,系数,固定补贴,奖金分配,是否值班,值班岗位,停用 FROM "
+                         "人员信息 WHERE "
+                         "停用=0 ORDER BY ID",
+                         {}, keep);
+                raw.each("SELECT l.ID, l.人员信息ID, coalesce(p.姓名,''), l.开始, l.结束, l.类别, l.备注 "
+                         "FROM 请假 l "
+                         "LEFT JOIN 人员信息 p ON p.ID = l.人员信息ID WHERE l.开始 <= ? AND l.结束 >= ? "
+                         "ORDER BY l.人员信息ID, l.开始",
+                         {iso(yearLast), iso(yearFirst)},
+                         [&](sqlite3_stmt* st) { rows.push_back(text(st, 2)); });
+                raw.run("COMMIT");
+                benchmark::DoNotOptimize(rows);
+            }
+        });
+
+    pair(
+        "holidays (节假日设置), a year", "the year's marked days into a table by date",
+        [yearFirst, yearLast](benchmark::State& s, const QString& at) {
+            Opened opened(at, s);
+            HolidayStore holidays(opened.db);
+            for (auto _ : s)
+                benchmark::DoNotOptimize(holidays.calendar(yearFirst, yearLast));
+        },
+        [yearFirst, yearLast](benchmark::State& s) {
+            Raw raw;
+            for (auto _ : s) {
+                struct Mark {
+                    QString kind, name;
+                };
+                QHash<QDate, Mark> marks;
+                raw.each(
+                    "SELECT 日期,类别,名称 FROM 节假日 WHERE 日期 BETWEEN ? AND ?",
+                    {iso(yearFirst), iso(yearLast)}, [&](sqlite3_stmt* st) {
+                        marks.insert(QDate::fromString(text(st, 0), Qt::ISODate), {text(st, 1), text(st, 2)});
+                    });
+                benchmark::DoNotOptimize(marks);
+            }
+        });
+
+    // 操作记录 as it opens: the last month's kinds, its count and its first page.
+    const HistoryFilter month{g_today.addMonths(-1), g_today, QString(), QString()};
+    pair(
+        "change history (操作记录), first page",
+        "the period's kinds, its row count and its first 200 rows newest first, through the time index",
+        [month](benchmark::State& s, const QString& at) {
+            Opened opened(at, s);
+            HistoryStore history(opened.db);
+            for (auto _ : s) {
+                benchmark::DoNotOptimize(history.kinds(month.from, month.to));
+                benchmark::DoNotOptimize(history.count(month));
+                benchmark::DoNotOptimize(history.rows(month, 200, 0));
+            }
+        },
+        [month](benchmark::State& s) {
+            Raw raw;
+            const std::string from = iso(month.from);
+            const std::string to = iso(month.to.addDays(1));
+            for (auto _ : s) {
+                QStringList kinds;
+                raw.each("SELECT DISTINCT 类别 FROM 操作记录 WHERE 时间>=? AND 时间<? ORDER BY 类别",
+                         {from, to}, [&](sqlite3_stmt* st) { kinds << text(st, 0); });
+                long long count = 0;
+                raw.each("SELECT count(*) FROM 操作记录 WHERE 时间>=? AND 时间<?", {from, to},
+                         [&](sqlite3_stmt* st) { count = sqlite3_column_int64(st, 0); });
+                std::vector<std::array<QString, 9>> rows;
+                raw.each("SELECT ID,时间,用户,计算机,类别,岗位,日期,人员,内容,原因 FROM 操作记录 WHERE "
+                         "时间>=? AND "
+                         "时间<? ORDER BY 时间 DESC, ID DESC LIMIT 200",
+                         {from, to}, [&](sqlite3_stmt* st) {
+                             std::array<QString, 9> row;
+                             for (int c = 0; c < 9; ++c)
+                                 row[c] = text(st, c + 1);
+                             rows.push_back(row);
+                         });
+                benchmark::DoNotOptimize(kinds);
+                benchmark::DoNotOptimize(count);
+                benchmark::DoNotOptimize(rows);
+            }
+        });
+
+    // The main page's table of today's and tomorrow's duties.
+    pair(
+        "today's duties", "every enabled post with its records of the two days and the names, one statement",
+        [](benchmark::State& s, const QString& at) {
+            Opened opened(at, s);
+            DutyStore duty(opened.db);
+            for (auto _ : s)
+                benchmark::DoNotOptimize(duty.enabledPostsOnDays(g_today, g_today.addDays(1)));
+        },
+        [](benchmark::State& s) {
+            Raw raw;
+            const std::string today = iso(g_today);
+            const std::string tomorrow = iso(g_today.addDays(1));
+            for (auto _ : s) {
+                struct Row {
+                    int post;
+                    QString postName;
+                    QString first, second;
+                };
+                std::vector<Row> rows;
+                raw.each(
+                    "SELECT 值班岗位.ID, 值班岗位.值班岗位, 值班表.日期, 人员信息.姓名 FROM 值班岗位 LEFT "
+                    "JOIN 值班表 "
+                    "ON 值班表.值班岗位ID=值班岗位.ID AND 值班表.日期 IN (?,?) LEFT JOIN 人员信息 ON "
+                    "人员信息.ID=值班表.人员信息ID WHERE 值班岗位.启用否=1 ORDER BY 值班岗位.ID, 值班表.日期",
+                    {today, tomorrow}, [&](sqlite3_stmt* st) {
+                        const int post = sqlite3_column_int(st, 0);
+                        if (rows.empty() || rows.back().post != post)
+                            rows.push_back({post, text(st, 1), {}, {}});
+                        if (sqlite3_column_type(st, 2) == SQLITE_NULL)
+                            return;
+                        (text(st, 2).toStdString() == today ? rows.back().first : rows.back().second) =
+                            text(st, 3);
+                    });
+                benchmark::DoNotOptimize(rows);
+            }
+        });
 }
 
 // Collects the medians and prints the table at the end.
@@ -520,35 +921,74 @@ public:
         }
     }
 };
+
+// The value after a flag of this program's own, taken out of argv so that Google Benchmark does not see it.
+QString takeFlag(int* argc, char** argv, const char* flag) {
+    for (int i = 1; i + 1 < *argc; ++i)
+        if (std::string(argv[i]) == flag) {
+            const QString value = QString::fromLocal8Bit(argv[i + 1]);
+            for (int j = i; j + 2 < *argc + 1; ++j)
+                argv[j] = argv[j + 2];
+            *argc -= 2;
+            return value;
+        }
+    return QString();
+}
 } // namespace
 
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
-    const QStringList args = QCoreApplication::arguments();
-    const int i = args.indexOf(QStringLiteral("--data-dir"));
-    if (i < 0 || i + 1 >= args.size()) {
-        std::fprintf(stderr, "usage: zbgl_bench --data-dir DIR [benchmark flags]\n");
+    const QString dataDir = takeFlag(&argc, argv, "--data-dir");
+    const QString serverDir = takeFlag(&argc, argv, "--server-data-dir");
+    if (dataDir.isEmpty()) {
+        std::fprintf(stderr, "usage: zbgl_bench --data-dir DIR [--server-data-dir DIR] [benchmark flags]\n"
+                             "  --server-data-dir: a data folder whose database.ini names a PostgreSQL\n"
+                             "  database that holds the same demo department\n");
         return 2;
     }
-    Paths::setRunDir(args.at(i + 1));
+    Paths::setRunDir(dataDir);
     g_file = Paths::databaseFile();
-    {
+    if (!serverDir.isEmpty()) {
+        QString problem;
+        const DatabaseSettings settings =
+            DatabaseSettingsFile::read(QDir(serverDir).filePath(QStringLiteral("database.ini")), &problem);
+        if (!settings.onServer() || !problem.isEmpty()) {
+            std::fprintf(stderr, "%s: no server named in database.ini %s\n", qPrintable(serverDir),
+                         qPrintable(problem));
+            return 1;
+        }
+        g_server = settings.location(QString());
+    }
+    for (const QString& at : {g_file, g_server}) {
+        if (at.isEmpty())
+            continue;
         Database db(QStringLiteral("probe"));
-        db.open(g_file);
-        g_lastMonth = QDate::fromString(db.value(QStringLiteral("SELECT max(日期) FROM 值班表")).toString(),
-                                        Qt::ISODate);
+        if (!db.open(at)) {
+            std::fprintf(stderr, "%s: %s\n", qPrintable(DatabaseSettings::describe(at)),
+                         qPrintable(db.lastError()));
+            return 1;
+        }
+        const QDate last = QDate::fromString(
+            db.value(QStringLiteral("SELECT max(日期) FROM 值班表")).toString(), Qt::ISODate);
+        if (!last.isValid() || (g_lastMonth.isValid() && last != g_lastMonth)) {
+            std::fprintf(stderr, "%s does not hold the same demo records\n",
+                         qPrintable(DatabaseSettings::describe(at)));
+            return 1;
+        }
+        g_lastMonth = last;
     }
-    if (!g_lastMonth.isValid()) {
-        std::fprintf(stderr, "no duty records in %s\n", qPrintable(g_file));
-        return 1;
-    }
+    g_today = QDate::currentDate();
     benchmark::Initialize(&argc, argv);
     registerData();
     TableReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::fprintf(stderr, "\n");
 
-    std::printf("%-30s %10s %12s %7s  %s\n", "operation", "median ms", "baseline ms", "ratio", "target");
+    const bool server = !g_server.isEmpty();
+    std::printf("%-38s %9s %11s %6s  %-14s", "operation", "median ms", "baseline ms", "ratio", "target");
+    if (server)
+        std::printf(" %13s %6s  %s", "PostgreSQL ms", "x file", "target");
+    std::printf("\n");
     bool allMet = true;
     for (const std::string& op : g_order) {
         const auto ours = reporter.medianMs.find(op + "|ours");
@@ -558,12 +998,33 @@ int main(int argc, char* argv[]) {
         const double ratio = ours->second / base->second;
         const bool met = ratio <= 1.5;
         allMet = allMet && met;
-        std::printf("%-30s %10.3f %12.3f %7.2f  <= 1.5x %s\n", op.c_str(), ours->second, base->second, ratio,
-                    met ? "met" : "MISSED");
+        // Chinese characters take two terminal cells: pad by cells, not bytes.
+        const QString name = QString::fromStdString(op);
+        int cells = 0;
+        for (const QChar c : name)
+            cells += c.unicode() >= 0x2e80 ? 2 : 1;
+        std::printf("%s%*s %9.3f %11.3f %6.2f  <= 1.5x %-6s", op.c_str(), std::max(0, 38 - cells), "",
+                    ours->second, base->second, ratio, met ? "met" : "MISSED");
+        if (server) {
+            const auto pg = reporter.medianMs.find(op + "|server");
+            if (pg == reporter.medianMs.end()) {
+                std::printf(" %13s %6s  %s", "-", "-", "(no database)");
+            } else {
+                const double times = pg->second / ours->second;
+                const bool pgMet = times <= 3.0;
+                allMet = allMet && pgMet;
+                std::printf(" %13.3f %6.2f  <= 3x %s", pg->second, times, pgMet ? "met" : "MISSED");
+            }
+        }
+        std::printf("\n");
     }
     std::printf("%s\n\nWhat each baseline does (bare sqlite3, one connection, statements prepared once):\n",
                 allMet ? "every data target met" : "some data targets MISSED");
     for (const std::string& op : g_order)
-        std::printf("  %-28s %s\n", op.c_str(), g_baselineSays[op].c_str());
+        std::printf("  %s: %s\n", op.c_str(), g_baselineSays[op].c_str());
+    if (server)
+        std::printf(
+            "PostgreSQL: the program's side again, on %s, a server on this machine reached over TCP\n",
+            qPrintable(DatabaseSettings::describe(g_server)));
     return 0;
 }

@@ -21,8 +21,11 @@ STARTUP = "start-up to login window"
 LOGIN = "login: Enter to main window painted"
 RSS = "peak memory of the session"
 
+YEAR_OPENED = "a year opened in the tree"
 # The steps whose work does not depend on how many years of records there are.
-FLAT_IN_YEARS = {"open 值班记录 (tree)", "one month's calendar", "switch months", "DutyAdjustWindow opened"}
+FLAT_IN_YEARS = {"open 值班记录 (tree)", "one month's calendar", YEAR_OPENED, "switch months",
+                 "DutyAdjustWindow opened", "全科室月排班 page opened", "main page with today's duties",
+                 "节假日设置 opened", "请假登记 opened"}
 
 
 class Probe:
@@ -134,7 +137,10 @@ def session(program, data_dir):
         t[LOGIN] = p.key("Return", "MainWindow")
         t["open 值班记录 (tree)"] = p.click("卷帘式菜单1/值班记录", "MainWindow")
         # The newest month, then December of the year before: both exist in any folder of two years or more.
+        # The newest year comes with its months; the year before reads its months when it is opened.
         t["one month's calendar"] = p.click("树型框1/#0/#-1/#-1/#0", "MainWindow")
+        p.plain_click("树型框1/#0/#-2")
+        t[YEAR_OPENED] = p.key("Right", "MainWindow")
         t["switch months"] = p.click("树型框1/#0/#-2/#-1/#0", "MainWindow")
         # Second week, Wednesday: always a day of the month.
         t["DutyAdjustWindow opened"] = p.double_click("高级表格_值班表格/5,3", "DutyAdjustWindow")
@@ -150,7 +156,17 @@ def session(program, data_dir):
         # The allocation ends with its message; the user waits for the grid and the message.
         t["bonus allocation, all staff"] = p.click("按钮_一键分配", "MainWindow+QMessageBox")
         p.expect("close QMessageBox")
-        p.plain_click("卷帘式菜单1/基础设置")
+        t["值班次数统计 page opened"] = p.click("菜单组_值班费统计/值班次数统计", "MainWindow")
+        p.expect("set 日期框_统计开始 1900-01-01")
+        p.expect("set 日期框_统计结束 2100-12-31")
+        t["值班次数统计, all years"] = p.click("按钮_统计次数", "MainWindow")
+        p.plain_click("卷帘式菜单1/软件设置")
+        t["节假日设置 opened"] = p.click("菜单组_软件设置/节假日设置", "HolidaysWindow")
+        p.expect("close HolidaysWindow")
+        t["操作记录 opened"] = p.click("菜单组_软件设置/操作记录", "HistoryWindow")
+        p.expect("close HistoryWindow")
+        # Back to the main page, whose table of today's and tomorrow's duties is read as it comes into view.
+        t["main page with today's duties"] = p.click("卷帘式菜单1/基础设置", "MainWindow")
         t["StaffWindow opened"] = p.click("菜单组_基础设置/单位人员信息", "StaffWindow")
         p.expect("close StaffWindow")
         for item, page in (("值班岗位设置", "posts"), ("值班顺序设置", "rotation orders"),
@@ -158,6 +174,8 @@ def session(program, data_dir):
             t["DutySettingsWindow, %s page" % page] = p.click("菜单组_基础设置/" + item, "DutySettingsWindow")
             p.expect("close DutySettingsWindow")
         t["全科室月排班 page opened"] = p.click("菜单组_基础设置/全科室月排班", "MainWindow")
+        t["请假登记 opened"] = p.click("菜单组_基础设置/请假登记", "LeaveWindow")
+        p.expect("close LeaveWindow")
         # Quitting as a user does: the close button, then 是 in the exit question.
         p.plain_click("图形按钮_关闭")
         p.point_at("button:是")
