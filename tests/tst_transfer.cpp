@@ -17,8 +17,10 @@
 #include <QPointer>
 #include <QSqlRecord>
 #include <QToolBox>
+#include <chrono>
 #include <cstring>
 #include <memory>
+#include <thread>
 
 namespace {
 // A double as its bits, so that "equal" means the same number to the last bit.
@@ -457,6 +459,64 @@ private slots:
                                                    "服务器上的数据没有改动。")),
                  qPrintable(r.error));
         COMPARE_DUMPS(dumpOf(server), before);
+    }
+
+    // The server drops the move's connection while the move waits for another computer's write: nothing of
+    // the move stays, the user is told in plain words, and the next try goes through on a new connection.
+    void connectionLostMidway() {
+        TestEnv env;
+        NEED_SERVER(server);
+        const QString file = localFile();
+        fillDepartment(file);
+        QString error;
+        QVERIFY2(Schema::prepare(server, &error), qPrintable(error));
+        const Dump before = dumpOf(server);
+        Database other(QStringLiteral("other-computer"));
+        QVERIFY(other.open(server));
+        QSqlQuery control(other.handle());
+        QVERIFY(control.exec(QStringLiteral("BEGIN")));
+        QVERIFY(other.exec(QStringLiteral("UPDATE 单位名称 SET 单位名称 = ? WHERE ID = 1"),
+                           {QStringLiteral("别处")}));
+
+        // What an administrator's pg_terminate_backend or a restarted server does to the waiting connection.
+        const DatabaseSettings where = DatabaseSettings::fromLocation(server);
+        bool dropped = false;
+        std::thread administrator([&where, &dropped] {
+            const QString name = QStringLiteral("administrator");
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+                db.setHostName(where.host);
+                db.setPort(where.port);
+                db.setUserName(where.user);
+                db.setDatabaseName(QStringLiteral("postgres"));
+                if (db.open()) {
+                    QSqlQuery q(db);
+                    q.prepare(
+                        QStringLiteral("SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE "
+                                       "datname = ? AND wait_event_type = 'Lock'"));
+                    q.addBindValue(where.name);
+                    for (int i = 0; i < 500 && !dropped; ++i) {
+                        dropped = q.exec() && q.next() && q.value(0).toInt() > 0;
+                        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                    }
+                }
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(name);
+        });
+        const DataTransfer::Result r = DataTransfer::toServer(file, server);
+        administrator.join();
+        QVERIFY(control.exec(QStringLiteral("ROLLBACK")));
+        QVERIFY(dropped);
+        QVERIFY(!r.ok);
+        QVERIFY2(r.error.startsWith(QStringLiteral("服务器上的数据无法锁定：与服务器的连接中断。"
+                                                   "服务器上的数据没有改动。\n详细信息：")),
+                 qPrintable(r.error));
+        COMPARE_DUMPS(dumpOf(server), before);
+
+        const DataTransfer::Result again = DataTransfer::toServer(file, server);
+        QVERIFY2(again.ok, qPrintable(again.error));
+        COMPARE_DUMPS(dumpOf(server), dumpOf(file));
     }
 
     // A new file from the server appears whole or not at all: a server that cannot be reached or a folder

@@ -69,7 +69,7 @@ QString plainReason(const Database& db) {
     };
     if (tech == Database::kBusyText)
         return QStringLiteral("数据正被其他电脑或程序修改");
-    if (!db.isOpen() || has("connection") || has("terminat") || has("server closed"))
+    if (!db.isOpen() || tech.contains(QStringLiteral("连接已断开")) || has("connection") || has("terminat"))
         return QStringLiteral("与服务器的连接中断");
     if (has("violates") || has("invalid input") || has("constraint") || has("out of range") ||
         has("mismatch"))
@@ -209,6 +209,11 @@ private:
         };
         Database::Rows read = m_from.select(
             QStringLiteral("SELECT %1 FROM %2 ORDER BY %3").arg(columns, name(t), QString::fromUtf8(t.key)));
+        // A statement that failed gives no columns at all; one that stops half-way shows in the counts.
+        if (read.columnCount() != width)
+            return fail(
+                QStringLiteral("%1的表“%2”无法读取：%3。").arg(m_sides.source, name(t), plainReason(m_from)),
+                m_from.lastError());
         while (read.next()) {
             for (int i = 0; i < width; ++i) {
                 const QVariant v = read.value(i);
