@@ -405,6 +405,41 @@ private slots:
         QTRY_VERIFY(adjust.isNull());
     }
 
+    // Another computer changes the day while the window is open, or before it opens (the calendar then
+    // shows the old person): the window shows what the day holds, refuses to overwrite the newer change and
+    // says who is on the day now; a second choice, made knowing it, is saved.
+    void adjustDayChangedElsewhere() {
+        TestEnv env;
+        seed();
+        saveMonth(2, 2026, 8, QList<int>(31, 4));
+        const QString jia =
+            QStringLiteral("UPDATE 值班表 SET 人员信息ID=(SELECT ID FROM 人员信息 WHERE 姓名='甲') "
+                           "WHERE 值班岗位ID=2 AND 日期='2026-08-02'");
+        const int jiaId = dbValue(QStringLiteral("SELECT ID FROM 人员信息 WHERE 姓名='甲'")).toInt();
+        {
+            DutyAdjustWindow w(env.context(), 2, QStringLiteral("急诊检验"), QDate(2026, 8, 2),
+                               QStringLiteral("王伟"));
+            w.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            QVERIFY(dbExec(jia)); // the other computer, after this window read the day
+            QTest::mouseDClick(child<QLabel>(&w, QStringLiteral("标签_调整后值班人员")), Qt::LeftButton);
+            QVERIFY(chooseInCombo(w.personList(), 2)); // 王伟 (ID 5)
+            QCOMPARE(savedPerson(2, QStringLiteral("2026-08-02")), jiaId);
+            QVERIFY2(env.last().text.contains(QStringLiteral("现在的值班人员是“甲”，本次没有修改")),
+                     qPrintable(env.last().text));
+            QCOMPARE(child<QLabel>(&w, QStringLiteral("标签_原值班人员"))->text(), QStringLiteral("甲"));
+            QVERIFY(w.isVisible());
+            QTest::mouseDClick(child<QLabel>(&w, QStringLiteral("标签_调整后值班人员")), Qt::LeftButton);
+            QVERIFY(chooseInCombo(w.personList(), 2));
+            QCOMPARE(savedPerson(2, QStringLiteral("2026-08-02")), 5);
+            QCOMPARE(env.last().text, QStringLiteral("你成功调整了〖急诊检验→2026年8月2日〗值班记录！"));
+        }
+        QVERIFY(dbExec(jia));
+        DutyAdjustWindow stale(env.context(), 2, QStringLiteral("急诊检验"), QDate(2026, 8, 2),
+                               QStringLiteral("王伟"));
+        QCOMPARE(child<QLabel>(&stale, QStringLiteral("标签_原值班人员"))->text(), QStringLiteral("甲"));
+    }
+
     // Closing the window chooses nobody, and a person deleted since the order was set cannot be chosen.
     void adjustWindowRefusals() {
         TestEnv env;

@@ -4,8 +4,8 @@
 #include "masterdata/MasterDataStore.h"
 #include "ui/CellGrid.h"
 #include "ui/MessageBox.h"
-#include "ui/Widgets.h"
 #include "ui/ViewOnly.h"
+#include "ui/Widgets.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -17,6 +17,9 @@ const int kNameRole = Qt::UserRole + 1;
 const QString kChoose = QStringLiteral("请选择调整后的值班人员！");
 const QString kDone = QStringLiteral("你成功调整了〖%1→%2〗值班记录！");
 const QString kFailed = QStringLiteral("〖%1→%2〗调整失败！");
+const QString kChangedElsewhere = QStringLiteral(
+    "〖%1→%2〗的值班记录刚刚已在其它窗口或其它计算机上调整，现在的值班人员是“%3”，本次没有修改。"
+    "如仍要调整，请重新选择调整后的值班人员。");
 const QString kReason = QStringLiteral("调班原因");
 const QString kReasonLabel = QStringLiteral("调 班 原 因：");
 const QString kGone = QStringLiteral(
@@ -43,9 +46,9 @@ DutyAdjustWindow::DutyAdjustWindow(const AppContext& context, int postId, const 
     what->setStyleSheet(QStringLiteral("font-weight:bold;color:#1f5a94;"));
     Widgets::label(this, QStringLiteral("标签_原值班人员提示"), QStringLiteral("原 值 班 人 员："),
                    QRect(40, 90, 120, 28));
-    auto* old =
+    m_oldPerson =
         Widgets::label(this, QStringLiteral("标签_原值班人员"), currentPerson, QRect(160, 90, 200, 28));
-    old->setStyleSheet(QStringLiteral("font-size:16px;"));
+    m_oldPerson->setStyleSheet(QStringLiteral("font-size:16px;"));
     // Asked before the person: choosing the person saves the change, and the reason goes with it.
     auto* reasonLabel =
         Widgets::label(this, QStringLiteral("标签_调班原因"), kReasonLabel, QRect(40, 132, 120, 28));
@@ -71,6 +74,10 @@ DutyAdjustWindow::DutyAdjustWindow(const AppContext& context, int postId, const 
     Widgets::creditBar(this, 250, 400);
 
     m_db.open(context);
+    // What the day holds now, which another computer may have changed since the calendar was read.
+    m_recorded = m_store.recordedStaff(m_postId, m_day);
+    if (const RotationEntry now = m_store.personOnDay(m_postId, m_day); !now.name.isEmpty())
+        m_oldPerson->setText(now.name);
     ViewOnly::disableWrites(context.viewOnly, {m_newPerson, m_list});
     MasterDataStore master(m_db);
     const RotationRecord stored = master.rotation(m_postId);
@@ -108,11 +115,19 @@ void DutyAdjustWindow::personChosen(int index) {
         return void(MessageBox::show(kTitle, kGone.arg(name), MessageBox::Information));
     m_newPerson->setText(name);
     m_list->hide();
-    if (m_store.updateDayPerson(m_postId, m_day, staffId, m_reason->text())) {
+    bool changedElsewhere = false;
+    if (m_store.updateDayPerson(m_postId, m_day, staffId, m_reason->text(), m_recorded, &changedElsewhere)) {
         m_done = true;
         MessageBox::show(kTitle, kDone.arg(m_post, dateText(m_day)), MessageBox::Information);
         emit adjusted(name);
         close();
+    } else if (changedElsewhere) {
+        m_recorded = m_store.recordedStaff(m_postId, m_day);
+        const QString now = m_store.personOnDay(m_postId, m_day).name;
+        m_oldPerson->setText(now);
+        m_newPerson->clear();
+        m_list->setCurrentIndex(-1);
+        MessageBox::show(kTitle, kChangedElsewhere.arg(m_post, dateText(m_day), now), MessageBox::Warning);
     } else {
         MessageBox::show(kTitle, kFailed.arg(m_post, dateText(m_day)), MessageBox::Information);
     }

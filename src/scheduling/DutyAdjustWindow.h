@@ -33,6 +33,8 @@ private:
     int m_postId;
     QString m_post;
     QDate m_day;
+    int m_recorded = 0; // the day's person when the window opened: a change by anyone else since is refused
+    QLabel* m_oldPerson = nullptr;
     QLabel* m_newPerson;
     QLineEdit* m_reason;
     QComboBox* m_list;

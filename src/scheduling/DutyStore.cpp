@@ -174,17 +174,35 @@ QList<QPair<QString, QString>> DutyStore::dayDuties(const QDate& date, bool orde
     return out;
 }
 
-bool DutyStore::updateDayPerson(int postId, const QDate& date, int staffId, const QString& reason) {
+int DutyStore::recordedStaff(int postId, const QDate& date) {
+    return m_db
+        .value(QStringLiteral("SELECT 人员信息ID FROM 值班表 WHERE 值班岗位ID=? AND 日期=?"),
+               {postId, iso(date)})
+        .toInt();
+}
+
+bool DutyStore::updateDayPerson(int postId, const QDate& date, int staffId, const QString& reason,
+                                int expectedStaffId, bool* changedElsewhere) {
+    if (changedElsewhere)
+        *changedElsewhere = false;
     return m_db.transaction([&] {
-        const int before =
-            m_db.value(QStringLiteral("SELECT 人员信息ID FROM 值班表 WHERE 值班岗位ID=? AND 日期=?"),
-                       {postId, iso(date)})
-                .toInt();
-        // Only a change that reached a record counts as done.
-        if (!m_db.exec(QStringLiteral("UPDATE 值班表 SET 人员信息ID=? WHERE 值班岗位ID=? AND 日期=?"),
-                       {staffId, postId, iso(date)}) ||
-            m_db.changes() != 1)
+        const int before = recordedStaff(postId, date);
+        if (expectedStaffId >= 0 && before != expectedStaffId) {
+            if (changedElsewhere)
+                *changedElsewhere = true;
             return false;
+        }
+        // Only a change that reached a record counts as done; the record must still hold the person read
+        // just now (on a server another computer may change it in between).
+        if (!m_db.exec(QStringLiteral(
+                           "UPDATE 值班表 SET 人员信息ID=? WHERE 值班岗位ID=? AND 日期=? AND 人员信息ID=?"),
+                       {staffId, postId, iso(date), before}))
+            return false;
+        if (m_db.changes() != 1) {
+            if (changedElsewhere && before != 0)
+                *changedElsewhere = true;
+            return false;
+        }
         const QString post = postName(m_db, postId);
         const QString from = staffName(m_db, before);
         const QString to = staffName(m_db, staffId);

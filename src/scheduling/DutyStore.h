@@ -61,8 +61,13 @@ public:
     QList<MonthCalendar::DayEntry> monthEntries(int postId, int year, int month);
     // Every post's person on one day: post name, person name.
     QList<QPair<QString, QString>> dayDuties(const QDate& date, bool orderByPost);
-    // Replaces the day's person; the change history keeps who was replaced by whom, and why.
-    bool updateDayPerson(int postId, const QDate& date, int staffId, const QString& reason = QString());
+    // Replaces the day's person; the change history keeps who was replaced by whom, and why. With
+    // expectedStaffId (the person the window showed), a day changed meanwhile by another window or
+    // computer is left as it is: false, and *changedElsewhere set.
+    bool updateDayPerson(int postId, const QDate& date, int staffId, const QString& reason = QString(),
+                         int expectedStaffId = -1, bool* changedElsewhere = nullptr);
+    // The ID of the day's person as recorded (a person deleted since included); 0 without a record.
+    int recordedStaff(int postId, const QDate& date);
     // Refuses a month without records: nothing would be deleted.
     bool deleteMonth(int postId, int year, int month);
     // The IDs of the people in the staff table: a rotation or a day may still name somebody deleted since.
