@@ -8,6 +8,7 @@
 #include "storage/Paths.h"
 #include "storage/Schema.h"
 #include "ui/MessageBox.h"
+#include "ui/Pictures.h"
 #include "ui/QtTexts.h"
 #include "ui/Resources.h"
 
@@ -87,6 +88,8 @@ int main(int argc, char* argv[]) {
                          MessageBox::Information);
     LoginWindow login(context);
     login.show();
+    // The main page's background is decoded while the user types the password.
+    Pictures::readAhead(Paths::backgroundFile());
     if (const QScreen* screen = login.screen())
         login.move(screen->geometry().center() - login.rect().center());
     // Lets the speed script time a start-up up to the shown login window.

@@ -809,6 +809,12 @@ private slots:
         Database db(QStringLiteral("check"));
         db.open(Paths::database());
         QVERIFY(AccountStore(db).verify(1, QStringLiteral("duty-2027")));
+        // The next login, with the new password, shows no notice.
+        LoginWindow again(env.context());
+        again.show();
+        logIn(again, QStringLiteral("管理员"), QStringLiteral("duty-2027"));
+        QVERIFY(again.mainWindow());
+        QVERIFY(!child<QPushButton>(again.mainWindow(), QStringLiteral("按钮_修改初始密码"))->isVisible());
     }
 
     // 用户管理: a 查看 user added through the window, the last administrator kept, and the new user on the

@@ -3,6 +3,8 @@
 #include "app/HelpText.h"
 #include "app/LoginWindow.h"
 #include "app/MainWindow.h"
+#include "money/BonusPage.h"
+#include "money/FeePage.h"
 #include "money/PersonDutiesPage.h"
 #include "scheduling/MonthSheetPage.h"
 #include "scheduling/TodayTable.h"
@@ -228,6 +230,10 @@ private slots:
         main.resize(1100, 700);
         QCOMPARE(menu->count(), 4); // the group is added once
         QVERIFY(!tabs->tabBar()->isVisible());
+        // Pages are built when first shown: the window opens with the main page and the records only.
+        QVERIFY(!main.findChild<FeePage*>());
+        QVERIFY(!main.findChild<MonthSheetPage*>());
+        QVERIFY(!main.findChild<QPlainTextEdit*>(QStringLiteral("编辑框_帮助")));
 
         menu->setCurrentIndex(3);
         QCOMPARE(tabs->currentIndex(), 3); // "软件设置" changes nothing on the right
@@ -239,8 +245,15 @@ private slots:
         QCOMPARE(tabs->currentIndex(), 6);
         menu->setCurrentIndex(2);
         QCOMPARE(tabs->currentIndex(), 1);
+        QCOMPARE(tabs->currentWidget(), main.findChild<FeePage*>());
         clickItem(&main, QStringLiteral("值班费统计"), 1);
         QCOMPARE(tabs->currentIndex(), 2);
+        QCOMPARE(tabs->currentWidget(), main.findChild<BonusPage*>());
+        QCOMPARE(main.findChildren<FeePage*>().size(), 1); // built once, kept
+        clickItem(&main, QStringLiteral("值班费统计"), 0);
+        QCOMPARE(main.findChildren<FeePage*>().size(), 1);
+        QCOMPARE(tabs->currentWidget(), main.findChild<FeePage*>());
+        QCOMPARE(tabs->count(), 10);
         menu->setCurrentIndex(1);
         QCOMPARE(tabs->currentIndex(), 0);
         menu->setCurrentIndex(0);
@@ -259,6 +272,10 @@ private slots:
         QCOMPARE(tabs->currentIndex(), 6);
         menu->setCurrentIndex(2);
         auto* money = child<QListWidget>(&main, QStringLiteral("菜单组_值班费统计"));
+        // Every entry of an opened group shows its picture.
+        for (auto* list : {money, software, child<QListWidget>(&main, QStringLiteral("菜单组_基础设置"))})
+            for (int row = 0; row < list->count(); ++row)
+                QVERIFY2(!list->item(row)->icon().isNull(), qPrintable(list->item(row)->text()));
         money->setFocus();
         QTest::keyClick(money, Qt::Key_Home);
         QTest::keyClick(money, Qt::Key_Down);

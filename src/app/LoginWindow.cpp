@@ -133,6 +133,8 @@ void LoginWindow::loginCheck() {
     const std::optional<UserAccount> account = accounts.account(userId);
     m_context.userName = *user;
     m_context.viewOnly = m_context.readOnlyFile || !account || !account->administrator;
+    // The typed password matched the stored hash: it is the initial one exactly when it reads so.
+    m_context.loggedInWithInitialPassword = m_password->text() == AccountRules::kInitialPassword;
     hide();
     m_password->clear();
     // The day's copy is made before anything of the day is changed; when it fails the user is told, and
@@ -178,6 +180,8 @@ void LoginWindow::restoreFrom(const QString& file) {
         return;
     }
     m_context.viewOnly = m_context.readOnlyFile || !account->administrator;
+    // The restored file may hold another password for the same user.
+    m_context.loggedInWithInitialPassword.reset();
     openMain();
     MessageBox::show(kTitle, outcome, restored.ok ? MessageBox::Information : MessageBox::Warning);
 }

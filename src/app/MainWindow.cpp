@@ -20,12 +20,14 @@
 #include "storage/Paths.h"
 #include "ui/Launcher.h"
 #include "ui/MessageBox.h"
+#include "ui/Pictures.h"
 #include "ui/ViewOnly.h"
 #include "ui/Widgets.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFrame>
+#include <QHash>
 #include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -51,6 +53,19 @@ const char* const kFrameNames[8] = {"标签_上左", "标签_上中", "标签_�
                                     "标签_右中", "标签_下左", "标签_下中", "标签_下右"};
 const char* const kFramePictures[8] = {":/top_left.png", ":/top_mid.jpg", ":/top_right.jpg", ":/side.jpg",
                                        ":/side.jpg",     ":/bottom.jpg",  ":/bottom.jpg",    ":/bottom.jpg"};
+
+// The pages' captions, by MainWindow::Page; the tab bar is hidden, the captions name the pages for tools.
+const char* const kPageCaptions[MainWindow::PageCount] = {
+    "值班记录", "软件设置", "今日值班表", "主界面",       "软件帮助",
+    "关于",     "官网",     "查人员值班", "全科室月排班", "值班次数统计"};
+
+void styleTitle(QLabel* title) {
+    title->setAlignment(Qt::AlignCenter);
+    title->setStyleSheet(QStringLiteral("font-size:16px;font-weight:bold;color:#1f5a94;background:#dbe8f5;"));
+}
+
+// The style picture a navigation entry shows, kept in the entry until the entry is first shown.
+constexpr int kIconRole = Qt::UserRole + 1;
 
 struct MenuGroup {
     const char* caption;
@@ -127,7 +142,10 @@ void MainWindow::showPasswordNotice() {
     }
     AccountStore accounts(m_db);
     const std::optional<UserAccount> me = accounts.accountNamed(m_context.userName);
-    m_passwordNotice->setVisible(!m_context.viewOnly && me && accounts.usesInitialPassword(me->id));
+    // What the login already knows spares a second password hash; later the password may have changed.
+    const std::optional<bool> known = std::exchange(m_context.loggedInWithInitialPassword, std::nullopt);
+    m_passwordNotice->setVisible(!m_context.viewOnly && me &&
+                                 (known ? *known : accounts.usesInitialPassword(me->id)));
     m_passwordNotice->raise();
     placeNotices();
 }
@@ -241,8 +259,8 @@ void MainWindow::buildMenu() {
         list->setIconSize(QSize(24, 24));
         list->setSpacing(3);
         list->setStyleSheet(QStringLiteral("QListWidget{background:#eef4fa;border:none;font-size:14px;}"));
-        for (const auto& [text, icon] : g.items)
-            new QListWidgetItem(style()->standardIcon(icon), QString::fromUtf8(text), list);
+        for (const auto& [text, picture] : g.items)
+            (new QListWidgetItem(QString::fromUtf8(text), list))->setData(kIconRole, int(picture));
         m_menu->addItem(list, QString::fromUtf8(g.caption));
         connect(list, &QListWidget::itemClicked, this, [this, list](QListWidgetItem* item) {
             const int page = m_menu->indexOf(list);
@@ -262,14 +280,38 @@ void MainWindow::buildMenu() {
     m_recordsItems->setIconSize(QSize(24, 24));
     m_recordsItems->setStyleSheet(
         QStringLiteral("QListWidget{background:#eef4fa;border:none;font-size:14px;}"));
-    new QListWidgetItem(style()->standardIcon(QStyle::SP_FileDialogInfoView), QStringLiteral("查人员值班"),
-                        m_recordsItems);
+    (new QListWidgetItem(QStringLiteral("查人员值班"), m_recordsItems))
+        ->setData(kIconRole, int(QStyle::SP_FileDialogInfoView));
     connect(m_recordsItems, &QListWidget::itemClicked, this, [this] {
+        if (!ensurePage(PersonTab))
+            m_person->refresh();
         showPage(PersonTab);
-        m_person->refresh();
     });
     m_menu->setCurrentIndex(0);
+    showMenuIcons(m_menu->widget(0));
     connect(m_menu, &QToolBox::currentChanged, this, &MainWindow::groupChanged);
+}
+
+// The style draws its pictures anew at every call, and a group's entries are only seen when it is open:
+// each group gets its pictures when it first opens, each picture made once.
+void MainWindow::showMenuIcons(QWidget* group) {
+    auto* list = qobject_cast<QListWidget*>(group);
+    if (!list && group == m_recordsBody)
+        list = m_recordsItems;
+    if (!list)
+        return;
+    for (int row = 0; row < list->count(); ++row) {
+        QListWidgetItem* item = list->item(row);
+        const QVariant picture = item->data(kIconRole);
+        if (!picture.isValid())
+            continue;
+        auto it = m_menuIcons.find(picture.toInt());
+        if (it == m_menuIcons.end())
+            it = m_menuIcons.insert(picture.toInt(),
+                                    style()->standardIcon(QStyle::StandardPixmap(picture.toInt())));
+        item->setIcon(*it);
+        item->setData(kIconRole, QVariant());
+    }
 }
 
 void MainWindow::buildPages() {
@@ -277,20 +319,80 @@ void MainWindow::buildPages() {
     m_tabs->setObjectName(QStringLiteral("高级选择夹_界面"));
     m_tabs->setDocumentMode(true);
     m_records = new RecordsPage(m_db, m_context, m_tree);
-    m_fee = new FeePage(m_db);
-    m_bonus = new BonusPage(m_db);
-    connect(m_fee, &FeePage::postSettingsRequested, this, [this] {
-        refreshAfter(AppWindows::openDutySettings(m_context, QStringLiteral("值班岗位设置"),
-                                                  DutySettingsWindow::PostsTab));
-    });
-    connect(m_bonus, &BonusPage::staffWindowRequested, this,
-            [this] { refreshAfter(AppWindows::openStaff(m_context)); });
-    m_person = new PersonDutiesPage(m_db, m_context);
-    m_sheet = new MonthSheetPage(m_db, m_context);
-    m_fair = new FairnessPage(m_db, m_context);
-    connect(m_sheet, &MonthSheetPage::dutiesSaved, this, [this] { m_today->refresh(); });
     auto* mainPage = new QWidget;
     buildMainPage(mainPage);
+    // The other pages stand in as empty widgets until they are first shown (ensurePage).
+    for (int i = 0; i < PageCount; ++i)
+        m_tabs->addTab(i == RecordsTab ? m_records
+                       : i == HomeTab  ? mainPage
+                                       : new QWidget,
+                       QString::fromUtf8(kPageCaptions[i]));
+    m_built[RecordsTab] = m_built[HomeTab] = m_built[AboutTab] = true;
+    m_tabs->tabBar()->hide();
+}
+
+// A page is built the first time it is shown or asked for, so that the main window opens with only what
+// the user sees first. True when the page was built just now (it then shows fresh data already).
+bool MainWindow::ensurePage(int index) {
+    if (index < 0 || index >= PageCount || m_built[index])
+        return false;
+    m_built[index] = true;
+    QWidget* page = nullptr;
+    switch (index) {
+    case FeeTab:
+        m_fee = new FeePage(m_db);
+        m_fee->setUnitName(m_context.unitName);
+        connect(m_fee, &FeePage::postSettingsRequested, this, [this] {
+            refreshAfter(AppWindows::openDutySettings(m_context, QStringLiteral("值班岗位设置"),
+                                                      DutySettingsWindow::PostsTab));
+        });
+        page = m_fee;
+        break;
+    case BonusTab:
+        m_bonus = new BonusPage(m_db);
+        m_bonus->setUnitName(m_context.unitName);
+        connect(m_bonus, &BonusPage::staffWindowRequested, this,
+                [this] { refreshAfter(AppWindows::openStaff(m_context)); });
+        page = m_bonus;
+        break;
+    case PersonTab:
+        m_person = new PersonDutiesPage(m_db, m_context);
+        m_person->setUnitName(m_context.unitName);
+        page = m_person;
+        break;
+    case MonthSheetTab:
+        m_sheet = new MonthSheetPage(m_db, m_context);
+        m_sheet->setUnitName(m_context.unitName);
+        connect(m_sheet, &MonthSheetPage::dutiesSaved, this, [this] { m_today->refresh(); });
+        page = m_sheet;
+        break;
+    case FairnessTab:
+        m_fair = new FairnessPage(m_db, m_context);
+        page = m_fair;
+        break;
+    case HelpTab:
+        page = buildHelpPage();
+        break;
+    case WebTab:
+        page = buildWebPage();
+        break;
+    default:
+        return false;
+    }
+    // The stand-in gives way to the page; the page shown stays the one shown.
+    const int current = m_tabs->currentIndex();
+    QWidget* standIn = m_tabs->widget(index);
+    const bool blocked = m_tabs->blockSignals(true);
+    m_tabs->removeTab(index);
+    m_tabs->insertTab(index, page, QString::fromUtf8(kPageCaptions[index]));
+    m_tabs->setCurrentIndex(current);
+    m_tabs->blockSignals(blocked);
+    m_tabs->tabBar()->hide();
+    delete standIn;
+    return true;
+}
+
+QWidget* MainWindow::buildHelpPage() {
     auto* help = new QWidget;
     m_helpTitle = Widgets::label(help, QStringLiteral("标签_使用帮助"),
                                  QStringLiteral("〖朔岚值班管理助手〗使用帮助"), QRect());
@@ -300,7 +402,11 @@ void MainWindow::buildPages() {
     helpEdit->setReadOnly(true);
     helpEdit->setPlainText(helpText());
     m_helpEdit = helpEdit;
-    auto* about = new QWidget;
+    styleTitle(m_helpTitle);
+    return help;
+}
+
+QWidget* MainWindow::buildWebPage() {
     auto* web = new QWidget;
     m_webTitle = Widgets::label(web, QStringLiteral("标签_使用帮助1"),
                                 QStringLiteral("欢迎光临朔岚医学软件站"), QRect());
@@ -309,17 +415,33 @@ void MainWindow::buildPages() {
     browser->setOpenExternalLinks(true);
     browser->setSource(QUrl(QStringLiteral("qrc:/web/index.html")));
     m_web = browser;
-    for (QLabel* l : {m_helpTitle, m_webTitle}) {
-        l->setAlignment(Qt::AlignCenter);
-        l->setStyleSheet(QStringLiteral("font-size:16px;font-weight:bold;color:#1f5a94;background:#dbe8f5;"));
-    }
-    const QList<QPair<QWidget*, const char*>> pages = {
-        {m_records, "值班记录"},   {m_fee, "软件设置"},     {m_bonus, "今日值班表"}, {mainPage, "主界面"},
-        {help, "软件帮助"},        {about, "关于"},         {web, "官网"},           {m_person, "查人员值班"},
-        {m_sheet, "全科室月排班"}, {m_fair, "值班次数统计"}};
-    for (const auto& [page, caption] : pages)
-        m_tabs->addTab(page, QString::fromUtf8(caption));
-    m_tabs->tabBar()->hide();
+    styleTitle(m_webTitle);
+    return web;
+}
+
+FeePage* MainWindow::feePage() {
+    ensurePage(FeeTab);
+    return m_fee;
+}
+
+BonusPage* MainWindow::bonusPage() {
+    ensurePage(BonusTab);
+    return m_bonus;
+}
+
+PersonDutiesPage* MainWindow::personPage() {
+    ensurePage(PersonTab);
+    return m_person;
+}
+
+MonthSheetPage* MainWindow::monthSheetPage() {
+    ensurePage(MonthSheetTab);
+    return m_sheet;
+}
+
+FairnessPage* MainWindow::fairnessPage() {
+    ensurePage(FairnessTab);
+    return m_fair;
 }
 
 void MainWindow::buildMainPage(QWidget* page) {
@@ -407,8 +529,8 @@ void MainWindow::applyLayout() {
     m_date->setText(dateLine(m_context.today()));
     m_records->placeControls(l.dutyTitle, l.dutyGrid, l.printStrip);
     m_picture->setGeometry(l.picture);
-    // The picture is read from disk every time, so a replaced or deleted bj.jpg shows at the next layout.
-    m_picture->setPixmap(QPixmap(Paths::backgroundFile()));
+    // The file is looked at every time, so a replaced or deleted bj.jpg shows at the next layout.
+    m_picture->setPixmap(Pictures::picture(Paths::backgroundFile()));
     placeCurrentPage();
 }
 
@@ -488,6 +610,7 @@ void MainWindow::placeCurrentPage() {
 }
 
 void MainWindow::showPage(int index) {
+    ensurePage(index);
     m_tabs->setCurrentIndex(index);
     placeCurrentPage();
 }
@@ -515,8 +638,9 @@ void MainWindow::menuItemClicked(int group, int item) {
                                                       DutySettingsWindow::ScheduleTab));
             break;
         case 5:
+            if (!ensurePage(MonthSheetTab))
+                m_sheet->reload();
             showPage(MonthSheetTab);
-            m_sheet->reload();
             break;
         case 6:
             AppWindows::openLeave(m_context);
@@ -533,8 +657,9 @@ void MainWindow::menuItemClicked(int group, int item) {
             showPage(BonusTab);
             break;
         case 2:
-            showPage(FairnessTab);
+            ensurePage(FairnessTab);
             m_fair->refresh();
+            showPage(FairnessTab);
             break;
         default:
             break;
@@ -581,6 +706,7 @@ void MainWindow::menuItemClicked(int group, int item) {
 }
 
 void MainWindow::groupChanged(int group) {
+    showMenuIcons(m_menu->widget(group));
     switch (group) {
     case SettingsGroup:
         showPage(HomeTab);
@@ -610,10 +736,15 @@ void MainWindow::applyUnitName(const QString& name) {
     m_context.unitName = name;
     m_unitLabel->setText(kUnitPrefix + name);
     m_records->setUnitName(name);
-    m_person->setUnitName(name);
-    m_sheet->setUnitName(name);
-    m_fee->setUnitName(name);
-    m_bonus->setUnitName(name);
+    // Pages not built yet take the name from the context when they are.
+    if (m_person)
+        m_person->setUnitName(name);
+    if (m_sheet)
+        m_sheet->setUnitName(name);
+    if (m_fee)
+        m_fee->setUnitName(name);
+    if (m_bonus)
+        m_bonus->setUnitName(name);
 }
 
 void MainWindow::saveUnitName() {

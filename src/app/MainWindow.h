@@ -3,6 +3,8 @@
 #include "storage/AppContext.h"
 #include "storage/Database.h"
 
+#include <QHash>
+#include <QIcon>
 #include <QWidget>
 
 class QFrame;
@@ -38,7 +40,8 @@ public:
         WebTab,
         PersonTab,
         MonthSheetTab,
-        FairnessTab
+        FairnessTab,
+        PageCount
     };
     // The groups of the navigation; the records group is inserted as the second one.
     enum Group { SettingsGroup = 0, RecordsGroup, MoneyGroup, SoftwareGroup };
@@ -59,11 +62,12 @@ public:
     QSystemTrayIcon* trayIcon() const { return m_tray; }
     QMenu* trayMenu() const { return m_trayMenu; }
     RecordsPage* recordsPage() const { return m_records; }
-    FeePage* feePage() const { return m_fee; }
-    BonusPage* bonusPage() const { return m_bonus; }
-    PersonDutiesPage* personPage() const { return m_person; }
-    MonthSheetPage* monthSheetPage() const { return m_sheet; }
-    FairnessPage* fairnessPage() const { return m_fair; }
+    // The pages below are built when first shown; asking for one builds it.
+    FeePage* feePage();
+    BonusPage* bonusPage();
+    PersonDutiesPage* personPage();
+    MonthSheetPage* monthSheetPage();
+    FairnessPage* fairnessPage();
     TodayTable* todayTable() const { return m_today; }
     // The size the two window states use, from the screen the window is on.
     QRect fullScreenRect() const;
@@ -84,6 +88,10 @@ private:
     void buildFrame();
     void buildMenu();
     void buildPages();
+    void showMenuIcons(QWidget* group);
+    bool ensurePage(int index);
+    QWidget* buildHelpPage();
+    QWidget* buildWebPage();
     void buildMainPage(QWidget* page);
     void applyLayout();
     void placeCurrentPage();
@@ -142,4 +150,6 @@ private:
     int m_holidayYear = 0; // the year the notice names; 0 none
     QPushButton* m_passwordNotice = nullptr;
     MainLayout m_layout;
+    bool m_built[PageCount] = {};
+    QHash<int, QIcon> m_menuIcons;
 };

@@ -9,6 +9,7 @@
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QWindow>
+#include <utility>
 
 namespace Widgets {
 QLabel* label(QWidget* parent, const QString& name, const QString& text, const QRect& geometry) {
@@ -68,10 +69,15 @@ QString contactLine() {
 }
 
 QIcon appIcon() {
-    QIcon icon;
-    for (int s : {16, 32, 48, 256})
-        icon.addFile(QStringLiteral(":/icon_%1.png").arg(s), QSize(s, s));
-    return icon;
+    // Made once: every window shows it. Let go with the application (a picture must not outlive it).
+    static QIcon* kept = nullptr;
+    if (!kept) {
+        kept = new QIcon;
+        for (int s : {16, 32, 48, 256})
+            kept->addFile(QStringLiteral(":/icon_%1.png").arg(s), QSize(s, s));
+        qAddPostRoutine([] { delete std::exchange(kept, nullptr); });
+    }
+    return *kept;
 }
 
 QLabel* titleBar(QWidget* window, const QString& text, int width) {
