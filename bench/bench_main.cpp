@@ -588,21 +588,9 @@ void registerData() {
         "and leaves",
         [lastFirst](benchmark::State& s, const QString& at) {
             Opened opened(at, s);
-            MasterDataStore master(opened.db);
             DutyStore duty(opened.db);
-            HolidayStore holidays(opened.db);
-            LeaveStore leaves(opened.db);
-            const QDate last = lastFirst.addDays(lastFirst.daysInMonth() - 1);
-            for (auto _ : s) {
-                QList<QPair<PostRecord, RotationRecord>> posts;
-                for (const PostRecord& p : master.posts(true))
-                    posts.append({p, master.rotation(p.id)});
-                benchmark::DoNotOptimize(posts);
-                benchmark::DoNotOptimize(duty.sheetRecords(lastFirst.year(), lastFirst.month()));
-                benchmark::DoNotOptimize(duty.staffIds());
-                benchmark::DoNotOptimize(holidays.calendar(lastFirst, last));
-                benchmark::DoNotOptimize(leaves.leaves(lastFirst, last));
-            }
+            for (auto _ : s)
+                benchmark::DoNotOptimize(duty.monthSheetData(lastFirst.year(), lastFirst.month()));
         },
         [lastFirst](benchmark::State& s) {
             Raw raw;
@@ -832,11 +820,13 @@ void registerData() {
         [month](benchmark::State& s, const QString& at) {
             Opened opened(at, s);
             HistoryStore history(opened.db);
-            for (auto _ : s) {
-                benchmark::DoNotOptimize(history.kinds(month.from, month.to));
-                benchmark::DoNotOptimize(history.count(month));
-                benchmark::DoNotOptimize(history.rows(month, 200, 0));
-            }
+            // As the window reads them: in one read transaction.
+            for (auto _ : s)
+                opened.db.readTogether([&] {
+                    benchmark::DoNotOptimize(history.kinds(month.from, month.to));
+                    benchmark::DoNotOptimize(history.count(month));
+                    benchmark::DoNotOptimize(history.rows(month, 200, 0));
+                });
         },
         [month](benchmark::State& s) {
             Raw raw;

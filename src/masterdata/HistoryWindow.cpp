@@ -158,18 +158,23 @@ HistoryFilter HistoryWindow::filter() const {
 
 // The kinds offered are those the period holds; the kind chosen stays while the period still has it.
 void HistoryWindow::periodChanged() {
-    const QString chosen = m_kind->currentData().toString();
-    m_kind->clear();
-    m_kind->addItem(kAllKinds, QString());
-    for (const QString& kind : m_store.kinds(m_from->date(), m_to->date()))
-        m_kind->addItem(kind, kind);
-    m_kind->setCurrentIndex(std::max(0, m_kind->findData(chosen)));
-    reload();
+    // The kinds, the count and the first page are read together: one snapshot of the history.
+    m_db.readTogether([this] {
+        const QString chosen = m_kind->currentData().toString();
+        m_kind->clear();
+        m_kind->addItem(kAllKinds, QString());
+        for (const QString& kind : m_store.kinds(m_from->date(), m_to->date()))
+            m_kind->addItem(kind, kind);
+        m_kind->setCurrentIndex(std::max(0, m_kind->findData(chosen)));
+        reload();
+    });
 }
 
 void HistoryWindow::reload() {
-    m_total = m_store.count(filter());
-    showPage(0);
+    m_db.readTogether([this] {
+        m_total = m_store.count(filter());
+        showPage(0);
+    });
 }
 
 void HistoryWindow::showPage(int page) {

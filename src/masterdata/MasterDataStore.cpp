@@ -191,6 +191,22 @@ QList<PostRecord> MasterDataStore::posts(bool enabledOnly) {
     return out;
 }
 
+QList<QPair<PostRecord, RotationRecord>> MasterDataStore::postsWithRotations(bool enabledOnly) {
+    // One read for what would otherwise be a read per post: each post has at most one order (unique key).
+    static const QString columns = QStringLiteral(
+        "SELECT 值班岗位.ID,值班岗位.值班岗位,值班岗位.值班费用,值班岗位.奖金提取,值班岗位.启用否,"
+        "值班岗位.注意事项,值班岗位.排班规律,值班顺序.值班顺序,值班顺序.ID顺序 FROM 值班岗位 "
+        "LEFT JOIN 值班顺序 ON 值班顺序.值班岗位=值班岗位.ID");
+    static const QString all = columns + QStringLiteral(" ORDER BY 值班岗位.ID");
+    static const QString enabled = columns + QStringLiteral(" WHERE 值班岗位.启用否=1 ORDER BY 值班岗位.ID");
+    QList<QPair<PostRecord, RotationRecord>> out;
+    out.reserve(9);
+    Database::Rows q = m_db.select(enabledOnly ? enabled : all);
+    while (q.next())
+        out.append({readPost(q), {q.value(7).toString(), q.value(8).toString()}});
+    return out;
+}
+
 QString MasterDataStore::postNotes(int postId) {
     return m_db.value(QStringLiteral("SELECT 注意事项 FROM 值班岗位 WHERE ID=?"), {postId}).toString();
 }

@@ -66,6 +66,8 @@ public:
     // With loaded given, refused (kChangedElsewhere) when the stored post no longer matches it.
     bool updatePost(const PostRecord& p, const std::optional<PostRecord>& loaded = std::nullopt);
 
+    // The posts, each with its rotation order (empty when none is set), in one read.
+    QList<QPair<PostRecord, RotationRecord>> postsWithRotations(bool enabledOnly);
     RotationRecord rotation(int postId);
     // Everybody whose post list holds the post, disabled people included.
     QList<QPair<int, QString>> staffOfPost(int postId);

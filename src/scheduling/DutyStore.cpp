@@ -1,6 +1,9 @@
 #include "DutyStore.h"
 
 #include "DutyHistory.h"
+#include "masterdata/HolidayStore.h"
+#include "masterdata/LeaveStore.h"
+#include "masterdata/MasterDataStore.h"
 #include "storage/History.h"
 
 namespace {
@@ -300,6 +303,22 @@ QList<SheetRecord> DutyStore::sheetRecords(int year, int month) {
     while (q.next())
         out.append({QDate::fromString(q.value(0).toString(), QStringLiteral("yyyy-MM-dd")),
                     q.value(1).toInt(), q.value(2).toInt(), q.value(4).toString(), !q.value(3).isNull()});
+    return out;
+}
+
+MonthSheetData DutyStore::monthSheetData(int year, int month) {
+    const QDate first(year, month, 1);
+    const QDate last = first.addDays(first.daysInMonth() - 1);
+    MonthSheetData out{year, month, {}, {}, {}, {}, {}};
+    // One snapshot: another computer's save between two of these reads cannot mix two states in one sheet.
+    m_db.readTogether([&] {
+        for (const auto& [post, order] : MasterDataStore(m_db).postsWithRotations(true))
+            out.posts.append({post.id, post.name, order.names, order.ids, post.pattern});
+        out.records = sheetRecords(year, month);
+        out.staffIds = staffIds();
+        out.holidays = HolidayStore(m_db).calendar(first, last);
+        out.leaves = LeaveStore(m_db).leaves(first, last);
+    });
     return out;
 }
 

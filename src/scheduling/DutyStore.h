@@ -35,6 +35,17 @@ struct DutyRecord {
     QString staffName;
 };
 
+// The inputs of a MonthSheet, read together.
+struct MonthSheetData {
+    int year = 0;
+    int month = 0;
+    QList<SheetPost> posts;
+    QList<SheetRecord> records;
+    QSet<int> staffIds;
+    HolidayCalendar holidays;
+    QList<LeaveEntry> leaves;
+};
+
 // The duty records: saving a month, reading the records tree, a month, a day, and the two changes.
 class DutyStore {
 public:
@@ -79,6 +90,9 @@ public:
 
     // Every post's records of the month, and each post's latest record before it, with the person's
     // name: the month sheet of the whole department.
+    // What a month's sheet is made from, as the data stand: the enabled posts with their orders, the
+    // month's records and each post's last one before it, the staff, the month's holidays and leaves.
+    MonthSheetData monthSheetData(int year, int month);
     QList<SheetRecord> sheetRecords(int year, int month);
     // All the sheet's writes or none. A new day some other window saved meanwhile (the post and date are
     // unique), or a saved day changed or deleted meanwhile, stops the save; clash then names it.

@@ -130,7 +130,7 @@ QString safeFileName(QString name) {
 } // namespace
 
 MonthSheetPage::MonthSheetPage(Database& db, const AppContext& context, QWidget* parent)
-    : QWidget(parent), m_context(context), m_master(db), m_duty(db), m_holidayStore(db), m_leaveStore(db) {
+    : QWidget(parent), m_context(context), m_duty(db) {
     m_box = new QFrame(this);
     m_box->setObjectName(QStringLiteral("外形框_月排班"));
     m_box->setStyleSheet(
@@ -259,17 +259,8 @@ void MonthSheetPage::reload() {
 }
 
 void MonthSheetPage::load(bool keepChanges) {
-    const int year = chosenYear();
-    const int month = chosenMonth();
-    QList<SheetPost> posts;
-    for (const PostRecord& p : m_master.posts(true)) {
-        const RotationRecord order = m_master.rotation(p.id);
-        posts.append({p.id, p.name, order.names, order.ids, p.pattern});
-    }
-    const QDate first(year, month, 1);
-    const QDate last = first.addDays(first.daysInMonth() - 1);
-    MonthSheet fresh(year, month, posts, m_duty.sheetRecords(year, month), m_duty.staffIds(),
-                     m_holidayStore.calendar(first, last), m_leaveStore.leaves(first, last));
+    const MonthSheetData d = m_duty.monthSheetData(chosenYear(), chosenMonth());
+    MonthSheet fresh(d.year, d.month, d.posts, d.records, d.staffIds, d.holidays, d.leaves);
     if (keepChanges)
         fresh.keepChangesFrom(m_sheet);
     m_sheet = fresh;

@@ -1,9 +1,6 @@
 #pragma once
 #include "DutyStore.h"
 #include "MonthSheet.h"
-#include "masterdata/HolidayStore.h"
-#include "masterdata/LeaveStore.h"
-#include "masterdata/MasterDataStore.h"
 #include "storage/AppContext.h"
 
 #include <QWidget>
@@ -58,10 +55,7 @@ private:
     int chosenMonth() const;
 
     AppContext m_context;
-    MasterDataStore m_master;
     DutyStore m_duty;
-    HolidayStore m_holidayStore; // the month's holidays: which days each post runs
-    LeaveStore m_leaveStore;     // who is away when: passed over by the proposals
     MonthSheet m_sheet;
     QFrame* m_box;
     QComboBox* m_year;

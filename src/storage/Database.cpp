@@ -352,11 +352,14 @@ bool Database::transaction(const std::function<bool()>& work) {
 // session (query_only refuses BEGIN IMMEDIATE) and waits for another program's write no longer than a
 // single read would.
 void Database::readTogether(const std::function<void()>& reads) {
-    if (onServer() || m_depth > 0 || !isOpen())
+    // Reads already inside one (a transaction, or an outer readTogether) share it.
+    if (onServer() || m_depth > 0 || m_readingTogether || !isOpen())
         return reads();
     // Both statements prepared once, from the connection's cache: a window's reads are few and short.
     const bool begun = exec(QStringLiteral("BEGIN"));
+    m_readingTogether = begun;
     reads();
+    m_readingTogether = false;
     if (begun)
         exec(QStringLiteral("COMMIT"));
 }

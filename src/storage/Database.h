@@ -136,7 +136,8 @@ private:
     QString m_computer;
     bool m_viewOnly = false;
     bool m_busySpell = false;
-    int m_depth = 0; // transactions open on this connection
+    int m_depth = 0;                // transactions open on this connection
+    bool m_readingTogether = false; // inside readTogether's own BEGIN
     // Held by pointer: a live Rows keeps its statement where it is while the cache grows.
     QHash<QString, std::shared_ptr<QSqlQuery>> m_statements;
 };
