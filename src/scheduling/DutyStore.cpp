@@ -54,7 +54,7 @@ RotationEntry DutyStore::lastDutyBefore(int postId, const QDate& date, QDate* on
     if (!q.next())
         return {};
     if (on)
-        *on = QDate::fromString(q.value(0).toString(), QStringLiteral("yyyy-MM-dd"));
+        *on = QDate::fromString(q.value(0).toString(), Qt::ISODate);
     return {q.value(2).toString(), q.value(1).toInt()};
 }
 
@@ -144,7 +144,7 @@ QList<QDate> DutyStore::neighbourMonths(int postId, int year, int month) {
     if (!q.next())
         return out;
     for (int c = 0; c < 2; ++c) {
-        const QDate d = QDate::fromString(q.value(c).toString(), QStringLiteral("yyyy-MM-dd"));
+        const QDate d = QDate::fromString(q.value(c).toString(), Qt::ISODate);
         if (d.isValid())
             out.append(QDate(d.year(), d.month(), 1));
     }
@@ -279,7 +279,7 @@ QList<DutyRecord> DutyStore::dutiesInPeriod(const QDate& from, const QDate& to, 
         const int postId = q.value(1).toInt();
         const QString postName =
             q.value(2).isNull() ? QStringLiteral("岗位%1").arg(postId) : q.value(2).toString();
-        out.append({QDate::fromString(q.value(0).toString(), QStringLiteral("yyyy-MM-dd")), postId, postName,
+        out.append({QDate::fromString(q.value(0).toString(), Qt::ISODate), postId, postName,
                     q.value(3).toInt(), q.value(4).toString()});
     }
     return out;
@@ -301,7 +301,7 @@ QList<SheetRecord> DutyStore::sheetRecords(int year, int month) {
                        "WHERE 值班表.日期 BETWEEN ? AND ? ORDER BY 1, 2"),
         {iso(first), iso(first), monthLast(year, month)});
     while (q.next())
-        out.append({QDate::fromString(q.value(0).toString(), QStringLiteral("yyyy-MM-dd")),
+        out.append({QDate::fromString(q.value(0).toString(), Qt::ISODate),
                     q.value(1).toInt(), q.value(2).toInt(), q.value(4).toString(), !q.value(3).isNull()});
     return out;
 }
