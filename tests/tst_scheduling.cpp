@@ -403,6 +403,17 @@ private slots:
         QCOMPARE(grid->text(5, 0), QStringLiteral("王伟"));
         QCOMPARE(grid->text(4, 0), QStringLiteral("2"));
         QTRY_VERIFY(adjust.isNull());
+
+        // Another person: the day's cell and the caption above the calendar name the new one at once.
+        doubleClickCell(grid, 4, 0);
+        adjust = topLevel<DutyAdjustWindow>();
+        QVERIFY(adjust);
+        QTest::mouseDClick(child<QLabel>(adjust, QStringLiteral("标签_调整后值班人员")), Qt::LeftButton);
+        QVERIFY(byKeys ? chooseInComboByKeys(adjust->personList(), 1)
+                       : chooseInCombo(adjust->personList(), 1));
+        QCOMPARE(grid->text(5, 0), QStringLiteral("甲"));
+        QVERIFY2(grid->text(0, 0).endsWith(QStringLiteral("值班：甲")), qPrintable(grid->text(0, 0)));
+        QTRY_VERIFY(adjust.isNull());
     }
 
     // Another computer changes the day while the window is open, or before it opens (the calendar then

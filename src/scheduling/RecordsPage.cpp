@@ -356,8 +356,11 @@ void RecordsPage::adjustDay() {
     const int c = m_grid->cursorColumn();
     const int nameRow = r % 2 == 1 ? r : r + 1;
     auto* w = new DutyAdjustWindow(m_context, m_postId, m_postName, date, person);
-    connect(w, &DutyAdjustWindow::adjusted, this,
-            [this, nameRow, c](const QString& name) { m_grid->setText(nameRow, c, name); });
+    connect(w, &DutyAdjustWindow::adjusted, this, [this, nameRow, c](const QString& name) {
+        m_grid->setText(nameRow, c, name);
+        // The caption above the calendar names the day's person too.
+        showDayDetails(true);
+    });
     Launcher::showModal(w);
 }
 
