@@ -88,8 +88,9 @@ int main(int argc, char* argv[]) {
                          MessageBox::Information);
     LoginWindow login(context);
     login.show();
-    // The main page's background is decoded while the user types the password.
-    Pictures::readAhead(Paths::backgroundFile());
+    // The main page's background is decoded while the user types the password, once the login window has
+    // had its first paint (the main window waits for the decoding if the password comes sooner).
+    QTimer::singleShot(200, &login, [] { Pictures::readAhead(Paths::backgroundFile()); });
     if (const QScreen* screen = login.screen())
         login.move(screen->geometry().center() - login.rect().center());
     // Lets the speed script time a start-up up to the shown login window.
