@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "ui/BarChart.h"
 #include "ui/CellGrid.h"
 #include "ui/GridExport.h"
 #include "ui/Launcher.h"
@@ -393,6 +394,36 @@ private slots:
         QTest::mouseRelease(heading, Qt::LeftButton, {}, QPoint(edge + 30, y));
         QCOMPARE(changed.size(), 1);
         QCOMPARE(grid.columnWidth(0), 80);
+    }
+
+    // The bar chart's value axis: whole, round steps, about four of them, the top the first step at or
+    // above the largest value.
+    void chartAxisTicks_data() {
+        QTest::addColumn<int>("most");
+        QTest::addColumn<int>("step");
+        QTest::addColumn<int>("top");
+        QTest::newRow("nothing counted still gives an axis") << 0 << 1 << 1;
+        QTest::newRow("one: no fractional ticks") << 1 << 1 << 1;
+        QTest::newRow("two") << 2 << 1 << 2;
+        QTest::newRow("three steps of one") << 3 << 1 << 3;
+        QTest::newRow("five") << 5 << 1 << 5;
+        QTest::newRow("six goes by two") << 6 << 2 << 6;
+        QTest::newRow("seven rounds up to the next step") << 7 << 2 << 8;
+        QTest::newRow("ten") << 10 << 2 << 10;
+        QTest::newRow("eleven goes by five") << 11 << 5 << 15;
+        QTest::newRow("twenty") << 20 << 5 << 20;
+        QTest::newRow("twenty-one goes by ten") << 21 << 10 << 30;
+        QTest::newRow("thirty-two") << 32 << 10 << 40;
+        QTest::newRow("a hundred and one") << 101 << 50 << 150;
+        QTest::newRow("four hundred and five") << 405 << 100 << 500;
+        QTest::newRow("a thousand exactly") << 1000 << 200 << 1000;
+        QTest::newRow("ten years of daily duties") << 3653 << 1000 << 4000;
+    }
+    void chartAxisTicks() {
+        QFETCH(int, most);
+        QFETCH(int, step);
+        QFETCH(int, top);
+        QCOMPARE(niceAxisTicks(most), (AxisTicks{step, top}));
     }
 };
 
