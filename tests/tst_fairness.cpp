@@ -7,12 +7,8 @@
 #include "money/FairnessExport.h"
 #include "money/FairnessPage.h"
 #include "money/MoneyStore.h"
+#include "ui/BarChart.h"
 
-#include <QAbstractBarSeries>
-#include <QBarCategoryAxis>
-#include <QBarSet>
-#include <QChart>
-#include <QChartView>
 #include <QDateEdit>
 #include <QFile>
 #include <QFileDialog>
@@ -21,6 +17,8 @@
 #include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QThread>
 #include <QTimer>
@@ -172,26 +170,29 @@ void click(QWidget* parent, const QString& name) {
 }
 
 // The chart's bars from the top down, each as "label ordinary weekend holiday".
-QStringList chartTexts(QChartView* view) {
-    QStringList out;
-    const QList<QAbstractSeries*> series = view->chart()->series();
-    if (series.size() != 1)
-        return {QStringLiteral("series: %1").arg(series.size())};
-    auto* bars = qobject_cast<QAbstractBarSeries*>(series.first());
-    const QList<QAbstractAxis*> axes = view->chart()->axes(Qt::Vertical);
-    auto* names = axes.isEmpty() ? nullptr : qobject_cast<QBarCategoryAxis*>(axes.first());
-    if (!bars || !names || bars->barSets().size() != 3)
-        return {QStringLiteral("not a bar chart of three sets")};
-    const QList<QBarSet*> sets = bars->barSets();
-    out << QStringLiteral("%1/%2/%3").arg(sets[0]->label(), sets[1]->label(), sets[2]->label());
-    const QStringList labels = names->categories();
-    for (qsizetype i = labels.size() - 1; i >= 0; --i)
+QStringList chartTexts(const BarChart* chart) {
+    QStringList out{chart->seriesNames().join(QLatin1Char('/'))};
+    for (int i = 0; i < chart->categories().size(); ++i)
         out << QStringLiteral("%1 %2 %3 %4")
-                   .arg(labels[i])
-                   .arg(sets[0]->at(i))
-                   .arg(sets[1]->at(i))
-                   .arg(sets[2]->at(i));
+                   .arg(chart->categories()[i])
+                   .arg(chart->value(i, 0))
+                   .arg(chart->value(i, 1))
+                   .arg(chart->value(i, 2));
     return out;
+}
+
+// How many pixels of each of the chart's colours lie inside `area` of the picture.
+QList<int> colourCounts(const QImage& picture, const QRect& area, const QList<QColor>& colours) {
+    QList<int> counts(colours.size(), 0);
+    const QRect inside = area.intersected(picture.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            const QRgb pixel = picture.pixel(x, y);
+            for (int c = 0; c < colours.size(); ++c)
+                if (pixel == colours[c].rgb())
+                    ++counts[c];
+        }
+    return counts;
 }
 } // namespace
 
@@ -340,7 +341,7 @@ private slots:
         auto* from = child<QDateEdit>(&page, QStringLiteral("日期框_统计开始"));
         auto* to = child<QDateEdit>(&page, QStringLiteral("日期框_统计结束"));
         auto* grid = child<CellGrid>(&page, QStringLiteral("高级表格_值班次数"));
-        auto* chart = child<QChartView>(&page, QStringLiteral("图表_值班次数"));
+        auto* chart = child<BarChart>(&page, QStringLiteral("图表_值班次数"));
         auto* summary = child<QLabel>(&page, QStringLiteral("标签_次数提示"));
         auto* rule = child<QLabel>(&page, QStringLiteral("标签_平均说明"));
         QVERIFY(post && from && to && grid && chart && summary && rule);
@@ -367,6 +368,28 @@ private slots:
                  QStringLiteral("〖2025年10月4日至2025年10月12日〗检验夜班：3人共值班4次，平均每人1.3次"));
         QCOMPARE(rule->text(), fairnessRuleText(true));
         QCOMPARE(chartTexts(chart), (QStringList{"平日/周末/节假日", "甲 1 1 1", "乙 0 0 1", "丙 0 0 0"}));
+        // What is painted: 甲 a third of the axis (0 to 3) in each colour, left to right; 乙 only a holiday;
+        // 丙 nothing.
+        QCOMPARE(chart->ticks(), (AxisTicks{1, 3}));
+        const QImage picture = chart->grab().toImage();
+        const QList<QColor> colours = chart->seriesColours();
+        const QRectF first = chart->categoryBand(0);
+        QVERIFY(first.height() >= 30);
+        const int third = qRound(first.width() / 3);
+        const QList<int> counts = colourCounts(picture, first.toAlignedRect(), colours);
+        for (int c = 0; c < 3; ++c)
+            QVERIFY2(counts[c] > (third - 2) * (first.height() * 0.7 - 2),
+                     qPrintable(QString::number(counts[c])));
+        const int middle = qRound(first.center().y());
+        for (int c = 0; c < 3; ++c) {
+            const QRect segment(qRound(first.left() + c * first.width() / 3) + 2, middle, third - 4, 1);
+            QCOMPARE(colourCounts(picture, segment, colours)[c], segment.width());
+        }
+        const QList<int> second = colourCounts(picture, chart->categoryBand(1).toAlignedRect(), colours);
+        QCOMPARE(second.mid(0, 2), (QList<int>{0, 0}));
+        QVERIFY2(qAbs(second[2] - counts[2]) <= counts[2] / 20, qPrintable(QString::number(second[2])));
+        QCOMPARE(colourCounts(picture, chart->categoryBand(2).toAlignedRect(), colours),
+                 (QList<int>{0, 0, 0}));
 
         // A start after the end is refused and the result stays.
         typeDate(from, QDate(2025, 10, 13));
@@ -420,6 +443,51 @@ private slots:
         QVERIFY2(env.last().text.startsWith(QStringLiteral("值班次数统计导出失败：")),
                  qPrintable(env.last().text));
         QCOMPARE(env.last().flag, int(MessageBox::Error));
+    }
+
+    // A chart of many people in a scroll area paints only the rows in sight, and they are the right ones:
+    // each person's bar is as long as their count, down to the last person.
+    void longChartPaintsTheRowsInSight() {
+        constexpr int people = 1000;
+        QStringList names;
+        QList<QList<int>> values;
+        for (int i = 0; i < people; ++i) {
+            names << QStringLiteral("人员%1").arg(i);
+            values.append({i % 10 + 1, 0, i % 2});
+        }
+        QScrollArea area;
+        area.resize(500, 400);
+        area.setWidgetResizable(true);
+        auto* chart = new BarChart;
+        chart->setSeries({{QStringLiteral("平日"), QColor(91, 155, 213)},
+                          {QStringLiteral("周末"), QColor(237, 125, 49)},
+                          {QStringLiteral("节假日"), QColor(192, 0, 0)}});
+        chart->setData(names, values);
+        chart->setMinimumHeight(90 + 30 * people);
+        area.setWidget(chart);
+        area.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&area));
+        QCOMPARE(chart->ticks(), (AxisTicks{5, 15}));
+        area.verticalScrollBar()->setValue(area.verticalScrollBar()->maximum());
+        const QList<QColor> colours = chart->seriesColours();
+        const QImage seen = area.viewport()->grab().toImage();
+        const QPoint offset = chart->mapTo(area.viewport(), QPoint(0, 0));
+        const qreal unit = chart->categoryBand(0).width() / 15;
+        int checked = 0;
+        for (int i = 0; i < people; ++i) {
+            const QRectF band = chart->categoryBand(i).translated(offset);
+            if (band.top() < 0 || band.bottom() > seen.height())
+                continue;
+            const QRect line(band.toAlignedRect().left(), qRound(band.center().y()),
+                             band.toAlignedRect().width(), 1);
+            const QList<int> counts = colourCounts(seen, line, colours);
+            QVERIFY2(qAbs(counts[0] - (i % 10 + 1) * unit) <= 2, qPrintable(names[i]));
+            QVERIFY2(qAbs(counts[2] - (i % 2) * unit) <= 2, qPrintable(names[i]));
+            ++checked;
+        }
+        QVERIFY(checked >= 8);
+        // The last person is among them: the painted rows go to the end.
+        QVERIFY(chart->categoryBand(people - 1).translated(offset).bottom() <= seen.height());
     }
 
     // The navigation's item brings the page up, counted for this year so far.

@@ -4,22 +4,17 @@
 #include "masterdata/HolidayStore.h"
 #include "masterdata/MasterDataStore.h"
 #include "storage/AccountStore.h"
+#include "ui/BarChart.h"
 #include "ui/CellGrid.h"
 #include "ui/MessageBox.h"
 #include "ui/Widgets.h"
 
-#include <QBarCategoryAxis>
-#include <QBarSet>
-#include <QChart>
-#include <QChartView>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
-#include <QHorizontalStackedBarSeries>
 #include <QScrollArea>
-#include <QValueAxis>
 
 namespace {
 const QString kTitle = QStringLiteral("朔岚软件友情提示：");
@@ -34,8 +29,8 @@ const QString kHint = QStringLiteral("请选择值班岗位和时间，然后点
 const char* const kHeaders[6] = {"序号", "姓名", "值班次数", "其中周末", "其中节假日", "与平均相差"};
 const char* const kSetNames[3] = {"平日", "周末", "节假日"};
 const QColor kSetColours[3] = {QColor(91, 155, 213), QColor(237, 125, 49), QColor(192, 0, 0)};
-// Pixels per person, so that names stay readable however many there are: the chart shortens a name to
-// "…" when its line is taller than the room its bar leaves.
+const QString kChartTitle = QStringLiteral("值班次数");
+// Pixels per person, so that each name keeps a readable line of its own however many people there are.
 constexpr int kBarPitch = 30;
 } // namespace
 
@@ -92,19 +87,19 @@ FairnessPage::FairnessPage(Database& db, const AppContext& context, QWidget* par
     for (int c = 0; c < 6; ++c)
         m_grid->setColumnWidthPx(c, widths[c]);
 
-    m_chart = new QChart;
-    m_chart->setAnimationOptions(QChart::NoAnimation);
-    m_chart->legend()->setAlignment(Qt::AlignTop);
-    m_chart->setMargins(QMargins(4, 4, 12, 4));
-    m_chartView = new QChartView(m_chart);
-    m_chartView->setObjectName(QStringLiteral("图表_值班次数"));
-    m_chartView->setAccessibleName(QStringLiteral("值班次数图"));
-    m_chartView->setRenderHint(QPainter::Antialiasing);
+    m_chart = new BarChart;
+    m_chart->setObjectName(QStringLiteral("图表_值班次数"));
+    m_chart->setAccessibleName(QStringLiteral("值班次数图"));
+    QList<BarChart::Series> sets;
+    for (int s = 0; s < 3; ++s)
+        sets.append({QString::fromUtf8(kSetNames[s]), kSetColours[s]});
+    m_chart->setSeries(sets);
+    m_chart->setAxisTitle(kChartTitle);
     m_chartArea = new QScrollArea(this);
     m_chartArea->setObjectName(QStringLiteral("滚动框_值班次数图"));
     m_chartArea->setWidgetResizable(true);
     m_chartArea->setFrameShape(QFrame::NoFrame);
-    m_chartArea->setWidget(m_chartView);
+    m_chartArea->setWidget(m_chart);
     fillChart();
 
     connect(run, &QPushButton::clicked, this, &FairnessPage::count);
@@ -186,49 +181,15 @@ void FairnessPage::showTable(const QString& postName) {
 }
 
 void FairnessPage::fillChart() {
-    m_chart->removeAllSeries();
-    for (QAbstractAxis* axis : m_chart->axes()) {
-        m_chart->removeAxis(axis);
-        delete axis;
-    }
     const QList<FairnessRow>& rows = m_table.rows;
-    // The chart reads from the bottom up; the table's first person goes on top.
-    QStringList labels = fairnessNameTexts(rows);
-    std::reverse(labels.begin(), labels.end());
-    QBarSet* sets[3];
-    auto* series = new QHorizontalStackedBarSeries;
-    for (int s = 0; s < 3; ++s) {
-        sets[s] = new QBarSet(QString::fromUtf8(kSetNames[s]));
-        sets[s]->setColor(kSetColours[s]);
-        sets[s]->setBorderColor(kSetColours[s]);
-        series->append(sets[s]);
-    }
-    int most = 0;
-    for (auto it = rows.crbegin(); it != rows.crend(); ++it) {
-        sets[0]->append(it->ordinary());
-        sets[1]->append(it->weekend);
-        sets[2]->append(it->holiday);
-        most = std::max(most, it->duties);
-    }
-    series->setBarWidth(0.7);
-    m_chart->addSeries(series);
-    auto* names = new QBarCategoryAxis;
-    names->append(labels);
-    QFont nameFont = names->labelsFont();
-    nameFont.setPixelSize(13);
-    names->setLabelsFont(nameFont);
-    m_chart->addAxis(names, Qt::AlignLeft);
-    series->attachAxis(names);
-    auto* counts = new QValueAxis;
-    counts->setLabelFormat(QStringLiteral("%d"));
-    counts->setRange(0, std::max(1, most));
-    counts->applyNiceNumbers();
-    counts->setTitleText(QStringLiteral("值班次数"));
-    m_chart->addAxis(counts, Qt::AlignBottom);
-    series->attachAxis(counts);
+    QList<QList<int>> values;
+    values.reserve(rows.size());
+    for (const FairnessRow& row : rows)
+        values.append({row.ordinary(), row.weekend, row.holiday});
+    m_chart->setData(fairnessNameTexts(rows), values);
     // Many people scroll; a few keep bars of a sensible thickness at the top instead of filling the page.
-    m_chartView->setMinimumHeight(90 + kBarPitch * int(rows.size()));
-    m_chartView->setMaximumHeight(std::max(300, 110 + 56 * int(rows.size())));
+    m_chart->setMinimumHeight(90 + kBarPitch * int(rows.size()));
+    m_chart->setMaximumHeight(std::max(300, 110 + 56 * int(rows.size())));
 }
 
 // Read at each export: the name may have been changed on the main page since the page was built.

@@ -5,9 +5,8 @@
 
 #include <QWidget>
 
+class BarChart;
 class CellGrid;
-class QChart;
-class QChartView;
 class QComboBox;
 class QDateEdit;
 class QFrame;
@@ -53,6 +52,5 @@ private:
     QLabel* m_rule;
     CellGrid* m_grid;
     QScrollArea* m_chartArea;
-    QChartView* m_chartView;
-    QChart* m_chart;
+    BarChart* m_chart;
 };
