@@ -13,14 +13,20 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QList>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
+#include <memory>
 
 // What the program showed in a message box.
 struct Shown {
@@ -254,4 +260,115 @@ inline bool chooseFromList(CellGrid* grid, int row, int col, int index) {
     doubleClickCell(grid, row, col);
     QComboBox* combo = cellEditor(grid, row, col);
     return combo && chooseInCombo(combo, index);
+}
+
+// Types text key by key as a keyboard does; characters outside ASCII arrive as an input method delivers them,
+// as key events that carry the text.
+inline void typeKeyByKey(QWidget* w, const QString& text) {
+    for (const QChar ch : text) {
+        if (ch.unicode() < 0x80)
+            QTest::keyClick(w, ch.toLatin1());
+        else
+            QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+    }
+}
+
+// How a user answers the next file dialog, beyond typing the name.
+struct FileDialogSteps {
+    // What takes the answer: the dialog's Save or Open button, or Enter in the name field.
+    enum Confirm { ClickSave, ClickOpen, PressEnter };
+    FileDialogSteps(Confirm how = ClickSave) : confirm(how) {}
+    // The dialog is first pointed at this folder and the name typed is a file name in it (typing a folder
+    // into the name field makes Qt's dialog change folder and drop what was typed so far).
+    FileDialogSteps& inFolder(const QString& path) {
+        folder = path;
+        return *this;
+    }
+    // The file type below the offered one is chosen in the dialog's type list, with the Down key.
+    FileDialogSteps& choosingNextFileType() {
+        nextFileType = true;
+        return *this;
+    }
+
+    Confirm confirm;
+    QString folder;
+    bool nextFileType = false;
+};
+
+// What came of answering a file dialog, filled in while the dialog runs.
+struct FileDialogAnswer {
+    QString offered;       // the file name the dialog offered before anything was typed
+    bool accepted = false; // the dialog closed on the answer, rather than given up on as stuck
+};
+
+// Answers the program's next file dialog once the dialog runs its own event loop (answered while it is still
+// being shown, it would be opened again after the answer): in the name field everything is selected with
+// Ctrl+A, `name` is typed key by key, the completer's list of names is closed with Escape (it would take the
+// click or the Enter), and the answer is confirmed. A dialog still busy reading its folder may stay open; it
+// is then answered again. One that has not taken the answer after ten seconds is closed unanswered, so the
+// test fails instead of hanging.
+inline std::shared_ptr<const FileDialogAnswer> answerFileDialogWith(const QString& name,
+                                                                    const FileDialogSteps& steps = {}) {
+    auto answer = std::make_shared<FileDialogAnswer>();
+    auto* timer = new QTimer;
+    timer->setInterval(20);
+    const int level = QThread::currentThread()->loopLevel();
+    const auto shownDialog = []() -> QFileDialog* {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* dialog = qobject_cast<QFileDialog*>(w); dialog && dialog->isVisible())
+                return dialog;
+        return nullptr;
+    };
+    QObject::connect(
+        timer, &QTimer::timeout, timer,
+        [timer, name, steps, level, answer, shownDialog, ticks = 0, first = true]() mutable {
+            if (QThread::currentThread()->loopLevel() <= level)
+                return;
+            QFileDialog* dialog = shownDialog();
+            if (!dialog)
+                return;
+            if (++ticks > 500) {
+                timer->stop();
+                timer->deleteLater();
+                for (; dialog; dialog = shownDialog())
+                    dialog->reject();
+                return;
+            }
+            // A window system makes the new dialog the active window; the offscreen platform leaves that to
+            // the test.
+            dialog->activateWindow();
+            if (!QTest::qWaitForWindowActive(dialog))
+                return;
+            auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            if (first) {
+                first = false;
+                answer->offered = edit->text();
+                if (steps.nextFileType)
+                    QTest::keyClick(dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo")),
+                                    Qt::Key_Down);
+                if (!steps.folder.isEmpty())
+                    dialog->setDirectory(steps.folder);
+            }
+            edit->setFocus();
+            QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+            typeKeyByKey(edit, name);
+            if (QWidget* popup = QApplication::activePopupWidget())
+                QTest::keyClick(popup, Qt::Key_Escape);
+            if (steps.confirm == FileDialogSteps::PressEnter) {
+                QTest::keyClick(edit, Qt::Key_Return);
+            } else {
+                auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+                QTest::mouseClick(buttons->button(steps.confirm == FileDialogSteps::ClickOpen
+                                                      ? QDialogButtonBox::Open
+                                                      : QDialogButtonBox::Save),
+                                  Qt::LeftButton);
+            }
+            if (!dialog->isVisible()) {
+                answer->accepted = true;
+                timer->stop();
+                timer->deleteLater();
+            }
+        });
+    timer->start();
+    return answer;
 }

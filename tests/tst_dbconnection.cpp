@@ -7,10 +7,8 @@
 #include "app/StartDatabase.h"
 #include "storage/Database.h"
 
-#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -137,39 +135,6 @@ void addPerson(const QString& location, const QString& name) {
     QVERIFY2(
         db.exec(QStringLiteral("INSERT INTO 人员信息 (姓名,是否值班,值班岗位) VALUES (?,1,'1')"), {name}),
         qPrintable(db.lastError()));
-}
-
-// The next file dialog: the path is typed into its name box and 保存 clicked, again until it closes.
-void answerFileDialog(const QString& path) {
-    auto* timer = new QTimer;
-    timer->setInterval(20);
-    const int level = QThread::currentThread()->loopLevel();
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, path, level] {
-        if (QThread::currentThread()->loopLevel() <= level)
-            return;
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            auto* dialog = qobject_cast<QFileDialog*>(w);
-            if (!dialog || !dialog->isVisible())
-                continue;
-            dialog->activateWindow();
-            if (!QTest::qWaitForWindowActive(dialog))
-                return;
-            auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-            edit->setFocus();
-            QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-            typeText(edit, path);
-            if (QWidget* popup = QApplication::activePopupWidget())
-                QTest::keyClick(popup, Qt::Key_Escape);
-            auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
-            QTest::mouseClick(buttons->button(QDialogButtonBox::Save), Qt::LeftButton);
-            if (!dialog->isVisible()) {
-                timer->stop();
-                timer->deleteLater();
-            }
-            return;
-        }
-    });
-    timer->start();
 }
 
 // The start's password dialog: the password typed, 确定 clicked. What it showed goes to the caller.
@@ -501,7 +466,7 @@ private slots:
         w.show();
         QVERIFY(!child<QPushButton>(&w, QStringLiteral("按钮_迁移到服务器"))->isVisible());
         const QString target = QDir(env.dir.path()).filePath(QStringLiteral("导出的数据"));
-        answerFileDialog(target);
+        answerFileDialogWith(target);
         click(&w, QStringLiteral("按钮_导出为本地文件"));
         QVERIFY2(env.last().text.startsWith(QStringLiteral("已把")), qPrintable(env.last().text));
         const QString file = target + QStringLiteral(".mdb");

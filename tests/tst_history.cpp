@@ -12,15 +12,11 @@
 #include "storage/HistoryStore.h"
 
 #include <QDateEdit>
-#include <QDialogButtonBox>
-#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
-#include <QThread>
-#include <QTimer>
 #include <QToolBox>
 #include <QTreeWidget>
 #include <functional>
@@ -60,15 +56,6 @@ QString dataState(Database& db) {
     return out.join(QLatin1Char('|'));
 }
 
-void typeText(QWidget* w, const QString& text) {
-    for (const QChar ch : text) {
-        if (ch.unicode() < 0x80 && ch.isLetterOrNumber())
-            QTest::keyClick(w, ch.toLatin1());
-        else
-            QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-    }
-}
-
 // A date typed into a date box as a user does: every section selected, then the digits.
 void typeDate(QDateEdit* edit, const QDate& date) {
     auto* line = edit->findChild<QLineEdit*>();
@@ -76,43 +63,8 @@ void typeDate(QDateEdit* edit, const QDate& date) {
     QTest::keyClick(edit, Qt::Key_Home);
     for (int i = 0; i < 4; ++i)
         QTest::keyClick(edit, Qt::Key_Right, Qt::ShiftModifier);
-    typeText(edit, date.toString(QStringLiteral("yyyyMMdd")));
+    typeKeyByKey(edit, date.toString(QStringLiteral("yyyyMMdd")));
     QTest::keyClick(edit, Qt::Key_Tab);
-}
-
-// The next file dialog: the name it proposes goes to `proposed`, then the path is typed and saved.
-void answerFileDialog(const QString& path, QString* proposed) {
-    auto* timer = new QTimer;
-    timer->setInterval(20);
-    const int level = QThread::currentThread()->loopLevel();
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, path, level, proposed] {
-        if (QThread::currentThread()->loopLevel() <= level)
-            return;
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            auto* dialog = qobject_cast<QFileDialog*>(w);
-            if (!dialog || !dialog->isVisible())
-                continue;
-            dialog->activateWindow();
-            if (!QTest::qWaitForWindowActive(dialog))
-                return;
-            auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-            if (proposed->isEmpty())
-                *proposed = edit->text();
-            edit->setFocus();
-            QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-            typeText(edit, path);
-            if (QWidget* popup = QApplication::activePopupWidget())
-                QTest::keyClick(popup, Qt::Key_Escape);
-            auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
-            QTest::mouseClick(buttons->button(QDialogButtonBox::Save), Qt::LeftButton);
-            if (!dialog->isVisible()) {
-                timer->stop();
-                timer->deleteLater();
-            }
-            return;
-        }
-    });
-    timer->start();
 }
 
 QStringList gridColumn(CellGrid* grid, int col) {
@@ -549,15 +501,14 @@ private slots:
         QVERIFY(chooseInComboByKeys(kind, 0));
         QCOMPARE(gridColumn(grid, 7).size(), 3);
 
-        typeText(person, QStringLiteral("王"));
+        typeKeyByKey(person, QStringLiteral("王"));
         QCOMPARE(gridColumn(grid, 7), (QStringList{QStringLiteral("第4次"), QStringLiteral("第2次")}));
 
         const QString file = env.dir.filePath(QStringLiteral("history.xlsx"));
-        QString proposed;
-        answerFileDialog(file, &proposed);
+        const auto answer = answerFileDialogWith(file);
         QTest::mouseClick(child<QPushButton>(&w, QStringLiteral("按钮_导出Excel")), Qt::LeftButton);
         QTRY_VERIFY(QFileInfo::exists(file));
-        QCOMPARE(proposed, QStringLiteral("操作记录_王_2027-01-01至2027-01-31.xlsx"));
+        QCOMPARE(answer->offered, QStringLiteral("操作记录_王_2027-01-01至2027-01-31.xlsx"));
         QCOMPARE(env.last().text, QStringLiteral("操作记录已导出到：") + file);
         const SheetContent sheet = readSheet(file);
         QCOMPARE(sheet.cells.value(QStringLiteral("A1")),
@@ -571,8 +522,7 @@ private slots:
 
         // A folder that is not there: the user is told, and no file appears.
         const QString nowhere = env.dir.filePath(QStringLiteral("missing/history.xlsx"));
-        proposed.clear();
-        answerFileDialog(nowhere, &proposed);
+        answerFileDialogWith(nowhere);
         QTest::mouseClick(child<QPushButton>(&w, QStringLiteral("按钮_导出Excel")), Qt::LeftButton);
         QTRY_VERIFY(env.last().text.startsWith(QStringLiteral("操作记录导出失败：")));
         QVERIFY(!QFileInfo::exists(nowhere));
@@ -643,7 +593,7 @@ private slots:
         QCOMPARE(reason->accessibleName(), QStringLiteral("调班原因"));
         QCOMPARE(child<QLabel>(adjust, QStringLiteral("标签_调班原因"))->buddy(), reason);
         QTest::mouseClick(reason, Qt::LeftButton);
-        typeText(reason, QStringLiteral("王伟外出学习"));
+        typeKeyByKey(reason, QStringLiteral("王伟外出学习"));
         QTest::mouseDClick(child<QLabel>(adjust, QStringLiteral("标签_调整后值班人员")), Qt::LeftButton);
         QVERIFY(chooseInCombo(adjust->personList(), 1)); // 李娜
         QTRY_VERIFY(!adjust);

@@ -9,17 +9,13 @@
 #include "storage/Database.h"
 #include "storage/HolidayFile.h"
 
-#include <QDialogButtonBox>
 #include <QFile>
-#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMap>
 #include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
-#include <QThread>
-#include <QTimer>
 #include <QToolBox>
 #include <QTreeWidget>
 
@@ -42,52 +38,6 @@ int historyRows(Database& db) {
 
 QString historyChange(Database& db) {
     return db.value(QStringLiteral("SELECT 内容 FROM 操作记录 ORDER BY ID DESC LIMIT 1")).toString();
-}
-
-void typeText(QWidget* w, const QString& text) {
-    for (const QChar ch : text) {
-        if (ch.unicode() < 0x80)
-            QTest::keyClick(w, ch.toLatin1());
-        else
-            QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-    }
-}
-
-// The next file dialog gets the path typed into its name field and a click on its accept button, once the
-// dialog runs its own event loop.
-void answerFileDialog(const QString& path) {
-    auto* timer = new QTimer;
-    timer->setInterval(20);
-    const int level = QThread::currentThread()->loopLevel();
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, path, level] {
-        if (QThread::currentThread()->loopLevel() <= level)
-            return;
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            auto* dialog = qobject_cast<QFileDialog*>(w);
-            if (!dialog || !dialog->isVisible())
-                continue;
-            dialog->activateWindow();
-            if (!QTest::qWaitForWindowActive(dialog))
-                return;
-            auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-            edit->setFocus();
-            QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-            typeText(edit, path);
-            if (QWidget* popup = QApplication::activePopupWidget())
-                QTest::keyClick(popup, Qt::Key_Escape);
-            auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
-            QPushButton* accept = buttons->button(QDialogButtonBox::Save);
-            if (!accept)
-                accept = buttons->button(QDialogButtonBox::Open);
-            QTest::mouseClick(accept, Qt::LeftButton);
-            if (!dialog->isVisible()) {
-                timer->stop();
-                timer->deleteLater();
-            }
-            return;
-        }
-    });
-    timer->start();
 }
 
 // The cell of a month calendar that stands for the date.
@@ -476,7 +426,7 @@ private slots:
         QVERIFY(!clear->isEnabled());
         name->lineEdit()->setFocus();
         QTest::keyClick(name->lineEdit(), Qt::Key_A, Qt::ControlModifier);
-        typeText(name->lineEdit(), QStringLiteral("元旦"));
+        typeKeyByKey(name->lineEdit(), QStringLiteral("元旦"));
         QTest::mouseClick(mark, Qt::LeftButton);
         QVERIFY(env.shown.isEmpty());
         QCOMPARE(tableRows(db, 2027), QStringList{QStringLiteral("2027-01-01 休 元旦")});
@@ -519,7 +469,7 @@ private slots:
 
         // Export 2025, import it as 2027: refused, naming the first line of another year.
         const QString exported = env.dir.filePath(QStringLiteral("y2025"));
-        answerFileDialog(exported);
+        answerFileDialogWith(exported);
         click(&w, QStringLiteral("按钮_导出CSV"));
         QCOMPARE(env.last().text, QStringLiteral("2025年节假日已导出到：%1.csv").arg(exported));
         QFile file(exported + QStringLiteral(".csv"));
@@ -532,7 +482,7 @@ private slots:
         QVERIFY(chooseInCombo(child<QComboBox>(&w, QStringLiteral("组合框_年份")),
                               child<QComboBox>(&w, QStringLiteral("组合框_年份"))->findData(2027)));
         env.answers = {MessageBox::Yes};
-        answerFileDialog(exported + QStringLiteral(".csv"));
+        answerFileDialogWith(exported + QStringLiteral(".csv"), FileDialogSteps::ClickOpen);
         click(&w, QStringLiteral("按钮_导入CSV"));
         QCOMPARE(env.last().text,
                  QStringLiteral("导入失败，2027年的节假日没有改变：\n第 3 行：2025-01-01 不在 2027 年内。"));
@@ -545,7 +495,7 @@ private slots:
         out.write("日期,类别,名称\n2027-01-01,休,元旦\n2027-02-06,休,春节\n2027-02-20,班,春节\n");
         out.close();
         env.answers = {MessageBox::Yes};
-        answerFileDialog(good);
+        answerFileDialogWith(good, FileDialogSteps::ClickOpen);
         click(&w, QStringLiteral("按钮_导入CSV"));
         QCOMPARE(env.last().text, QStringLiteral("2027年节假日导入成功：休 2 天、班 1 天。"));
         QCOMPARE(tableRows(db, 2027),

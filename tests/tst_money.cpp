@@ -12,10 +12,8 @@
 
 #include <QComboBox>
 #include <QDateEdit>
-#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,7 +21,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTextDocument>
-#include <QTimer>
 #include <QToolBox>
 
 class MoneyTest : public QObject {
@@ -418,37 +415,13 @@ private slots:
                          QStringLiteral("1000"));
         click(page, QStringLiteral("按钮_一键分配"));
         const QString base = env.dir.filePath(QStringLiteral("export"));
-        QString offered;
-        // The dialog is answered from a timer while it runs: the CSV type chosen from its list, a name
-        // typed without an ending, then "Save". The folder's names offered while typing are closed first.
-        int step = 0;
-        QTimer timer;
-        connect(&timer, &QTimer::timeout, this, [&] {
-            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            if (!dialog)
-                return;
-            if (++step > 100)
-                return dialog->reject(); // stuck: fails below instead of hanging
-            if (QWidget* completions = QApplication::activePopupWidget())
-                return QTest::keyClick(completions, Qt::Key_Escape);
-            if (step == 1) {
-                auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-                offered = name->text();
-                QTest::keyClick(dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo")), Qt::Key_Down);
-                // Typing a folder into the name box makes Qt's dialog change folder and drop what was typed
-                // so far; the dialog is put in the test's folder and the user types the name.
-                dialog->setDirectory(env.dir.path());
-                name->selectAll();
-                QTest::keyClicks(name, QFileInfo(base).fileName());
-                return;
-            }
-            auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
-            QTest::mouseClick(buttons->button(QDialogButtonBox::Save), Qt::LeftButton);
-        });
-        timer.start(20);
+        // The CSV type chosen from the dialog's list, the dialog put in the test's folder, a name typed
+        // without an ending, then "Save".
+        const auto answer = answerFileDialogWith(
+            QFileInfo(base).fileName(), FileDialogSteps().inFolder(env.dir.path()).choosingNextFileType());
         click(page, QStringLiteral("按钮_导出奖金分配"));
-        QVERIFY(step > 1 && step <= 100);
-        QCOMPARE(offered, QStringLiteral("检验科奖金分配表_2026年3月15日.xlsx"));
+        QVERIFY(answer->accepted);
+        QCOMPARE(answer->offered, QStringLiteral("检验科奖金分配表_2026年3月15日.xlsx"));
         QCOMPARE(env.last().text, QStringLiteral("表格已导出到：%1.csv").arg(base));
         QVERIFY(!QFileInfo::exists(base));
         QFile f(base + QStringLiteral(".csv"));
@@ -472,28 +445,10 @@ private slots:
         QTest::mouseClick(child<QRadioButton>(page, QStringLiteral("单选框_上月")), Qt::LeftButton);
         click(page, QStringLiteral("按钮_计算值班劳务费"));
         const QString path = env.dir.filePath(QStringLiteral("fee.xlsx"));
-        QString offered;
-        QTimer timer;
-        connect(&timer, &QTimer::timeout, this, [&] {
-            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            if (!dialog)
-                return;
-            if (QWidget* completions = QApplication::activePopupWidget())
-                return QTest::keyClick(completions, Qt::Key_Escape);
-            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-            if (offered.isEmpty()) {
-                offered = name->text();
-                dialog->setDirectory(env.dir.path());
-                name->selectAll();
-                QTest::keyClicks(name, QFileInfo(path).fileName());
-                return;
-            }
-            auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
-            QTest::mouseClick(buttons->button(QDialogButtonBox::Save), Qt::LeftButton);
-        });
-        timer.start(20);
+        const auto answer =
+            answerFileDialogWith(QFileInfo(path).fileName(), FileDialogSteps().inFolder(env.dir.path()));
         click(page, QStringLiteral("按钮_导出劳务费"));
-        QCOMPARE(offered, QStringLiteral("检验科值班费统计_2026年2月.xlsx"));
+        QCOMPARE(answer->offered, QStringLiteral("检验科值班费统计_2026年2月.xlsx"));
         QCOMPARE(env.last().text, QStringLiteral("表格已导出到：%1").arg(path));
         const SheetContent sheet = readSheet(path);
         QCOMPARE(sheet.cells.value(QStringLiteral("A1")),

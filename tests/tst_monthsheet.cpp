@@ -9,19 +9,14 @@
 #include "scheduling/SchedulePage.h"
 #include "storage/Clock.h"
 
-#include <QDialogButtonBox>
-#include <QFileDialog>
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
-#include <QLineEdit>
 #include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStandardPaths>
-#include <QThread>
-#include <QTimer>
 #include <QTreeWidget>
 #include <memory>
 
@@ -92,50 +87,6 @@ QStringList changed(const QStringList& before, const QStringList& after) {
         if (!before.contains(row))
             out << row;
     return out;
-}
-
-void typeText(QWidget* w, const QString& text) {
-    for (const QChar ch : text) {
-        if (ch.unicode() < 0x80)
-            QTest::keyClick(w, ch.toLatin1());
-        else
-            QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-    }
-}
-
-// The next file dialog gets the path typed into its name field and a click on "Save", once the dialog
-// runs its own event loop. A dialog still busy reading its folder may stay open; it is then answered again.
-void answerFileDialog(const QString& path) {
-    auto* timer = new QTimer;
-    timer->setInterval(20);
-    const int level = QThread::currentThread()->loopLevel();
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, path, level] {
-        if (QThread::currentThread()->loopLevel() <= level)
-            return;
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            auto* dialog = qobject_cast<QFileDialog*>(w);
-            if (!dialog || !dialog->isVisible())
-                continue;
-            // A window system makes the new dialog the active window; the name field then has the focus.
-            dialog->activateWindow();
-            if (!QTest::qWaitForWindowActive(dialog))
-                return;
-            auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-            edit->setFocus();
-            QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-            typeText(edit, path);
-            if (QWidget* popup = QApplication::activePopupWidget())
-                QTest::keyClick(popup, Qt::Key_Escape);
-            auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
-            QTest::mouseClick(buttons->button(QDialogButtonBox::Save), Qt::LeftButton);
-            if (!dialog->isVisible()) {
-                timer->stop();
-                timer->deleteLater();
-            }
-            return;
-        }
-    });
-    timer->start();
 }
 
 // The page as the main window shows it at 1366×768, on its own connection.
@@ -568,7 +519,7 @@ private slots:
         w.click(QStringLiteral("一键排全科室")); // post 2 proposed: the sheet as shown is exported
 
         const QString pdf = env.dir.filePath(QStringLiteral("sheet"));
-        answerFileDialog(pdf);
+        answerFileDialogWith(pdf);
         w.click(QStringLiteral("导出PDF"));
         QCOMPARE(env.last().text, QStringLiteral("2027年1月值班表已导出到：%1.pdf").arg(pdf));
         const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
@@ -591,7 +542,7 @@ private slots:
             QCOMPARE(int(text.count(it.key())), it.value());
 
         const QString xlsx = env.dir.filePath(QStringLiteral("sheet.xlsx"));
-        answerFileDialog(xlsx);
+        answerFileDialogWith(xlsx);
         w.click(QStringLiteral("导出Excel"));
         QCOMPARE(env.last().text, QStringLiteral("2027年1月值班表已导出到：%1").arg(xlsx));
         const SheetContent sheet = readSheet(xlsx);
@@ -613,7 +564,7 @@ private slots:
                  1 + 9 + 31 * 5); // title, headings; per day date, weekday, lunar, two posts
 
         const QString png = env.dir.filePath(QStringLiteral("sheet.png"));
-        answerFileDialog(png);
+        answerFileDialogWith(png);
         w.click(QStringLiteral("导出图片"));
         QCOMPARE(env.last().text, QStringLiteral("2027年1月值班表已导出到：%1").arg(png));
         const QImage image(png);
