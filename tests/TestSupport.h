@@ -1,5 +1,6 @@
 #pragma once
 #include "storage/AppContext.h"
+#include "storage/Database.h"
 #include "storage/DatabaseSettings.h"
 #include "storage/Paths.h"
 #include "storage/Schema.h"
@@ -12,20 +13,25 @@
 #include <QAtomicInt>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDialogButtonBox>
+#include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QList>
+#include <QMap>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <cstring>
 #include <memory>
 
 // What the program showed in a message box.
@@ -371,4 +377,105 @@ inline std::shared_ptr<const FileDialogAnswer> answerFileDialogWith(const QStrin
         });
     timer->start();
     return answer;
+}
+
+// A double as its bits, so that "equal" means the same number to the last bit.
+inline QString bitsOf(double d) {
+    quint64 bits = 0;
+    std::memcpy(&bits, &d, sizeof bits);
+    return QStringLiteral("d:%1").arg(bits, 16, 16, QLatin1Char('0'));
+}
+
+// One value with its kind: integers of any width alike, doubles by their bits, NULL apart from empty text.
+inline QString typedValue(const QVariant& v) {
+    if (v.isNull())
+        return QStringLiteral("NULL");
+    switch (v.typeId()) {
+    case QMetaType::Double:
+        return bitsOf(v.toDouble());
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        return QStringLiteral("i:%1").arg(v.toLongLong());
+    case QMetaType::QString:
+        return QStringLiteral("s:%1:%2").arg(v.toString().size()).arg(v.toString());
+    default:
+        return QStringLiteral("?%1:%2").arg(QString::fromLatin1(v.typeName()), v.toString());
+    }
+}
+
+// Every table a database holds (as its catalog lists them, not as the program names them), each as its
+// column names and its rows, sorted: what a refused write must leave as it was, and what a copy must hold.
+using Dump = QMap<QString, QStringList>;
+inline Dump dumpOf(const QString& location) {
+    Database db(QStringLiteral("dump"));
+    if (!db.open(location)) {
+        qWarning("cannot open %s: %s", qPrintable(location), qPrintable(db.lastError()));
+        return {};
+    }
+    QStringList tables;
+    {
+        Database::Rows t = db.select(
+            db.onServer()
+                ? QStringLiteral("SELECT table_name FROM information_schema.tables WHERE table_schema = "
+                                 "current_schema() AND table_name <> '数据库版本'")
+                : QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT "
+                                 "LIKE 'sqlite_%'"));
+        while (t.next())
+            tables << t.value(0).toString();
+    }
+    Dump out;
+    for (const QString& table : tables) {
+        QSqlQuery q(db.handle());
+        if (!q.exec(QStringLiteral("SELECT * FROM %1").arg(table))) {
+            qWarning("%s: %s", qPrintable(table), qPrintable(q.lastError().text()));
+            continue;
+        }
+        QStringList columns;
+        for (int i = 0; i < q.record().count(); ++i)
+            columns << q.record().fieldName(i).toLower();
+        QStringList rows;
+        while (q.next()) {
+            QStringList row;
+            for (int i = 0; i < columns.size(); ++i)
+                row << typedValue(q.value(i));
+            rows << row.join(QLatin1Char('|'));
+        }
+        rows.sort();
+        out.insert(table, QStringList{QStringLiteral("columns:") + columns.join(QLatin1Char(','))} + rows);
+    }
+    return out;
+}
+
+// The first place two dumps differ, in words; empty where they are the same.
+inline QString dumpDifference(const Dump& a, const Dump& b) {
+    if (a.keys() != b.keys())
+        return QStringLiteral("tables %1 vs %2").arg(a.keys().join(','), b.keys().join(','));
+    for (auto it = a.cbegin(); it != a.cend(); ++it) {
+        const QStringList& other = b.value(it.key());
+        if (*it == other)
+            continue;
+        for (qsizetype i = 0; i < qMax(it->size(), other.size()); ++i)
+            if (it->value(i) != other.value(i))
+                return QStringLiteral("%1 row %2: %3 vs %4")
+                    .arg(it.key())
+                    .arg(i)
+                    .arg(it->value(i), other.value(i));
+    }
+    return {};
+}
+
+#define COMPARE_DUMPS(actual, expected)                                                                      \
+    do {                                                                                                     \
+        const Dump a_ = (actual), e_ = (expected);                                                           \
+        QVERIFY2(a_ == e_, qPrintable(dumpDifference(a_, e_)));                                              \
+    } while (false)
+
+// A file's SHA-256 digest: equal digests, the same bytes. Empty for a file that cannot be read.
+inline QByteArray digestOf(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
 }

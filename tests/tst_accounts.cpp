@@ -18,7 +18,6 @@
 #include "storage/Clock.h"
 #include "storage/Database.h"
 
-#include <QCryptographicHash>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QLabel>
@@ -33,31 +32,14 @@
 #include <functional>
 
 namespace {
-QByteArray digestOf(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
-}
-
 // What a refused write must leave as it was: the file's bytes, or on the server every row of every table.
 QByteArray stateOf(const QString& location) {
     if (!DatabaseSettings::isServerLocation(location))
         return digestOf(location);
-    Database db(QStringLiteral("state"));
-    if (!db.open(location))
-        return {};
     QByteArray out;
-    for (const char* table : {"用户名称及权限", "单位名称", "人员信息", "值班岗位", "值班顺序", "值班表",
-                              "节假日", "请假", "操作记录", "登录失败"}) {
-        Database::Rows q =
-            db.select(QStringLiteral("SELECT * FROM %1 ORDER BY 1").arg(QString::fromUtf8(table)));
-        out += table;
-        while (q.next())
-            for (int i = 0; i < q.columnCount(); ++i)
-                out += q.value(i).toString().toUtf8() + '|';
-        out += '\n';
-    }
+    const Dump tables = dumpOf(location);
+    for (auto it = tables.cbegin(); it != tables.cend(); ++it)
+        out += (it.key() + QLatin1Char('\n') + it->join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
     return out;
 }
 

@@ -7,91 +7,18 @@
 #include "storage/DataTransfer.h"
 #include "storage/Database.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMap>
 #include <QPointer>
-#include <QSqlRecord>
 #include <QToolBox>
 #include <chrono>
-#include <cstring>
 #include <memory>
 #include <thread>
 
 namespace {
-// A double as its bits, so that "equal" means the same number to the last bit.
-QString bitsOf(double d) {
-    quint64 bits = 0;
-    std::memcpy(&bits, &d, sizeof bits);
-    return QStringLiteral("d:%1").arg(bits, 16, 16, QLatin1Char('0'));
-}
-
-// One value with its kind: integers of any width alike, doubles by their bits, NULL apart from empty text.
-QString typed(const QVariant& v) {
-    if (v.isNull())
-        return QStringLiteral("NULL");
-    switch (v.typeId()) {
-    case QMetaType::Double:
-        return bitsOf(v.toDouble());
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-        return QStringLiteral("i:%1").arg(v.toLongLong());
-    case QMetaType::QString:
-        return QStringLiteral("s:%1:%2").arg(v.toString().size()).arg(v.toString());
-    default:
-        return QStringLiteral("?%1:%2").arg(QString::fromLatin1(v.typeName()), v.toString());
-    }
-}
-
-// Every table the database holds (as its catalog lists them, not as the transfer names them), each as its
-// column names and its rows, sorted.
-using Dump = QMap<QString, QStringList>;
-Dump dumpOf(const QString& location) {
-    Database db(QStringLiteral("dump"));
-    if (!db.open(location)) {
-        qWarning("cannot open %s: %s", qPrintable(location), qPrintable(db.lastError()));
-        return {};
-    }
-    QStringList tables;
-    {
-        Database::Rows t = db.select(
-            db.onServer()
-                ? QStringLiteral("SELECT table_name FROM information_schema.tables WHERE table_schema = "
-                                 "current_schema() AND table_name <> '数据库版本'")
-                : QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT "
-                                 "LIKE 'sqlite_%'"));
-        while (t.next())
-            tables << t.value(0).toString();
-    }
-    Dump out;
-    for (const QString& table : tables) {
-        QSqlQuery q(db.handle());
-        if (!q.exec(QStringLiteral("SELECT * FROM %1").arg(table))) {
-            qWarning("%s: %s", qPrintable(table), qPrintable(q.lastError().text()));
-            continue;
-        }
-        QStringList columns;
-        for (int i = 0; i < q.record().count(); ++i)
-            columns << q.record().fieldName(i).toLower();
-        QStringList rows;
-        while (q.next()) {
-            QStringList row;
-            for (int i = 0; i < columns.size(); ++i)
-                row << typed(q.value(i));
-            rows << row.join(QLatin1Char('|'));
-        }
-        rows.sort();
-        out.insert(table, QStringList{QStringLiteral("columns:") + columns.join(QLatin1Char(','))} + rows);
-    }
-    return out;
-}
-
 void exec(const QString& location, const QString& sql, const QVariantList& binds = {}) {
     Database db(QStringLiteral("seed"));
     QVERIFY2(db.open(location), qPrintable(db.lastError()));
@@ -103,13 +30,6 @@ QVariant one(const QString& location, const QString& sql, const QVariantList& bi
     if (!db.open(location))
         return {};
     return db.value(sql, binds);
-}
-
-QByteArray digestOf(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
 }
 
 // A department that uses every table, with the values that are easy to get wrong on the way: quotes,
@@ -191,30 +111,7 @@ void clickMenuItem(QWidget* main, const QString& group, int row) {
     box->setCurrentWidget(list);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
 }
-
-QString describeDiff(const Dump& a, const Dump& b) {
-    if (a.keys() != b.keys())
-        return QStringLiteral("tables %1 vs %2").arg(a.keys().join(','), b.keys().join(','));
-    for (auto it = a.cbegin(); it != a.cend(); ++it) {
-        const QStringList& other = b.value(it.key());
-        if (*it == other)
-            continue;
-        for (qsizetype i = 0; i < qMax(it->size(), other.size()); ++i)
-            if (it->value(i) != other.value(i))
-                return QStringLiteral("%1 row %2: %3 vs %4")
-                    .arg(it.key())
-                    .arg(i)
-                    .arg(it->value(i), other.value(i));
-    }
-    return {};
-}
 } // namespace
-
-#define COMPARE_DUMPS(actual, expected)                                                                      \
-    do {                                                                                                     \
-        const Dump a_ = (actual), e_ = (expected);                                                           \
-        QVERIFY2(a_ == e_, qPrintable(describeDiff(a_, e_)));                                                \
-    } while (false)
 
 // The department's local file and a server database that holds nothing of it yet. On the server run the
 // test data folder's own server database is that server; on the file run a database of its own is made,
