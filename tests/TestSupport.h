@@ -72,6 +72,17 @@ inline QStringList refusingTriggerSql(const QString& name, const QString& table,
                 .arg(name, table, message)};
 }
 
+// A connection named `name` to the server's maintenance database, as an administrator of the server opens
+// one.
+inline QSqlDatabase maintenanceConnection(const DatabaseSettings& server, const QString& name) {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+    db.setHostName(server.host);
+    db.setPort(server.port);
+    db.setUserName(server.user);
+    db.setDatabaseName(QStringLiteral("postgres"));
+    return db;
+}
+
 // A new, empty database on the test server, dropped again when this goes.
 class ServerDatabase {
 public:
@@ -109,11 +120,7 @@ public:
         const QString name = QStringLiteral("test-admin-%1").arg(settings.name);
         bool done = false;
         {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
-            db.setHostName(settings.host);
-            db.setPort(settings.port);
-            db.setUserName(settings.user);
-            db.setDatabaseName(QStringLiteral("postgres"));
+            QSqlDatabase db = maintenanceConnection(settings, name);
             if (db.open()) {
                 QSqlQuery q(db);
                 done = q.exec(sql);

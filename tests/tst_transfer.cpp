@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QToolBox>
 #include <chrono>
+#include <future>
 #include <memory>
 #include <thread>
 
@@ -103,6 +104,29 @@ void logIn(LoginWindow& login, const QString& user, const QString& password) {
     auto* edit = child<QLineEdit>(&login, QStringLiteral("编辑框_登陆密码"));
     QTest::keyClicks(edit, password);
     QTest::keyClick(edit, Qt::Key_Return);
+}
+
+// What an administrator's pg_terminate_backend or a restarted server does: the connections to the database
+// that wait for a lock are dropped as soon as there is one (for up to 2.5 seconds). Whether one was.
+bool dropConnectionsWaitingForALock(const DatabaseSettings& where) {
+    const QString name = QStringLiteral("administrator");
+    bool dropped = false;
+    {
+        QSqlDatabase db = maintenanceConnection(where, name);
+        if (db.open()) {
+            QSqlQuery q(db);
+            q.prepare(QStringLiteral("SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE "
+                                     "datname = ? AND wait_event_type = 'Lock'"));
+            q.addBindValue(where.name);
+            for (int i = 0; i < 500 && !dropped; ++i) {
+                dropped = q.exec() && q.next() && q.value(0).toInt() > 0;
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return dropped;
 }
 
 void clickMenuItem(QWidget* main, const QString& group, int row) {
@@ -332,35 +356,21 @@ private slots:
         COMPARE_DUMPS(dumpOf(server), dumpOf(file));
     }
 
-    // Another computer in the middle of a write on the server: the move waits for it a moment, then gives
-    // up without changing anything and says why.
-    void serverBusyElsewhere() {
-        TestEnv env;
-        NEED_SERVER(server);
-        const QString file = localFile();
-        fillDepartment(file);
-        QString error;
-        QVERIFY2(Schema::prepare(server, &error), qPrintable(error));
-        const Dump before = dumpOf(server);
-        Database other(QStringLiteral("other-computer"));
-        QVERIFY(other.open(server));
-        QSqlQuery control(other.handle());
-        QVERIFY(control.exec(QStringLiteral("BEGIN")));
-        QVERIFY(other.exec(QStringLiteral("UPDATE 单位名称 SET 单位名称 = ? WHERE ID = 1"),
-                           {QStringLiteral("别处")}));
-
-        const DataTransfer::Result r = DataTransfer::toServer(file, server);
-        QVERIFY(control.exec(QStringLiteral("ROLLBACK")));
-        QVERIFY(!r.ok);
-        QVERIFY2(r.error.startsWith(QStringLiteral("服务器上的数据无法锁定：数据正被其他电脑或程序修改。"
-                                                   "服务器上的数据没有改动。")),
-                 qPrintable(r.error));
-        COMPARE_DUMPS(dumpOf(server), before);
+    void refusedWhileAnotherComputerWrites_data() {
+        QTest::addColumn<bool>("dropConnection");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("the write is not finished in time")
+            << false << "服务器上的数据无法锁定：数据正被其他电脑或程序修改。服务器上的数据没有改动。";
+        QTest::newRow("the server drops the waiting connection")
+            << true << "服务器上的数据无法锁定：与服务器的连接中断。服务器上的数据没有改动。\n详细信息：";
     }
-
-    // The server drops the move's connection while the move waits for another computer's write: nothing of
-    // the move stays, the user is told in plain words, and the next try goes through on a new connection.
-    void connectionLostMidway() {
+    // Another computer in the middle of a write on the server: the move waits for it a moment, then gives
+    // up without changing anything and says why. Where the server drops the move's connection meanwhile (an
+    // administrator's pg_terminate_backend, a restarted server), the user is told so in plain words. Nothing
+    // of the move stays, and the next try goes through on a new connection.
+    void refusedWhileAnotherComputerWrites() {
+        QFETCH(bool, dropConnection);
+        QFETCH(QString, said);
         TestEnv env;
         NEED_SERVER(server);
         const QString file = localFile();
@@ -375,40 +385,16 @@ private slots:
         QVERIFY(other.exec(QStringLiteral("UPDATE 单位名称 SET 单位名称 = ? WHERE ID = 1"),
                            {QStringLiteral("别处")}));
 
-        // What an administrator's pg_terminate_backend or a restarted server does to the waiting connection.
-        const DatabaseSettings where = DatabaseSettings::fromLocation(server);
-        bool dropped = false;
-        std::thread administrator([&where, &dropped] {
-            const QString name = QStringLiteral("administrator");
-            {
-                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
-                db.setHostName(where.host);
-                db.setPort(where.port);
-                db.setUserName(where.user);
-                db.setDatabaseName(QStringLiteral("postgres"));
-                if (db.open()) {
-                    QSqlQuery q(db);
-                    q.prepare(
-                        QStringLiteral("SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE "
-                                       "datname = ? AND wait_event_type = 'Lock'"));
-                    q.addBindValue(where.name);
-                    for (int i = 0; i < 500 && !dropped; ++i) {
-                        dropped = q.exec() && q.next() && q.value(0).toInt() > 0;
-                        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-                    }
-                }
-                db.close();
-            }
-            QSqlDatabase::removeDatabase(name);
-        });
+        std::future<bool> dropped;
+        if (dropConnection)
+            dropped = std::async(std::launch::async, dropConnectionsWaitingForALock,
+                                 DatabaseSettings::fromLocation(server));
         const DataTransfer::Result r = DataTransfer::toServer(file, server);
-        administrator.join();
+        const bool wasDropped = dropped.valid() && dropped.get();
         QVERIFY(control.exec(QStringLiteral("ROLLBACK")));
-        QVERIFY(dropped);
+        QCOMPARE(wasDropped, dropConnection);
         QVERIFY(!r.ok);
-        QVERIFY2(r.error.startsWith(QStringLiteral("服务器上的数据无法锁定：与服务器的连接中断。"
-                                                   "服务器上的数据没有改动。\n详细信息：")),
-                 qPrintable(r.error));
+        QVERIFY2(r.error.startsWith(said), qPrintable(r.error));
         COMPARE_DUMPS(dumpOf(server), before);
 
         const DataTransfer::Result again = DataTransfer::toServer(file, server);
