@@ -229,7 +229,7 @@ private slots:
         QVERIFY(w.text(1, 0).isEmpty());
         QCOMPARE(w.text(1, 1), name(4));
         QCOMPARE(w.summary->text(),
-                 QStringLiteral("6 个岗位，其中 0 个已保存；0 处冲突；31 天的排班还没有保存") + kNoOrderNote +
+                 QStringLiteral("6 个岗位，其中 0 个已保存；0 处冲突；31 个班次还没有保存") + kNoOrderNote +
                      QStringLiteral("；值班顺序中有已删除的人员，不能自动排班：检验夜班"));
     }
 
@@ -263,12 +263,12 @@ private slots:
         QCOMPARE(w.conflicts->count(), 1);
         QVERIFY(!w.conflicts->item(0)->text().contains(name(2)));
         QCOMPARE(w.summary->text(),
-                 QStringLiteral("6 个岗位，其中 2 个已保存；0 处冲突；1 天的排班还没有保存") + kNoOrderNote);
+                 QStringLiteral("6 个岗位，其中 2 个已保存；0 处冲突；1 个班次还没有保存") + kNoOrderNote);
         QCOMPARE(records(), before); // nothing written before "保存全部"
 
         w.click(QStringLiteral("保存全部"));
         QCOMPARE(env.shown.size(), 1); // no conflict left: no question
-        QCOMPARE(env.last().text, QStringLiteral("2027年1月值班记录保存成功！\n调整：1 天"));
+        QCOMPARE(env.last().text, QStringLiteral("2027年1月值班记录保存成功！\n调整：1 个班次"));
         QCOMPARE(changed(before, records()), QStringList{QStringLiteral("2027-01-05 2 5")});
         QCOMPARE(records().size(), before.size());
         QVERIFY(!w.italic(5, 1));
@@ -284,14 +284,14 @@ private slots:
         QCOMPARE(w.conflicts->count(), 11); // 1, 4, 7 … 31 January
         QVERIFY(w.conflictLines().first().startsWith(QStringLiteral("1月1日（星期五）  张建国")));
         QCOMPARE(w.summary->text(),
-                 QStringLiteral("6 个岗位，其中 0 个已保存；11 处冲突；62 天的排班还没有保存") +
+                 QStringLiteral("6 个岗位，其中 0 个已保存；11 处冲突；62 个班次还没有保存") +
                      kNoOrderNote);
 
         // Another month would drop the proposals: 否 keeps January as it is.
         env.answers = {MessageBox::No};
         QVERIFY(chooseInCombo(child<QComboBox>(w.page.get(), QStringLiteral("组合框_月份")), 1));
         QCOMPARE(env.last().text,
-                 QStringLiteral("2027年1月还有 62 天的排班没有保存，换到其它月份将放弃这些排班。要换吗？"));
+                 QStringLiteral("2027年1月还有 62 个班次没有保存，换到其它月份将放弃这些排班。要换吗？"));
         QCOMPARE(child<QComboBox>(w.page.get(), QStringLiteral("组合框_月份"))->currentText(),
                  QStringLiteral("1"));
         QCOMPARE(w.text(2, 0), name(2));
@@ -317,7 +317,7 @@ private slots:
         QCOMPARE(env.shown.size(), 2);
         QCOMPARE(env.shown[0].text, QStringLiteral("有 11 处冲突，仍然保存吗？"));
         QCOMPARE(env.shown[1].text,
-                 QStringLiteral("2027年1月值班记录保存成功！\n新排班：检验夜班、急诊检验（共 62 天）"));
+                 QStringLiteral("2027年1月值班记录保存成功！\n新排班：检验夜班、急诊检验（共 62 个班次）"));
         shown.sort();
         QStringList saved = records();
         saved.removeIf([](const QString& r) { return !r.startsWith(QStringLiteral("2027-01")); });
@@ -367,7 +367,7 @@ private slots:
 
         env.answers = {MessageBox::Yes, MessageBox::Ok};
         w.click(QStringLiteral("保存全部"));
-        QCOMPARE(env.last().text, QStringLiteral("2027年1月值班记录保存成功！\n调整：2 天"));
+        QCOMPARE(env.last().text, QStringLiteral("2027年1月值班记录保存成功！\n调整：2 个班次"));
         QStringList expected{
             QStringLiteral("2027-01-%1 %2 %3").arg(dayA, 2, 10, QLatin1Char('0')).arg(colA + 1).arg(idB),
             QStringLiteral("2027-01-%1 %2 %3").arg(dayB, 2, 10, QLatin1Char('0')).arg(colB + 1).arg(idA)};
@@ -421,7 +421,7 @@ private slots:
         env.answers = {MessageBox::Yes, MessageBox::Ok};
         w.click(QStringLiteral("保存全部"));
         QCOMPARE(env.last().text,
-                 QStringLiteral("2027年1月值班记录保存成功！\n新排班：检验夜班（共 31 天）"));
+                 QStringLiteral("2027年1月值班记录保存成功！\n新排班：检验夜班（共 31 个班次）"));
         QCOMPARE(count(QStringLiteral("值班岗位ID=1 AND 日期 LIKE '2027-01-%'")), 31);
     }
 

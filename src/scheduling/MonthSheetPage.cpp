@@ -21,7 +21,7 @@
 namespace {
 const QString kTitle = QStringLiteral("朔岚软件友情提示：");
 const QString kSummary = QStringLiteral("%1 个岗位，其中 %2 个已保存；%3 处冲突");
-const QString kSummaryPending = QStringLiteral("；%1 天的排班还没有保存");
+const QString kSummaryPending = QStringLiteral("；%1 个班次还没有保存");
 const QString kSummaryNoOrder = QStringLiteral("；未设置值班顺序，不能自动排班：%1");
 const QString kSummaryGone = QStringLiteral("；值班顺序中有已删除的人员，不能自动排班：%1");
 const QString kNoPosts = QStringLiteral("没有启用的值班岗位，请先在〖值班岗位设置〗中启用岗位。");
@@ -34,8 +34,8 @@ const QString kGoneLine = QStringLiteral("〖%1〗的值班顺序中〖%2〗没�
 const QString kAskConflicts = QStringLiteral("有 %1 处冲突，仍然保存吗？");
 const QString kNothingToSave = QStringLiteral("%1年%2月没有需要保存的排班或调整。");
 const QString kSaved = QStringLiteral("%1年%2月值班记录保存成功！");
-const QString kSavedNew = QStringLiteral("\n新排班：%1（共 %2 天）");
-const QString kSavedChanged = QStringLiteral("\n调整：%1 天");
+const QString kSavedNew = QStringLiteral("\n新排班：%1（共 %2 个班次）");
+const QString kSavedChanged = QStringLiteral("\n调整：%1 个班次");
 const QString kSaveFailed = QStringLiteral("%1年%2月值班记录保存失败，没有写入任何记录：%3");
 const QString kTaken =
     QStringLiteral("〖%1〗%2年%3月%4日已有值班记录（可能刚在其它窗口保存），本次没有写入任何"
@@ -43,7 +43,7 @@ const QString kTaken =
 const QString kChanged = QStringLiteral("〖%1〗%2年%3月%4日的值班记录已在其它窗口调整或删除，本次没有写入任何"
                                         "记录。\n表格已按数据库中的记录刷新，请检查后再选择“保存全部”。");
 const QString kDiscard =
-    QStringLiteral("%1年%2月还有 %3 天的排班没有保存，换到其它月份将放弃这些排班。要换吗？");
+    QStringLiteral("%1年%2月还有 %3 个班次没有保存，换到其它月份将放弃这些排班。要换吗？");
 const QString kSwapChoose =
     QStringLiteral("请先选择要换班的两个值班格：单击第一个，按住Ctrl键再单击第二个，然后选择“换班”。");
 const QString kSwapEmpty = QStringLiteral("所选的值班格中有还没有排班的，不能换班。请先“一键排全科室”。");
