@@ -178,8 +178,10 @@ bool fillDemoData(const QString& dataDir, const DemoOptions& options, DemoSummar
             summary->records += staffIds.size();
         }
     }
-    // Years of records at once: the query planner needs fresh statistics to read them well.
-    if (!db.exec(QStringLiteral("ANALYZE"))) {
+    // Years of records at once: the query planner needs fresh statistics to read them well. A server also
+    // needs its visibility map, without which reads through an index visit every row's page; its own
+    // background cleaning would get there a minute later.
+    if (!db.exec(db.onServer() ? QStringLiteral("VACUUM ANALYZE") : QStringLiteral("ANALYZE"))) {
         *error = db.lastError();
         return false;
     }
