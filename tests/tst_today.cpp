@@ -10,9 +10,13 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QThread>
+#include <QTimer>
 #include <libical/ical.h>
 #include <memory>
 
@@ -86,13 +90,64 @@ void chooseInCombo(QComboBox* combo, const QString& text) {
     QCOMPARE(combo->currentText(), text);
 }
 
+// Key by key, the characters outside ASCII too (as an input method delivers them).
+void typeText(QWidget* w, const QString& text) {
+    for (const QChar ch : text) {
+        if (ch.unicode() < 0x80)
+            QTest::keyClick(w, ch.toLatin1());
+        else
+            QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+    }
+}
+
 // Types a date into a date box the way a user does: everything selected, then the date's text.
 void typeDate(QDateEdit* box, const QDate& date) {
     box->setFocus();
     QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
-    typeKeyByKey(box, QStringLiteral("%1年%2月%3日").arg(date.year()).arg(date.month()).arg(date.day()));
+    typeText(box, QStringLiteral("%1年%2月%3日").arg(date.year()).arg(date.month()).arg(date.day()));
     QTest::keyClick(box, Qt::Key_Tab);
     QCOMPARE(box->date(), date);
+}
+
+// The next file dialog gets the path typed into its name field and Enter, once the dialog runs its own
+// event loop: answered while it is still being shown, it would be opened again after the answer.
+void answerFileDialog(const QString& path) {
+    auto* timer = new QTimer;
+    timer->setInterval(20);
+    const int level = QThread::currentThread()->loopLevel();
+    auto ticks = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, path, level, ticks] {
+        // A dialog that never takes the answer is closed unanswered, so the test fails instead of hanging.
+        if (++*ticks > 500) {
+            timer->stop();
+            timer->deleteLater();
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* dialog = qobject_cast<QFileDialog*>(w); dialog && dialog->isVisible())
+                    dialog->reject();
+            return;
+        }
+        if (QThread::currentThread()->loopLevel() <= level)
+            return;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* dialog = qobject_cast<QFileDialog*>(w);
+            if (!dialog || !dialog->isVisible())
+                continue;
+            timer->stop();
+            timer->deleteLater();
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            // A window manager activates a new dialog; the offscreen platform leaves that to the test.
+            QApplication::setActiveWindow(dialog);
+            name->setFocus();
+            QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
+            typeText(name, path);
+            // The completer's list of names would take the Enter.
+            if (QWidget* popup = QApplication::activePopupWidget())
+                QTest::keyClick(popup, Qt::Key_Escape);
+            QTest::keyClick(name, Qt::Key_Return);
+            return;
+        }
+    });
+    timer->start();
 }
 
 void click(QWidget* parent, const QString& name) {
@@ -424,7 +479,7 @@ private slots:
         click(&page, QStringLiteral("单选框_下月值班"));
 
         // The name typed without its ending gets ".ics".
-        answerFileDialogWith(env.dir.filePath(QStringLiteral("li")), FileDialogSteps::PressEnter);
+        answerFileDialog(env.dir.filePath(QStringLiteral("li")));
         click(&page, QStringLiteral("按钮_导出日历"));
         const QString first = env.dir.filePath(QStringLiteral("li.ics"));
         QCOMPARE(env.last().text.section(QLatin1Char('\n'), 0, 1),
@@ -441,7 +496,7 @@ private slots:
         // The day of 6 April goes to 张三: 李四's next file no longer has it, and the day keeps its UID
         // in the department's file, so an import replaces the event.
         exec(QStringLiteral("UPDATE 值班表 SET 人员信息ID=1 WHERE 日期='2026-04-06' AND 值班岗位ID=1"));
-        answerFileDialogWith(env.dir.filePath(QStringLiteral("li2.ics")), FileDialogSteps::PressEnter);
+        answerFileDialog(env.dir.filePath(QStringLiteral("li2.ics")));
         click(&page, QStringLiteral("按钮_导出日历"));
         const ParsedCalendar after = parseCalendar(readFile(env.dir.filePath(QStringLiteral("li2.ics"))));
         QCOMPARE(after.events.size(), 1);
@@ -449,7 +504,7 @@ private slots:
 
         click(&page, QStringLiteral("复选框_全科室日历"));
         QVERIFY(child<QCheckBox>(&page, QStringLiteral("复选框_全科室日历"))->isChecked());
-        answerFileDialogWith(env.dir.filePath(QStringLiteral("all.ics")), FileDialogSteps::PressEnter);
+        answerFileDialog(env.dir.filePath(QStringLiteral("all.ics")));
         click(&page, QStringLiteral("按钮_导出日历"));
         const ParsedCalendar all = parseCalendar(readFile(env.dir.filePath(QStringLiteral("all.ics"))));
         QCOMPARE(all.events.size(), 3);
@@ -460,7 +515,7 @@ private slots:
         click(&page, QStringLiteral("复选框_全科室日历"));
         chooseInCombo(child<QComboBox>(&page, QStringLiteral("组合框_值班人员")),
                       QStringLiteral("张三（技师）"));
-        answerFileDialogWith(env.dir.filePath(QStringLiteral("none.ics")), FileDialogSteps::PressEnter);
+        answerFileDialog(env.dir.filePath(QStringLiteral("none.ics")));
         click(&page, QStringLiteral("按钮_导出日历"));
         QVERIFY(env.last().text.contains(QStringLiteral("共0次值班")));
         const ParsedCalendar none = parseCalendar(readFile(env.dir.filePath(QStringLiteral("none.ics"))));
@@ -471,7 +526,7 @@ private slots:
         chooseInCombo(child<QComboBox>(&page, QStringLiteral("组合框_值班人员")), li);
         click(&page, QStringLiteral("单选框_本月值班"));
         click(&page, QStringLiteral("按钮_查询人员值班"));
-        answerFileDialogWith(env.dir.filePath(QStringLiteral("li.xlsx")), FileDialogSteps::PressEnter);
+        answerFileDialog(env.dir.filePath(QStringLiteral("li.xlsx")));
         click(&page, QStringLiteral("按钮_导出人员值班"));
         QVERIFY2(env.last().text.startsWith(QStringLiteral("表格已导出到：")), qPrintable(env.last().text));
         const QString strings = QString::fromUtf8(
