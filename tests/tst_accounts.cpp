@@ -308,9 +308,20 @@ private slots:
             QTest::keyClicks(password, text);
             QTest::keyClick(password, Qt::Key_Return);
         };
+        // The main window is built while the password is checked; a wrong one leaves none of it behind,
+        // not even Qt's rule of ending with the last window, which the main window turns off.
+        const bool quitOnLastWindow = QGuiApplication::quitOnLastWindowClosed();
+        const auto mainWindows = [] {
+            int count = 0;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                count += qobject_cast<MainWindow*>(w) != nullptr;
+            return count;
+        };
         for (int i = 0; i < 4; ++i) {
             tryPassword(QStringLiteral("wrong"));
             QCOMPARE(env.last().text, QStringLiteral("登陆密码不正确，不能进入朔岚值班管理助手！"));
+            QCOMPARE(mainWindows(), 0);
+            QCOMPARE(QGuiApplication::quitOnLastWindowClosed(), quitOnLastWindow);
         }
         tryPassword(QStringLiteral("wrong"));
         QCOMPARE(
@@ -347,6 +358,8 @@ private slots:
         const int shownBefore = env.shown.size();
         tryPassword(QStringLiteral("8137"));
         QVERIFY(login->mainWindow());
+        QVERIFY(login->mainWindow()->isVisible());
+        QCOMPARE(mainWindows(), 1);
         QCOMPARE(env.shown.size(), shownBefore);
         QCOMPARE(one(Paths::database(), QStringLiteral("SELECT count(*) FROM 登录失败")).toInt(), 0);
     }

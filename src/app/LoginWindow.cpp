@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QTimer>
+#include <future>
 
 namespace {
 const QString kCaption = QStringLiteral("朔岚值班管理助手");
@@ -116,8 +117,24 @@ void LoginWindow::loginCheck() {
         m_password->clear();
         return;
     }
-    const std::optional<QString> user = accounts.verify(userId, m_password->text());
-    if (!user) {
+    const QString password = m_password->text();
+    const std::optional<StoredLogin> stored = accounts.storedLogin(userId);
+    // The password's hash is slow by design. It is compared on a second thread while the main window is
+    // built, unseen; the window is shown only when the password matched and is thrown away otherwise.
+    // Building it only reads.
+    std::future<bool> matched =
+        std::async(std::launch::async, &AccountStore::matches, stored ? stored->hash : QString(), password);
+    std::unique_ptr<MainWindow> main;
+    AppContext session = m_context;
+    if (stored) {
+        session.userName = stored->account.name;
+        session.viewOnly = m_context.readOnlyFile || !stored->account.administrator;
+        // When the typed password matches, it is the initial one exactly when it reads so.
+        session.loggedInWithInitialPassword = password == AccountRules::kInitialPassword;
+        main = std::make_unique<MainWindow>(session);
+    }
+    if (!matched.get()) {
+        main.reset();
         const QDateTime at = now();
         accounts.recordFailure(userId, at);
         const int wait = AccountRules::waitSeconds(before.inARow + 1);
@@ -130,11 +147,7 @@ void LoginWindow::loginCheck() {
     }
     if (before.inARow > 0)
         accounts.clearFailures(userId);
-    const std::optional<UserAccount> account = accounts.account(userId);
-    m_context.userName = *user;
-    m_context.viewOnly = m_context.readOnlyFile || !account || !account->administrator;
-    // The typed password matched the stored hash: it is the initial one exactly when it reads so.
-    m_context.loggedInWithInitialPassword = m_password->text() == AccountRules::kInitialPassword;
+    m_context = session;
     hide();
     m_password->clear();
     // The day's copy is made before anything of the day is changed; when it fails the user is told, and
@@ -142,13 +155,13 @@ void LoginWindow::loginCheck() {
     // A file that cannot change needs no copy of the day.
     const Backup::Daily daily =
         m_context.readOnlyFile ? Backup::Daily{} : Backup::daily(m_context.databaseFile, m_context.today());
-    openMain();
+    showMain(std::move(main));
     if (!daily.error.isEmpty())
         MessageBox::show(kTitle, kDailyFailed.arg(daily.error), MessageBox::Warning);
 }
 
-void LoginWindow::openMain() {
-    m_main = std::make_unique<MainWindow>(m_context);
+void LoginWindow::showMain(std::unique_ptr<MainWindow> main) {
+    m_main = std::move(main);
     // Queued: the main window that asks is deleted before the file is replaced.
     connect(m_main.get(), &MainWindow::restoreRequested, this, &LoginWindow::restoreFrom,
             Qt::QueuedConnection);
@@ -182,7 +195,7 @@ void LoginWindow::restoreFrom(const QString& file) {
     m_context.viewOnly = m_context.readOnlyFile || !account->administrator;
     // The restored file may hold another password for the same user.
     m_context.loggedInWithInitialPassword.reset();
-    openMain();
+    showMain(std::make_unique<MainWindow>(m_context));
     MessageBox::show(kTitle, outcome, restored.ok ? MessageBox::Information : MessageBox::Warning);
 }
 

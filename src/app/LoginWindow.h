@@ -31,7 +31,7 @@ protected:
 private:
     QDateTime now() const { return m_now ? m_now() : QDateTime::currentDateTime(); }
     void fillUsers();
-    void openMain();
+    void showMain(std::unique_ptr<MainWindow> main);
     // Closes the main window and every connection of the session, puts the chosen backup in place and
     // opens the main window again on what is then in the file.
     void restoreFrom(const QString& file);

@@ -9,7 +9,13 @@
 namespace {
 const QString kTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz");
 
-bool matches(const QString& storedHash, const QString& password) {
+QString roleText(bool administrator) {
+    return administrator ? AccountRules::kAdministrator : AccountRules::kViewer;
+}
+} // namespace
+
+bool AccountStore::matches(const QString& storedHash, const QString& password) {
+    // sodium_init() may be called from several threads at once and does its work once.
     if (sodium_init() < 0)
         return false;
     const QByteArray hash = storedHash.toLatin1();
@@ -17,11 +23,6 @@ bool matches(const QString& storedHash, const QString& password) {
     return !hash.isEmpty() && crypto_pwhash_str_verify(hash.constData(), pw.constData(),
                                                        static_cast<unsigned long long>(pw.size())) == 0;
 }
-
-QString roleText(bool administrator) {
-    return administrator ? AccountRules::kAdministrator : AccountRules::kViewer;
-}
-} // namespace
 
 QList<QPair<int, QString>> AccountStore::users() {
     QList<QPair<int, QString>> out;
@@ -32,16 +33,20 @@ QList<QPair<int, QString>> AccountStore::users() {
 }
 
 std::optional<QString> AccountStore::verify(int userId, const QString& password) {
+    const std::optional<StoredLogin> stored = storedLogin(userId);
+    if (!stored || !matches(stored->hash, password))
+        return std::nullopt;
+    return stored->account.name;
+}
+
+std::optional<StoredLogin> AccountStore::storedLogin(int userId) {
     Database::Rows q =
-        m_db.select(QStringLiteral("SELECT 密码,用户 FROM 用户名称及权限 WHERE ID=?"), {userId});
-    if (!q.next() || sodium_init() < 0)
+        m_db.select(QStringLiteral("SELECT ID,用户,权限,密码 FROM 用户名称及权限 WHERE ID=?"), {userId});
+    if (!q.next())
         return std::nullopt;
-    const QByteArray hash = q.value(0).toString().toLatin1();
-    const QByteArray pw = password.toUtf8();
-    if (hash.isEmpty() || crypto_pwhash_str_verify(hash.constData(), pw.constData(),
-                                                   static_cast<unsigned long long>(pw.size())) != 0)
-        return std::nullopt;
-    return q.value(1).toString();
+    return StoredLogin{UserAccount{q.value(0).toInt(), q.value(1).toString(),
+                                   q.value(2).toString() == AccountRules::kAdministrator},
+                       q.value(3).toString()};
 }
 
 QString AccountStore::unitName() {

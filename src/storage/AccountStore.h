@@ -12,6 +12,13 @@ struct UserAccount {
     bool administrator = false;
 };
 
+// What a login checks a typed password against: read in one go, so that the slow comparison can run away
+// from the database (on another thread) while the user's session is prepared.
+struct StoredLogin {
+    UserAccount account;
+    QString hash;
+};
+
 // A run of wrong passwords of one user, kept in the file so that starting the program again does not
 // clear it.
 struct LoginFailures {
@@ -31,6 +38,11 @@ public:
     std::optional<UserAccount> accountNamed(const QString& name);
     // The user's name when the password matches the stored hash; nothing for a wrong password or unknown ID.
     std::optional<QString> verify(int userId, const QString& password);
+    // The account and its stored hash; nothing for an unknown ID.
+    std::optional<StoredLogin> storedLogin(int userId);
+    // True when the password matches a stored hash. Touches no database: safe on any thread. Takes tens of
+    // milliseconds by design (the hash's parameters are in Schema.cpp).
+    static bool matches(const QString& storedHash, const QString& password);
     // True while the user still logs in with the password every new database starts with.
     bool usesInitialPassword(int userId);
     QString unitName();
