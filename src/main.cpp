@@ -17,7 +17,9 @@
 #include <QFile>
 #include <QLocale>
 #include <QScreen>
+#include <QThread>
 #include <QTimer>
+#include <future>
 
 namespace {
 QString dataDirArgument(const QStringList& args) {
@@ -39,8 +41,11 @@ int main(int argc, char* argv[]) {
     QApplication::setFont(font);
 
     Paths::keepNewFilesPrivate();
+    // The notice is a window, shown only from the window thread; on the start-up's worker thread the busy
+    // file is reported by the step's own error.
     Database::setBusyNotice([](const QString& text) {
-        MessageBox::show(QStringLiteral("朔岚软件友情提示："), text, MessageBox::Warning);
+        if (QThread::currentThread() == QCoreApplication::instance()->thread())
+            MessageBox::show(QStringLiteral("朔岚软件友情提示："), text, MessageBox::Warning);
     });
     const Paths::RunDirChoice choice =
         Paths::chooseRunDir(dataDirArgument(QApplication::arguments()), QApplication::applicationDirPath());
@@ -68,10 +73,17 @@ int main(int argc, char* argv[]) {
     // On a server the data folder holds no database file: a folder without settings is a new one there.
     const bool firstRun =
         !QFile::exists(Paths::databaseFile()) && (!start.onServer || !QFile::exists(Paths::iniFile()));
-    QString error;
-    // The server keeps no file here: the checks of a file are for the local one only.
-    if (!start.onServer &&
-        (!Integrity::check(start.location, &error) || !Schema::prepare(start.location, &error))) {
+    // The server keeps no file here: the checks of a file are for the local one only. They run on a second
+    // thread while the login window's controls are built; the window reads the file only after them.
+    std::future<QString> prepared;
+    if (!start.onServer)
+        prepared = std::async(std::launch::async, [location = start.location] {
+            QString error;
+            return Integrity::check(location, &error) && Schema::prepare(location, &error) ? QString()
+                                                                                           : error;
+        });
+    LoginWindow login;
+    if (const QString error = prepared.valid() ? prepared.get() : QString(); !error.isEmpty()) {
         MessageBox::show(QStringLiteral("朔岚软件友情提示："), error, MessageBox::Error);
         return 1;
     }
@@ -86,7 +98,7 @@ int main(int argc, char* argv[]) {
     if (context.readOnlyFile)
         MessageBox::show(QStringLiteral("朔岚软件友情提示："), Integrity::kReadOnlyText,
                          MessageBox::Information);
-    LoginWindow login(context);
+    login.connectTo(context);
     login.show();
     // The main page's background is decoded while the user types the password, once the login window has
     // had its first paint (the main window waits for the decoding if the password comes sooner).

@@ -31,8 +31,11 @@ QString pictureButtonStyle(const QString& picture) {
 }
 } // namespace
 
-LoginWindow::LoginWindow(const AppContext& context, QWidget* parent)
-    : QWidget(parent, Qt::FramelessWindowHint), m_context(context) {
+LoginWindow::LoginWindow(const AppContext& context, QWidget* parent) : LoginWindow(parent) {
+    connectTo(context);
+}
+
+LoginWindow::LoginWindow(QWidget* parent) : QWidget(parent, Qt::FramelessWindowHint) {
     setObjectName(QStringLiteral("LoginWindow"));
     setWindowTitle(kCaption);
     setWindowIcon(Widgets::appIcon());
@@ -73,10 +76,9 @@ LoginWindow::LoginWindow(const AppContext& context, QWidget* parent)
         Widgets::label(this, QStringLiteral("透明标签_显示登陆密码"), kHint, QRect(207, 216, 176, 32));
     hint->setStyleSheet(QStringLiteral("color:#7a4b00;"));
     // Several computers may share a server: the user sees which data they are about to log in to.
-    auto* where = Widgets::label(this, QStringLiteral("标签_数据位置"),
-                                 StartDatabase::whereText(m_context.databaseFile), QRect(12, 268, 416, 22));
-    where->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    where->setStyleSheet(QStringLiteral("color:#1d3550;"));
+    m_where = Widgets::label(this, QStringLiteral("标签_数据位置"), QString(), QRect(12, 268, 416, 22));
+    m_where->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_where->setStyleSheet(QStringLiteral("color:#1d3550;"));
     auto* drag = new DragStrip(this);
     drag->setObjectName(QStringLiteral("透明标签1"));
     drag->setGeometry(8, 8, 440, 40);
@@ -84,10 +86,15 @@ LoginWindow::LoginWindow(const AppContext& context, QWidget* parent)
     connect(login, &QPushButton::clicked, this, &LoginWindow::loginCheck);
     connect(quit, &QPushButton::clicked, this, &QWidget::close);
 
+    m_password->setFocus();
+}
+
+void LoginWindow::connectTo(const AppContext& context) {
+    m_context = context;
+    m_where->setText(StartDatabase::whereText(m_context.databaseFile));
     m_db = std::make_unique<Database>(QStringLiteral("login"));
     m_db->open(m_context);
     fillUsers();
-    m_password->setFocus();
 }
 
 LoginWindow::~LoginWindow() = default;

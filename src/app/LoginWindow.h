@@ -8,6 +8,7 @@
 #include <memory>
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class MainWindow;
@@ -17,6 +18,10 @@ class LoginWindow : public QWidget {
 public:
     // The context names the database; the user who logs in is added to it for the main window.
     explicit LoginWindow(const AppContext& context, QWidget* parent = nullptr);
+    // Only the window's controls, with no database yet: built while the file is still being checked.
+    explicit LoginWindow(QWidget* parent = nullptr);
+    // Opens the database the context names and lists its users.
+    void connectTo(const AppContext& context);
     ~LoginWindow() override;
     MainWindow* mainWindow() const { return m_main.get(); }
     // The time the wrong-password waits are measured by; tests fix it.
@@ -39,6 +44,7 @@ private:
     AppContext m_context;
     std::unique_ptr<Database> m_db;
     std::function<QDateTime()> m_now;
+    QLabel* m_where;
     QComboBox* m_users;
     QLineEdit* m_password;
     std::unique_ptr<MainWindow> m_main;
