@@ -31,19 +31,22 @@ bool inRange(double v) {
 // shares add up to `target` exactly. Only shares of a non-zero coefficient take part.
 bool settleTenths(QList<double>& shares, const QList<double>& coefficients, double target) {
     const double coefficientTotal = std::accumulate(coefficients.begin(), coefficients.end(), 0.0);
+    const QList<double>& shown = shares;
     QList<int> eligible;
+    eligible.reserve(shares.size());
     for (int i = 0; i < shares.size(); ++i)
         if (coefficients[i] != 0)
             eligible << i;
     if (eligible.isEmpty() || coefficientTotal == 0 || !inRange(target))
         return false;
     QList<long long> tenths(shares.size());
+    long long* tenth = tenths.data();
     long long given = 0;
     for (int i = 0; i < shares.size(); ++i) {
-        if (!inRange(shares[i]))
+        if (!inRange(shown[i]))
             return false;
-        tenths[i] = std::llround(shares[i] * 10);
-        given += tenths[i];
+        tenth[i] = std::llround(shown[i] * 10);
+        given += tenth[i];
     }
     const long long wanted = std::llround(roundHalfAway(target, 1) * 10);
     long long missing = wanted - given;
@@ -115,15 +118,18 @@ BonusResult allocateBonus(const QList<BonusStaff>& staff, double amount, int mon
 
 Reallocation reallocateBonus(const QList<BonusGridRow>& rows, double amount, double allowanceSubtotalShown) {
     Reallocation out;
+    const qsizetype n = rows.size();
     float coefficientSum = 0;
     float allowanceSum = 0;
-    QList<double> coefficients;
-    coefficients.reserve(rows.size());
-    for (const BonusGridRow& r : rows) {
+    // Filled through their data pointers: the grid's rows are re-allocated at every edit of a cell.
+    QList<double> coefficients(n);
+    double* coefficient = coefficients.data();
+    for (qsizetype i = 0; i < n; ++i) {
+        const BonusGridRow& r = rows[i];
         out.otherSum += r.other;
         coefficientSum = static_cast<float>(coefficientSum + r.coefficient);
         allowanceSum = static_cast<float>(allowanceSum + r.allowancePaid);
-        coefficients << r.coefficient;
+        coefficient[i] = r.coefficient;
     }
     if (coefficientSum == 0) {
         out.failure = BonusFailure::NoCoefficients;
@@ -131,22 +137,22 @@ Reallocation reallocateBonus(const QList<BonusGridRow>& rows, double amount, dou
     }
     const double distributed = amount - (allowanceSubtotalShown + out.otherSum);
     out.perCoefficient = static_cast<float>(roundHalfAway(distributed / coefficientSum, 2));
-    QList<double> shares;
-    shares.reserve(rows.size());
-    for (const BonusGridRow& r : rows)
-        shares << roundHalfAway(static_cast<double>(out.perCoefficient) * r.coefficient, 1);
+    QList<double> shares(n);
+    double* share = shares.data();
+    for (qsizetype i = 0; i < n; ++i)
+        share[i] = roundHalfAway(static_cast<double>(out.perCoefficient) * coefficient[i], 1);
     if (!inRange(distributed) || !inRange(out.perCoefficient) ||
         !settleTenths(shares, coefficients, distributed)) {
         out.failure = BonusFailure::OutOfRange;
         return out;
     }
-    out.bonus.reserve(rows.size());
-    out.totals.reserve(rows.size());
-    for (int i = 0; i < rows.size(); ++i) {
-        out.bonus << shares[i];
-        out.totals << rows[i].allowancePaid + shares[i] + rows[i].other;
+    out.totals.resize(n);
+    double* total = out.totals.data();
+    for (qsizetype i = 0; i < n; ++i) {
+        total[i] = rows[i].allowancePaid + shares[i] + rows[i].other;
         out.bonusSum += shares[i];
     }
+    out.bonus = shares;
     out.total = out.bonusSum + static_cast<double>(allowanceSum) + out.otherSum;
     out.ok = true;
     return out;
