@@ -6,6 +6,7 @@
 #include "storage/AccountStore.h"
 #include "storage/Backup.h"
 #include "ui/MessageBox.h"
+#include "ui/PictureButton.h"
 #include "ui/Widgets.h"
 
 #include <QComboBox>
@@ -24,10 +25,23 @@ const QString kLoginAgain = QStringLiteral("恢复的数据中没有用户“%1�
 const QString kDailyFailed =
     QStringLiteral("今天的自动备份没有完成：%1\n数据没有受影响，可以在“软件设置→备份数据”中手动备份。");
 
-QString pictureButtonStyle(const QString& picture) {
-    return QStringLiteral("QPushButton{border-image:url(%1);color:white;font-weight:bold;font-size:14px;}"
-                          "QPushButton:pressed{padding-top:2px;}QPushButton:focus{outline:none;}")
-        .arg(picture);
+const QColor kDarkBlue(0x1d, 0x35, 0x50);
+
+// The login window is the first thing on screen: its colours are set in palettes and its picture buttons
+// draw themselves, so that it does not wait for Qt's style sheet machinery.
+void paintText(QLabel* label, const QColor& color) {
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+}
+
+PictureButton* pictureButton(QWidget* parent, const QString& name, const QString& picture,
+                             const QString& text, const QRect& geometry) {
+    auto* b = new PictureButton(picture, text, parent);
+    b->setObjectName(name);
+    b->setAccessibleName(text);
+    b->setGeometry(geometry);
+    return b;
 }
 } // namespace
 
@@ -45,17 +59,21 @@ LoginWindow::LoginWindow(QWidget* parent) : QWidget(parent, Qt::FramelessWindowH
     face->setPixmap(QPixmap(QStringLiteral(":/login_bg.png")));
 
     auto* title = Widgets::label(this, QStringLiteral("标签_软件名称"), kCaption, QRect(24, 48, 400, 40));
-    title->setStyleSheet(QStringLiteral("color:white;font-size:26px;font-weight:bold;"));
+    paintText(title, Qt::white);
+    QFont titleFont = title->font();
+    titleFont.setPixelSize(26);
+    titleFont.setBold(true);
+    title->setFont(titleFont);
     auto* version =
         Widgets::label(this, QStringLiteral("标签_版本"), QStringLiteral("1.0版"), QRect(26, 86, 150, 20));
-    version->setStyleSheet(QStringLiteral("color:#e4eef8;"));
+    paintText(version, QColor(0xe4, 0xee, 0xf8));
 
     auto* userLabel = Widgets::label(this, QStringLiteral("标签_用户名称"), QStringLiteral("用户名称："),
                                      QRect(208, 115, 78, 20));
     auto* pwLabel = Widgets::label(this, QStringLiteral("标签_登陆密码"), QStringLiteral("登陆密码："),
                                    QRect(208, 150, 78, 20));
     for (QLabel* l : {userLabel, pwLabel})
-        l->setStyleSheet(QStringLiteral("color:#1d3550;"));
+        paintText(l, kDarkBlue);
 
     m_users = Widgets::combo(this, QStringLiteral("组合框_用户名称"), QStringLiteral("用户名称"),
                              QRect(288, 115, 88, 20));
@@ -66,19 +84,17 @@ LoginWindow::LoginWindow(QWidget* parent) : QWidget(parent, Qt::FramelessWindowH
     userLabel->setBuddy(m_users);
     pwLabel->setBuddy(m_password);
 
-    auto* login = Widgets::button(this, QStringLiteral("图形按钮_登陆软件"), QStringLiteral("登 录"),
-                                  QRect(303, 184, 80, 30));
-    login->setStyleSheet(pictureButtonStyle(QStringLiteral(":/btn_blue.png")));
-    auto* quit = Widgets::button(this, QStringLiteral("图形按钮_退出登陆"), QStringLiteral("退 出"),
-                                 QRect(200, 184, 80, 30));
-    quit->setStyleSheet(pictureButtonStyle(QStringLiteral(":/btn_grey.png")));
+    auto* login = pictureButton(this, QStringLiteral("图形按钮_登陆软件"), QStringLiteral(":/btn_blue.png"),
+                                QStringLiteral("登 录"), QRect(303, 184, 80, 30));
+    auto* quit = pictureButton(this, QStringLiteral("图形按钮_退出登陆"), QStringLiteral(":/btn_grey.png"),
+                               QStringLiteral("退 出"), QRect(200, 184, 80, 30));
     auto* hint =
         Widgets::label(this, QStringLiteral("透明标签_显示登陆密码"), kHint, QRect(207, 216, 176, 32));
-    hint->setStyleSheet(QStringLiteral("color:#7a4b00;"));
+    paintText(hint, QColor(0x7a, 0x4b, 0x00));
     // Several computers may share a server: the user sees which data they are about to log in to.
     m_where = Widgets::label(this, QStringLiteral("标签_数据位置"), QString(), QRect(12, 268, 416, 22));
     m_where->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_where->setStyleSheet(QStringLiteral("color:#1d3550;"));
+    paintText(m_where, kDarkBlue);
     auto* drag = new DragStrip(this);
     drag->setObjectName(QStringLiteral("透明标签1"));
     drag->setGeometry(8, 8, 440, 40);
