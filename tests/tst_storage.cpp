@@ -372,6 +372,99 @@ private slots:
         QCOMPARE(db.value(QStringLiteral("SELECT count(*) + 5 FROM n WHERE v > ?"), {40}).toInt(), 6);
     }
 
+    // Reads on the local file give the rows Qt's own driver gives for the same statement and values: the
+    // same values of the same types, NULLs included.
+    void fileReadsMatchQtDriver_data() {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QVariantList>("binds");
+        QTest::addColumn<int>("rowCount");
+        QTest::newRow("numbers") << "SELECT 42, 9007199254740993, 1e300, -0.5, ?, ?, ?"
+                                 << QVariantList{7, qlonglong(1) << 40, 0.1} << 1;
+        QTest::newRow("texts") << "SELECT ? || '值班', '', ?, typeof(?)"
+                               << QVariantList{QStringLiteral("张三"), QString(), QString()} << 1;
+        QTest::newRow("NULLs") << "SELECT NULL, ?, ?, typeof(?)"
+                               << QVariantList{QVariant(), QVariant(QMetaType::fromType<int>()), QDate()}
+                               << 1;
+        QTest::newRow("bool, date, blob") << "SELECT ?, ?, typeof(?), ?, typeof(?)"
+                                          << QVariantList{true, QDate(2026, 12, 13), QDate(2026, 12, 13),
+                                                          QByteArray("\0\1", 2), QByteArray("\0\1", 2)}
+                                          << 1;
+        QTest::newRow("no rows") << "SELECT 1 WHERE 0" << QVariantList{} << 0;
+        QTest::newRow("several rows")
+            << "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<5) SELECT i, '第'||i, "
+               "CASE WHEN i%2 THEN NULL ELSE i*0.5 END FROM n"
+            << QVariantList{} << 5;
+    }
+    void fileReadsMatchQtDriver() {
+        SKIP_ON_SERVER();
+        QFETCH(QString, sql);
+        QFETCH(QVariantList, binds);
+        QFETCH(int, rowCount);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("t.db"));
+        Database db(QStringLiteral("t"));
+        QVERIFY(db.open(path));
+        QVERIFY(db.readsOnSqliteItself());
+        QSqlDatabase qt = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("reference"));
+        qt.setDatabaseName(path);
+        QVERIFY(qt.open());
+        {
+            QSqlQuery reference(qt);
+            QVERIFY(reference.prepare(sql));
+            // The program binds an empty text field as an empty text, never as NULL.
+            for (int i = 0; i < binds.size(); ++i)
+                reference.bindValue(i, binds[i].typeId() == QMetaType::QString && binds[i].toString().isNull()
+                                           ? QVariant(QStringLiteral(""))
+                                           : binds[i]);
+            QVERIFY(reference.exec());
+            Database::Rows rows = db.select(sql, binds);
+            int count = 0;
+            while (reference.next()) {
+                QVERIFY(rows.next());
+                ++count;
+                QCOMPARE(rows.columnCount(), reference.record().count());
+                for (int c = 0; c < rows.columnCount(); ++c) {
+                    const QVariant ours = rows.value(c);
+                    const QVariant theirs = reference.value(c);
+                    QCOMPARE(ours.metaType(), theirs.metaType());
+                    QCOMPARE(ours.isNull(), theirs.isNull());
+                    QCOMPARE(ours, theirs);
+                }
+            }
+            QVERIFY(!rows.next());
+            QCOMPARE(count, rowCount);
+        }
+        qt.close();
+        qt = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("reference"));
+    }
+
+    // A read on the local file that cannot run says why; rows still held when the connection is opened
+    // anew simply end.
+    void fileReadsFailTruthfully() {
+        SKIP_ON_SERVER();
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("t.db"));
+        Database db(QStringLiteral("t"));
+        QVERIFY(db.open(path));
+        QVERIFY(db.exec(QStringLiteral("CREATE TABLE n (v INTEGER)")));
+        QVERIFY(db.exec(QStringLiteral("INSERT INTO n (v) VALUES (1), (2)")));
+        QVERIFY(!db.select(QStringLiteral("SELECT v FROM missing")).next());
+        QVERIFY2(db.lastError().contains(QStringLiteral("no such table: missing")),
+                 qPrintable(db.lastError()));
+        QVERIFY(!db.value(QStringLiteral("SELECT v FROM n WHERE v=?")).isValid());
+        QVERIFY2(db.lastError().contains(QStringLiteral("Parameter count mismatch")),
+                 qPrintable(db.lastError()));
+        QVERIFY(!db.value(QStringLiteral("SELECT 1; SELECT 2")).isValid());
+        QVERIFY2(db.lastError().contains(QStringLiteral("multiple statements")), qPrintable(db.lastError()));
+        Database::Rows held = db.select(QStringLiteral("SELECT v FROM n ORDER BY v"));
+        QVERIFY(held.next());
+        QVERIFY(db.open(path));
+        QVERIFY(!held.next());
+        QVERIFY(!held.value(0).isValid());
+        QCOMPARE(db.value(QStringLiteral("SELECT sum(v) FROM n")).toInt(), 3);
+    }
+
     // A file of the first version keeps its records and its users' passwords, and gets the index the fee
     // statistics read by, the planner's statistics, and statistics renewed once its records have doubled.
     void migratesFirstVersion() {

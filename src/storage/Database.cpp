@@ -3,9 +3,17 @@
 #include "DatabaseSettings.h"
 
 #include <QAtomicInt>
+#include <QDateTime>
 #include <QMutex>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSysInfo>
+#include <cstring>
+#include <sqlite3.h>
+#ifdef Q_OS_LINUX
+#include <dlfcn.h>
+#include <link.h>
+#endif
 
 namespace {
 QAtomicInt g_counter;
@@ -51,7 +59,200 @@ bool isDuplicate(Database::Engine engine, const QSqlError& e) {
     const int code = e.nativeErrorCode().toInt();
     return code == 2067 || code == 1555;
 }
+
+// Qt's driver binds these as NULL: no value, or a value that is null of its kind.
+bool isNullValue(const QVariant& v) {
+    if (!v.isValid() || v.isNull())
+        return true;
+    switch (v.typeId()) {
+    case QMetaType::QString:
+        return v.toString().isNull();
+    case QMetaType::QByteArray:
+        return v.toByteArray().isNull();
+    case QMetaType::QDate:
+        return v.toDate().isNull();
+    case QMetaType::QTime:
+        return v.toTime().isNull();
+    case QMetaType::QDateTime:
+        return v.toDateTime().isNull();
+    default:
+        return false;
+    }
+}
+
+int bindText(sqlite3_stmt* st, int at, const QString& text) {
+    const QByteArray utf8 = text.toUtf8();
+    return sqlite3_bind_text(st, at, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+}
+
+// The same SQLite types Qt's driver binds each kind of value as: a read gives the same rows either way.
+int bindValue(sqlite3_stmt* st, int at, const QVariant& v) {
+    if (isNullValue(v))
+        return sqlite3_bind_null(st, at);
+    switch (v.typeId()) {
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = v.toByteArray();
+        return sqlite3_bind_blob(st, at, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+    }
+    case QMetaType::Int:
+    case QMetaType::Bool:
+        return sqlite3_bind_int(st, at, v.toInt());
+    case QMetaType::Double:
+        return sqlite3_bind_double(st, at, v.toDouble());
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+        return sqlite3_bind_int64(st, at, v.toLongLong());
+    case QMetaType::QDateTime:
+        return bindText(st, at, v.toDateTime().toString(Qt::ISODateWithMs));
+    case QMetaType::QTime:
+        return bindText(st, at, v.toTime().toString(QStringLiteral("hh:mm:ss.zzz")));
+    default:
+        return bindText(st, at, v.toString());
+    }
+}
+
+// Reads on SQLite itself need the very library Qt's driver runs on: Debian's driver links the system's
+// libsqlite3, as this program does. A driver carrying its own copy of SQLite keeps every statement.
+bool driverSharesSqlite() {
+#ifdef Q_OS_LINUX
+    static const bool shared = [] {
+        void* theirs = nullptr;
+        dl_iterate_phdr(
+            [](dl_phdr_info* info, size_t, void* found) -> int {
+                if (!info->dlpi_name || !std::strstr(info->dlpi_name, "libqsqlite"))
+                    return 0;
+                if (void* plugin = dlopen(info->dlpi_name, RTLD_LAZY | RTLD_NOLOAD)) {
+                    *static_cast<void**>(found) = dlsym(plugin, "sqlite3_step");
+                    dlclose(plugin);
+                }
+                return 1;
+            },
+            &theirs);
+        return theirs != nullptr && theirs == dlsym(RTLD_DEFAULT, "sqlite3_step");
+    }();
+    return shared;
+#else
+    return false;
+#endif
+}
+
+QSqlError sqliteError(sqlite3* db, const QString& what, int code) {
+    return QSqlError(what, QString::fromUtf8(sqlite3_errmsg(db)), QSqlError::StatementError,
+                     QString::number(code));
+}
 } // namespace
+
+// Reads on the local file run on SQLite itself, on the connection Qt's driver opened. That driver has SQLite
+// turn every text into UTF-16 and copies each row into a cache of values before the caller sees it; on a
+// window's reads that took half again to twice as long as the work itself. Here a value is made when the
+// caller asks for it, from the text as SQLite keeps it (UTF-8), with the types Qt's driver gives. Writes,
+// transactions and the server keep Qt's drivers.
+class Database::FileStatement {
+public:
+    explicit FileStatement(sqlite3_stmt* st) : m_st(st) {}
+    ~FileStatement() { finalize(); }
+    FileStatement(const FileStatement&) = delete;
+    FileStatement& operator=(const FileStatement&) = delete;
+
+    static constexpr int kCountMismatch = -1;
+    // Binds the values and steps to the first row: SQLITE_ROW, SQLITE_DONE, a failure's code, or
+    // kCountMismatch when the statement asks for another number of values.
+    int start(const QVariantList& binds) {
+        reset();
+        if (sqlite3_bind_parameter_count(m_st) != binds.size())
+            return kCountMismatch;
+        for (int i = 0; i < binds.size(); ++i) {
+            const QVariant& v = binds[i];
+            // An empty text field is an empty text, never NULL.
+            const int code = v.typeId() == QMetaType::QString && v.toString().isNull()
+                                 ? sqlite3_bind_text(m_st, i + 1, "", 0, SQLITE_STATIC)
+                                 : bindValue(m_st, i + 1, v);
+            if (code != SQLITE_OK)
+                return code;
+        }
+        const int code = sqlite3_step(m_st);
+        m_first = code == SQLITE_ROW;
+        if (code != SQLITE_ROW)
+            sqlite3_reset(m_st);
+        return code;
+    }
+    bool next() {
+        if (m_first) {
+            m_first = false;
+            m_onRow = true;
+            return true;
+        }
+        if (!m_onRow || !m_st)
+            return false;
+        m_onRow = sqlite3_step(m_st) == SQLITE_ROW;
+        if (!m_onRow)
+            sqlite3_reset(m_st);
+        return m_onRow;
+    }
+    QVariant value(int column) const {
+        if (!m_onRow || column < 0 || column >= sqlite3_column_count(m_st))
+            return QVariant();
+        switch (sqlite3_column_type(m_st, column)) {
+        case SQLITE_INTEGER:
+            return QVariant(qlonglong(sqlite3_column_int64(m_st, column)));
+        case SQLITE_FLOAT:
+            return QVariant(sqlite3_column_double(m_st, column));
+        case SQLITE_NULL:
+            return QVariant(QMetaType::fromType<QString>());
+        case SQLITE_BLOB:
+            return QByteArray(static_cast<const char*>(sqlite3_column_blob(m_st, column)),
+                              sqlite3_column_bytes(m_st, column));
+        default:
+            return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(m_st, column)),
+                                     sqlite3_column_bytes(m_st, column));
+        }
+    }
+    int columnCount() const { return m_st ? sqlite3_column_count(m_st) : 0; }
+    // Ends the read: the file's read lock is let go outside a transaction.
+    void reset() {
+        if (m_st)
+            sqlite3_reset(m_st);
+        m_first = m_onRow = false;
+    }
+    void finalize() {
+        if (m_st)
+            sqlite3_finalize(m_st);
+        m_st = nullptr;
+        m_first = m_onRow = false;
+    }
+
+private:
+    sqlite3_stmt* m_st;
+    bool m_first = false; // start() stepped to the first row, which next() has not handed out yet
+    bool m_onRow = false;
+};
+
+bool Database::Rows::next() {
+    if (m_s)
+        return m_s->next();
+    return m_q && m_q->next();
+}
+
+QVariant Database::Rows::value(int column) const {
+    if (m_s)
+        return m_s->value(column);
+    return m_q ? m_q->value(column) : QVariant();
+}
+
+int Database::Rows::columnCount() const {
+    if (m_s)
+        return m_s->columnCount();
+    return m_q ? m_q->record().count() : 0;
+}
+
+void Database::Rows::release() {
+    if (m_q)
+        m_q->finish();
+    m_q.reset();
+    if (m_s)
+        m_s->reset();
+    m_s.reset();
+}
 
 const QString Database::kViewOnlyText = QStringLiteral("当前用户只能查看，不能修改数据");
 const QString Database::kBusyText = QStringLiteral("数据库正被其他程序使用，请稍后再试");
@@ -65,11 +266,7 @@ Database::Database(const QString& owner)
 
 Database::~Database() {
     m_statements.clear();
-    {
-        QSqlDatabase db = QSqlDatabase::database(m_name, false);
-        if (db.isValid())
-            db.close();
-    }
+    close();
     if (QSqlDatabase::contains(m_name))
         QSqlDatabase::removeDatabase(m_name);
 }
@@ -114,7 +311,21 @@ bool Database::openServer(const QString& location) {
     return true;
 }
 
+void Database::close() {
+    for (const std::weak_ptr<FileStatement>& made : m_fileMade)
+        if (const std::shared_ptr<FileStatement> s = made.lock())
+            s->finalize();
+    m_fileMade.clear();
+    m_fileStatements.clear();
+    m_file = nullptr;
+    QSqlDatabase db = QSqlDatabase::database(m_name, false);
+    if (db.isValid())
+        db.close();
+}
+
 bool Database::open(const QString& location) {
+    // Opening again closes first; the statements made on SQLite itself go before that.
+    close();
     m_location = location;
     m_needsPassword = false;
     if (DatabaseSettings::isServerLocation(location))
@@ -130,6 +341,9 @@ bool Database::open(const QString& location) {
         m_lastError = db.lastError().text();
         return false;
     }
+    const QVariant native = db.driver()->handle();
+    if (driverSharesSqlite() && native.isValid() && qstrcmp(native.typeName(), "sqlite3*") == 0)
+        m_file = *static_cast<sqlite3* const*>(native.data());
     return true;
 }
 
@@ -142,7 +356,7 @@ bool Database::open(const AppContext& context) {
     if (m_viewOnly &&
         !exec(onServer() ? QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY")
                          : QStringLiteral("PRAGMA query_only = ON"))) {
-        handle().close();
+        close();
         return false;
     }
     return true;
@@ -259,7 +473,63 @@ void Database::failed(const QSqlError& error) {
     m_busySpell = true;
 }
 
+std::shared_ptr<Database::FileStatement> Database::preparedOnFile(const QString& sql) {
+    const auto it = m_fileStatements.constFind(sql);
+    // Only the cache holds it: nobody is reading its rows.
+    if (it != m_fileStatements.cend() && it->use_count() == 1) {
+        (*it)->reset();
+        return *it;
+    }
+    const QByteArray text = sql.toUtf8();
+    sqlite3_stmt* st = nullptr;
+    const char* tail = nullptr;
+    const int code =
+        sqlite3_prepare_v3(m_file, text.constData(), int(text.size()),
+                           it == m_fileStatements.cend() ? SQLITE_PREPARE_PERSISTENT : 0, &st, &tail);
+    if (code != SQLITE_OK || !st) {
+        failed(sqliteError(m_file, QStringLiteral("Unable to execute statement"), code));
+        sqlite3_finalize(st);
+        return nullptr;
+    }
+    if (tail && !QByteArray(tail).trimmed().isEmpty()) {
+        failed(sqliteError(m_file, QStringLiteral("Unable to execute multiple statements at a time"),
+                           SQLITE_MISUSE));
+        sqlite3_finalize(st);
+        return nullptr;
+    }
+    auto s = std::make_shared<FileStatement>(st);
+    if (m_fileMade.size() > 64)
+        std::erase_if(m_fileMade, [](const std::weak_ptr<FileStatement>& made) { return made.expired(); });
+    m_fileMade.push_back(s);
+    if (it == m_fileStatements.cend())
+        m_fileStatements.insert(sql, s);
+    return s;
+}
+
+bool Database::startOnFile(FileStatement& s, const QVariantList& binds) {
+    m_changes = 0;
+    m_duplicate = false;
+    const int code = s.start(binds);
+    if (code == FileStatement::kCountMismatch) {
+        failed(QSqlError(QStringLiteral("Parameter count mismatch"), QString(), QSqlError::StatementError));
+        return false;
+    }
+    if (code != SQLITE_ROW && code != SQLITE_DONE) {
+        failed(sqliteError(m_file, QStringLiteral("Unable to fetch row"), code));
+        return false;
+    }
+    m_changes = sqlite3_changes(m_file);
+    m_busySpell = false;
+    return true;
+}
+
 Database::Rows Database::select(const QString& sql, const QVariantList& binds) {
+    if (m_file) {
+        std::shared_ptr<FileStatement> s = preparedOnFile(sql);
+        if (!s || !startOnFile(*s, binds))
+            return Rows();
+        return Rows(std::move(s));
+    }
     std::shared_ptr<QSqlQuery> q = prepared(sql);
     if (!q || !run(*q, binds))
         return Rows();
@@ -267,6 +537,14 @@ Database::Rows Database::select(const QString& sql, const QVariantList& binds) {
 }
 
 QVariant Database::value(const QString& sql, const QVariantList& binds) {
+    if (m_file) {
+        const std::shared_ptr<FileStatement> s = preparedOnFile(sql);
+        if (!s || !startOnFile(*s, binds))
+            return QVariant();
+        const QVariant v = s->next() ? s->value(0) : QVariant();
+        s->reset();
+        return v;
+    }
     const std::shared_ptr<QSqlQuery> q = prepared(sql);
     if (!q || !run(*q, binds))
         return QVariant();

@@ -11,6 +11,9 @@
 #include <functional>
 #include <memory>
 #include <utility>
+#include <vector>
+
+struct sqlite3;
 
 // One named connection, owned by one window and closed with it: to the local SQLite file, or to the
 // department's PostgreSQL server (DatabaseSettings). Every statement takes its values as bound parameters;
@@ -46,7 +49,12 @@ public:
     // The text a refused write of a view-only session reports.
     static const QString kViewOnlyText;
     bool isOpen() const;
+    // The local file's reads run on SQLite itself rather than through Qt's driver (Database.cpp).
+    bool readsOnSqliteItself() const { return m_file != nullptr; }
     QString lastError() const { return m_lastError; }
+
+    // A statement on the local file run on SQLite itself (Database.cpp says why).
+    class FileStatement;
 
     // The rows of a SELECT, read forward. It shares its statement with the connection's cache, so it stays
     // valid however many other statements run meanwhile; the statement is ready for reuse once this goes.
@@ -54,28 +62,27 @@ public:
     public:
         Rows() = default;
         explicit Rows(std::shared_ptr<QSqlQuery> q) : m_q(std::move(q)) {}
+        explicit Rows(std::shared_ptr<FileStatement> s) : m_s(std::move(s)) {}
         Rows(Rows&& other) noexcept = default;
         Rows& operator=(Rows&& other) noexcept {
             if (this != &other) {
                 release();
                 m_q = std::move(other.m_q);
+                m_s = std::move(other.m_s);
             }
             return *this;
         }
         Rows(const Rows&) = delete;
         Rows& operator=(const Rows&) = delete;
         ~Rows() { release(); }
-        bool next() { return m_q && m_q->next(); }
-        QVariant value(int column) const { return m_q ? m_q->value(column) : QVariant(); }
-        int columnCount() const { return m_q ? m_q->record().count() : 0; }
+        bool next();
+        QVariant value(int column) const;
+        int columnCount() const;
 
     private:
-        void release() {
-            if (m_q)
-                m_q->finish();
-            m_q.reset();
-        }
+        void release();
         std::shared_ptr<QSqlQuery> m_q;
+        std::shared_ptr<FileStatement> m_s;
     };
 
     // A SELECT; an invalid statement or a closed connection gives a query without rows. Statements are
@@ -120,6 +127,11 @@ public:
 private:
     void failed(const QSqlError& error);
     std::shared_ptr<QSqlQuery> prepared(const QString& sql);
+    std::shared_ptr<FileStatement> preparedOnFile(const QString& sql);
+    bool startOnFile(FileStatement& s, const QVariantList& binds);
+    // Finalizes every statement run on SQLite itself, then closes the connection: SQLite refuses to close
+    // a connection that still has statements.
+    void close();
     bool run(QSqlQuery& q, const QVariantList& binds);
     bool openServer(const QString& location);
     void reconnectIfLost();
@@ -140,4 +152,9 @@ private:
     bool m_readingTogether = false; // inside readTogether's own BEGIN
     // Held by pointer: a live Rows keeps its statement where it is while the cache grows.
     QHash<QString, std::shared_ptr<QSqlQuery>> m_statements;
+    // The local file's connection as SQLite's own handle, when reads run on SQLite itself; else null.
+    sqlite3* m_file = nullptr;
+    QHash<QString, std::shared_ptr<FileStatement>> m_fileStatements;
+    // Every such statement made, the uncached ones too, so that close() can finalize them all.
+    std::vector<std::weak_ptr<FileStatement>> m_fileMade;
 };
