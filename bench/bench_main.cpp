@@ -167,6 +167,24 @@ std::vector<RawMonth> rawYear(Raw& raw, int year) {
 }
 
 void registerData() {
+    // The floor under every read: one statement on the connection and nothing to read. On the server it is
+    // one round trip over the network, which a read of one or two statements cannot come below.
+    pair(
+        "one statement (SELECT 1)", "the same statement, prepared once",
+        [](benchmark::State& s, const QString& at) {
+            Opened opened(at, s);
+            for (auto _ : s)
+                benchmark::DoNotOptimize(opened.db.value(QStringLiteral("SELECT 1")));
+        },
+        [](benchmark::State& s) {
+            Raw raw;
+            for (auto _ : s) {
+                long long one = 0;
+                raw.each("SELECT 1", {}, [&](sqlite3_stmt* st) { one = sqlite3_column_int64(st, 0); });
+                benchmark::DoNotOptimize(one);
+            }
+        });
+
     const QDate lastFirst(g_lastMonth.year(), g_lastMonth.month(), 1);
     pair(
         "records tree",
@@ -1014,7 +1032,10 @@ int main(int argc, char* argv[]) {
         std::printf("  %s: %s\n", op.c_str(), g_baselineSays[op].c_str());
     if (server)
         std::printf(
-            "PostgreSQL: the program's side again, on %s, a server on this machine reached over TCP\n",
+            "PostgreSQL: the program's side again, on %s, a server on this machine reached over TCP.\n"
+            "Each statement there is at least one round trip (the row \"one statement\"): a read of one or "
+            "two\n"
+            "statements, which the file answers in tens of microseconds, cannot come within 3x of it.\n",
             qPrintable(DatabaseSettings::describe(g_server)));
     return 0;
 }
