@@ -10,6 +10,7 @@
 #include <QSysInfo>
 #include <cstring>
 #include <sqlite3.h>
+#include <string>
 #ifdef Q_OS_LINUX
 #include <dlfcn.h>
 #include <link.h>
@@ -116,18 +117,22 @@ int bindValue(sqlite3_stmt* st, int at, const QVariant& v) {
 bool driverSharesSqlite() {
 #ifdef Q_OS_LINUX
     static const bool shared = [] {
-        void* theirs = nullptr;
+        // The plugin's name is copied out and opened after the walk: dlopen inside dl_iterate_phdr's
+        // callback takes the loader's locks in the opposite order to a dlopen on another thread.
+        std::string plugin;
         dl_iterate_phdr(
             [](dl_phdr_info* info, size_t, void* found) -> int {
                 if (!info->dlpi_name || !std::strstr(info->dlpi_name, "libqsqlite"))
                     return 0;
-                if (void* plugin = dlopen(info->dlpi_name, RTLD_LAZY | RTLD_NOLOAD)) {
-                    *static_cast<void**>(found) = dlsym(plugin, "sqlite3_step");
-                    dlclose(plugin);
-                }
+                *static_cast<std::string*>(found) = info->dlpi_name;
                 return 1;
             },
-            &theirs);
+            &plugin);
+        void* handle = plugin.empty() ? nullptr : dlopen(plugin.c_str(), RTLD_LAZY | RTLD_NOLOAD);
+        if (!handle)
+            return false;
+        void* theirs = dlsym(handle, "sqlite3_step");
+        dlclose(handle);
         return theirs != nullptr && theirs == dlsym(RTLD_DEFAULT, "sqlite3_step");
     }();
     return shared;
