@@ -66,8 +66,6 @@ bool isNullValue(const QVariant& v) {
     if (!v.isValid() || v.isNull())
         return true;
     switch (v.typeId()) {
-    case QMetaType::QString:
-        return v.toString().isNull();
     case QMetaType::QByteArray:
         return v.toByteArray().isNull();
     case QMetaType::QDate:
@@ -88,6 +86,9 @@ int bindText(sqlite3_stmt* st, int at, const QString& text) {
 
 // The same SQLite types Qt's driver binds each kind of value as: a read gives the same rows either way.
 int bindValue(sqlite3_stmt* st, int at, const QVariant& v) {
+    // An empty text field is an empty text, never NULL (its empty UTF-8 is bound as text).
+    if (v.typeId() == QMetaType::QString)
+        return bindText(st, at, v.toString());
     if (isNullValue(v))
         return sqlite3_bind_null(st, at);
     switch (v.typeId()) {
@@ -166,15 +167,9 @@ public:
         reset();
         if (sqlite3_bind_parameter_count(m_st) != binds.size())
             return kCountMismatch;
-        for (int i = 0; i < binds.size(); ++i) {
-            const QVariant& v = binds[i];
-            // An empty text field is an empty text, never NULL.
-            const int code = v.typeId() == QMetaType::QString && v.toString().isNull()
-                                 ? sqlite3_bind_text(m_st, i + 1, "", 0, SQLITE_STATIC)
-                                 : bindValue(m_st, i + 1, v);
-            if (code != SQLITE_OK)
+        for (int i = 0; i < binds.size(); ++i)
+            if (const int code = bindValue(m_st, i + 1, binds[i]); code != SQLITE_OK)
                 return code;
-        }
         const int code = sqlite3_step(m_st);
         m_first = code == SQLITE_ROW;
         if (code != SQLITE_ROW)
@@ -542,20 +537,8 @@ Database::Rows Database::select(const QString& sql, const QVariantList& binds) {
 }
 
 QVariant Database::value(const QString& sql, const QVariantList& binds) {
-    if (m_file) {
-        const std::shared_ptr<FileStatement> s = preparedOnFile(sql);
-        if (!s || !startOnFile(*s, binds))
-            return QVariant();
-        const QVariant v = s->next() ? s->value(0) : QVariant();
-        s->reset();
-        return v;
-    }
-    const std::shared_ptr<QSqlQuery> q = prepared(sql);
-    if (!q || !run(*q, binds))
-        return QVariant();
-    const QVariant v = q->next() ? q->value(0) : QVariant();
-    q->finish();
-    return v;
+    Rows rows = select(sql, binds);
+    return rows.next() ? rows.value(0) : QVariant();
 }
 
 bool Database::exec(const QString& sql, const QVariantList& binds) {
