@@ -1,4 +1,5 @@
 #include "app/MainLayout.h"
+#include "masterdata/PersonNames.h"
 #include "masterdata/TextLists.h"
 #include "money/BonusAllocation.h"
 #include "money/FeeReport.h"
@@ -110,6 +111,24 @@ private slots:
         QVERIFY(TextLists::splitArrow(QString()).isEmpty());
     }
 
+    void personLabels_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<qint64>("id");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("a name of one person") << "李娜" << qint64(2) << "李娜";
+        QTest::newRow("first of two namesakes") << "张伟" << qint64(4) << "张伟（ID 4）";
+        QTest::newRow("second of two namesakes") << "张伟" << qint64(9) << "张伟（ID 9）";
+        QTest::newRow("a person listed twice is no namesake") << "王芳" << qint64(5) << "王芳";
+        QTest::newRow("an empty name is told by its ID") << "" << qint64(7) << "（ID 7）";
+    }
+    void personLabels() {
+        QFETCH(QString, name);
+        QFETCH(qint64, id);
+        QFETCH(QString, shown);
+        const QList<PersonNames::Person> staff{{4, "张伟"}, {2, "李娜"}, {9, "张伟"},
+                                               {5, "王芳"}, {5, "王芳"}, {7, ""}};
+        QCOMPARE(PersonNames::label(name, id, PersonNames::shared(staff)), shown);
+    }
     void listItemText_data() {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<bool>("accepted");
