@@ -404,6 +404,7 @@ void Database::reconnectIfLost() {
 std::shared_ptr<QSqlQuery> Database::prepared(const QString& sql) {
     reconnectIfLost();
     if (!isOpen()) {
+        ++m_failures;
         m_lastError = QStringLiteral("数据库没有打开");
         return nullptr;
     }
@@ -449,6 +450,7 @@ bool Database::run(QSqlQuery& q, const QVariantList& binds) {
 // A locked file must not look like an empty department: the user is told, once until the file is free
 // again, and lastError() says the same.
 void Database::failed(const QSqlError& error) {
+    ++m_failures;
     m_duplicate = isDuplicate(m_engine, error);
     // The statement is not tried again (it may have been done before the line broke); the connection is
     // made anew before the next one, so the user's next try works once the server is back.
@@ -547,6 +549,7 @@ bool Database::exec(const QString& sql, const QVariantList& binds) {
     if (onServer() && binds.isEmpty()) {
         reconnectIfLost();
         if (!isOpen()) {
+            ++m_failures;
             m_lastError = QStringLiteral("数据库没有打开");
             return false;
         }
@@ -573,6 +576,7 @@ bool Database::exec(const QString& sql, const QVariantList& binds) {
 bool Database::transaction(const std::function<bool()>& work) {
     reconnectIfLost();
     if (!isOpen()) {
+        ++m_failures;
         m_lastError = QStringLiteral("数据库没有打开");
         return false;
     }

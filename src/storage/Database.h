@@ -52,6 +52,9 @@ public:
     // The local file's reads run on SQLite itself rather than through Qt's driver (Database.cpp).
     bool readsOnSqliteItself() const { return m_file != nullptr; }
     QString lastError() const { return m_lastError; }
+    // How many statements have failed on this connection so far. A read whose caller sees this number grow
+    // failed: its empty result is not the data (see ReadCheck).
+    quint64 failures() const { return m_failures; }
 
     // A statement on the local file run on SQLite itself (Database.cpp says why).
     class FileStatement;
@@ -142,6 +145,7 @@ private:
     QString m_lastError;
     Engine m_engine = Engine::Sqlite;
     int m_changes = 0;
+    quint64 m_failures = 0;
     bool m_duplicate = false;
     bool m_needsPassword = false;
     QString m_actor;
@@ -157,4 +161,16 @@ private:
     QHash<QString, std::shared_ptr<FileStatement>> m_fileStatements;
     // Every such statement made, the uncached ones too, so that close() can finalize them all.
     std::vector<std::weak_ptr<FileStatement>> m_fileMade;
+};
+
+// Tells a read that failed from one that found nothing: made before a store's read, failed() afterwards is
+// true when any statement of that read failed (the connection's lastError() then says why).
+class ReadCheck {
+public:
+    explicit ReadCheck(const Database& db) : m_db(db), m_before(db.failures()) {}
+    bool failed() const { return m_db.failures() != m_before; }
+
+private:
+    const Database& m_db;
+    quint64 m_before;
 };
