@@ -31,6 +31,7 @@
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <QWheelEvent>
 #include <cstring>
 #include <memory>
 
@@ -266,6 +267,16 @@ inline bool chooseInComboByKeys(QComboBox* combo, int index) {
         QTest::keyClick(view, Qt::Key_Down);
     QTest::keyClick(view, Qt::Key_Return);
     return !view->isVisible();
+}
+
+// Turns the mouse wheel over a widget by `notches` steps (negative: towards the user), as a mouse does.
+inline void turnWheel(QWidget* w, int notches) {
+    const QPointF at = QRectF(w->rect()).center();
+    for (int i = 0; i < std::abs(notches); ++i) {
+        QWheelEvent wheel(at, QPointF(w->mapToGlobal(at)), QPoint(), QPoint(0, notches > 0 ? 120 : -120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(w, &wheel);
+    }
 }
 
 // Opens the drop-down of a list cell with a double-click and picks an entry of its popup with the mouse.

@@ -183,6 +183,9 @@ private slots:
         QTest::newRow("click on another cell") << 2;
         QTest::newRow("Esc") << 3;
         QTest::newRow("popup opened and closed with Esc, then Enter") << 4;
+        // Scrolling is never a choice, nor are the keys that step through a closed drop-down: they open it.
+        QTest::newRow("two wheel notches over the editor, then Enter") << 5;
+        QTest::newRow("Down on the editor, Esc in the list it opened, then Enter") << 6;
     }
     void leavingWithoutChoiceChangesNothing() {
         QFETCH(int, how);
@@ -190,11 +193,23 @@ private slots:
         namesakeGrid(grid);
         QSignalSpy chosen(&grid, &CellGrid::listItemSelected);
         doubleClickCell(&grid, 1, 1);
-        QComboBox* editor = cellEditor(&grid, 1, 1);
+        QPointer<QComboBox> editor = cellEditor(&grid, 1, 1);
         QVERIFY(editor);
         QTRY_VERIFY(editor->hasFocus());
         if (how == 4) {
             QVERIFY(openPopup(editor));
+            QTest::keyClick(editor->view(), Qt::Key_Escape);
+            QVERIFY(!editor->view()->isVisible());
+        }
+        if (how == 5) {
+            turnWheel(editor, -1);
+            turnWheel(editor, -1);
+            QVERIFY(editor);
+            QCOMPARE(editor->currentIndex(), 1);
+        }
+        if (how == 6) {
+            QTest::keyClick(editor, Qt::Key_Down);
+            QVERIFY(editor->view()->isVisible());
             QTest::keyClick(editor->view(), Qt::Key_Escape);
             QVERIFY(!editor->view()->isVisible());
         }

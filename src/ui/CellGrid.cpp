@@ -1,5 +1,6 @@
 #include "CellGrid.h"
 
+#include "ChoiceBox.h"
 #include "storage/NumberText.h"
 
 #include <QApplication>
@@ -48,7 +49,7 @@ public:
                           const QModelIndex& index) const override {
         if (m_grid->columnType(index.column()) != CellGrid::ListColumn || index.row() < m_grid->fixedRows())
             return QStyledItemDelegate::createEditor(parent, option, index);
-        auto* combo = new QComboBox(parent);
+        auto* combo = new ChoiceBox(parent);
         combo->setObjectName(QStringLiteral("下拉列表"));
         const QStringList labels = m_grid->listLabels();
         for (int i = 0; i < labels.size(); ++i) {
@@ -56,8 +57,9 @@ public:
             combo->setItemData(i, m_grid->listItems()[i].first, kItemTextRole);
             combo->setItemData(i, m_grid->listItems()[i].second, kItemValueRole);
         }
-        // Only `activated` is a choice: Qt also moves the current index while it merely shows the editor.
-        connect(combo, &QComboBox::activated, combo, [this, combo] {
+        // Only an entry taken from the opened list is a choice: Qt also moves the current index while it
+        // merely shows the editor, and a wheel or an arrow key over the closed editor would step through it.
+        connect(combo, &ChoiceBox::picked, combo, [this, combo] {
             combo->setProperty(kChosen, true);
             auto* self = const_cast<CellGridDelegate*>(this);
             emit self->commitData(combo);
