@@ -18,6 +18,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSqlQuery>
 #include <QToolBox>
 #include <QTreeWidget>
@@ -379,7 +380,9 @@ private slots:
         QVERIFY(adjust);
         QCOMPARE(child<QLabel>(adjust, QStringLiteral("标签_正在调整的值班岗位"))->text(),
                  QStringLiteral("正在修改〖急诊检验→2026年8月2日〗值班记录"));
-        QCOMPARE(child<QLabel>(adjust, QStringLiteral("标签_原值班人员"))->text(), QStringLiteral("王伟"));
+        // The two 王伟 are told apart wherever the window names them.
+        QCOMPARE(child<QLabel>(adjust, QStringLiteral("标签_原值班人员"))->text(),
+                 QStringLiteral("王伟（ID 4）"));
         auto* label = child<QLabel>(adjust, QStringLiteral("标签_调整后值班人员"));
         QComboBox* list = adjust->personList();
         QVERIFY(!list->isVisible());
@@ -400,7 +403,7 @@ private slots:
         QVERIFY(byKeys ? chooseInComboByKeys(list, 2) : chooseInCombo(list, 2));
         QCOMPARE(env.texts(), QStringList{QStringLiteral("你成功调整了〖急诊检验→2026年8月2日〗值班记录！")});
         QCOMPARE(savedPerson(2, QStringLiteral("2026-08-02")), 5);
-        QCOMPARE(grid->text(5, 0), QStringLiteral("王伟"));
+        QCOMPARE(grid->text(5, 0), QStringLiteral("王伟（ID 5）"));
         QCOMPARE(grid->text(4, 0), QStringLiteral("2"));
         QTRY_VERIFY(adjust.isNull());
 
@@ -414,6 +417,67 @@ private slots:
         QCOMPARE(grid->text(5, 0), QStringLiteral("甲"));
         QVERIFY2(grid->text(0, 0).endsWith(QStringLiteral("值班：甲")), qPrintable(grid->text(0, 0)));
         QTRY_VERIFY(adjust.isNull());
+    }
+
+    // Choosing saves at once, so nothing but an entry taken from the opened list may choose: the wheel over
+    // the closed box, the keys that step through a closed box and a typed name save nothing and say nothing.
+    void adjustOnlyFromTheOpenList_data() {
+        QTest::addColumn<int>("wheel");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("one notch down") << -1 << 0 << QString();
+        QTest::newRow("two notches up") << 2 << 0 << QString();
+        QTest::newRow("Down") << 0 << int(Qt::Key_Down) << QString();
+        QTest::newRow("Up") << 0 << int(Qt::Key_Up) << QString();
+        QTest::newRow("PageDown") << 0 << int(Qt::Key_PageDown) << QString();
+        QTest::newRow("End") << 0 << int(Qt::Key_End) << QString();
+        QTest::newRow("a typed name") << 0 << 0 << QStringLiteral("甲");
+    }
+    void adjustOnlyFromTheOpenList() {
+        QFETCH(int, wheel);
+        QFETCH(int, key);
+        QFETCH(QString, typed);
+        TestEnv env;
+        seed();
+        saveMonth(2, 2026, 8, QList<int>(31, 4));
+        DutyAdjustWindow w(env.context(), 2, QStringLiteral("急诊检验"), QDate(2026, 8, 2),
+                           QStringLiteral("王伟"));
+        QSignalSpy adjusted(&w, &DutyAdjustWindow::adjusted);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QTest::mouseDClick(child<QLabel>(&w, QStringLiteral("标签_调整后值班人员")), Qt::LeftButton);
+        QComboBox* list = w.personList();
+        QTRY_VERIFY(list->hasFocus());
+        QVERIFY(!list->view()->isVisible());
+        if (wheel != 0)
+            turnWheel(list, wheel);
+        if (key != 0)
+            QTest::keyClick(list, Qt::Key(key));
+        if (!typed.isEmpty())
+            typeKeyByKey(list, typed);
+        // A key opens the list instead, where Esc leaves it without a choice.
+        if (list->view()->isVisible())
+            QTest::keyClick(list->view(), Qt::Key_Escape);
+        QVERIFY(!list->view()->isVisible());
+        QVERIFY(env.shown.isEmpty());
+        QCOMPARE(adjusted.size(), 0);
+        QCOMPARE(savedPerson(2, QStringLiteral("2026-08-02")), 4);
+        QVERIFY(w.isVisible());
+        QCOMPARE(child<QLabel>(&w, QStringLiteral("标签_调整后值班人员"))->text(), QString());
+
+        // The list opened by such a key takes a choice made inside it.
+        if (key != 0) {
+            list->setFocus();
+            QTest::keyClick(list, Qt::Key(key));
+            QAbstractItemView* view = list->view();
+            QVERIFY(view->isVisible());
+            QTest::keyClick(view, Qt::Key_Home);
+            QTest::keyClick(view, Qt::Key_Down);
+            QTest::keyClick(view, Qt::Key_Return);
+            QCOMPARE(savedPerson(2, QStringLiteral("2026-08-02")), 1);
+            QCOMPARE(adjusted.size(), 1);
+            QCOMPARE(adjusted.first().at(0).toString(), QStringLiteral("甲"));
+        }
     }
 
     // Another computer changes the day while the window is open, or before it opens (the calendar then
@@ -474,7 +538,7 @@ private slots:
         w.show();
         QTest::mouseDClick(child<QLabel>(&w, QStringLiteral("标签_调整后值班人员")), Qt::LeftButton);
         QVERIFY(chooseInCombo(w.personList(), 2));
-        QVERIFY(env.last().text.startsWith(QStringLiteral("〖王伟〗没有对应的人员信息")));
+        QVERIFY(env.last().text.startsWith(QStringLiteral("〖王伟（ID 5）〗没有对应的人员信息")));
         QCOMPARE(env.shown.size(), 1);
         QCOMPARE(savedPerson(2, QStringLiteral("2026-08-02")), 4);
         QVERIFY(w.isVisible());

@@ -2,18 +2,17 @@
 
 #include "Rotation.h"
 #include "masterdata/MasterDataStore.h"
-#include "ui/CellGrid.h"
+#include "masterdata/PersonNames.h"
+#include "ui/ChoiceBox.h"
 #include "ui/MessageBox.h"
 #include "ui/ViewOnly.h"
 #include "ui/Widgets.h"
 
-#include <QComboBox>
 #include <QEvent>
 #include <QLineEdit>
 
 namespace {
 const QString kTitle = QStringLiteral("朔岚软件友情提示：");
-const int kNameRole = Qt::UserRole + 1;
 const QString kChoose = QStringLiteral("请选择调整后的值班人员！");
 const QString kDone = QStringLiteral("你成功调整了〖%1→%2〗值班记录！");
 const QString kFailed = QStringLiteral("〖%1→%2〗调整失败！");
@@ -63,34 +62,36 @@ DutyAdjustWindow::DutyAdjustWindow(const AppContext& context, int postId, const 
     m_newPerson->setStyleSheet(QStringLiteral("font-size:16px;background:#ffffff;border:1px solid #9fc3e6;"));
     m_newPerson->setToolTip(QStringLiteral("双击这里修改值班人员"));
     m_newPerson->installEventFilter(this);
-    m_list = new QComboBox(this);
+    m_list = new ChoiceBox(this);
     m_list->setObjectName(QStringLiteral("组合框_调整后值班人员"));
     m_list->setAccessibleName(QStringLiteral("调整后值班人员"));
     m_list->setGeometry(160, 174, 200, 28);
     m_list->hide();
-    // Qt hides the popup before it applies the item clicked, so only `activated` tells what was chosen;
-    // a popup closed by Esc, a click outside or the window's closing chooses nothing.
-    connect(m_list, &QComboBox::activated, this, &DutyAdjustWindow::personChosen);
+    // Choosing saves at once, so only an entry taken from the opened list counts: a wheel notch or an arrow
+    // key on the closed box, a list closed by Esc, a click outside or the window's closing choose nothing.
+    connect(m_list, &ChoiceBox::picked, this, &DutyAdjustWindow::personChosen);
     Widgets::creditBar(this, 250, 400);
 
     m_db.open(context);
     // What the day holds now, which another computer may have changed since the calendar was read.
     m_recorded = m_store.recordedStaff(m_postId, m_day);
-    if (const RotationEntry now = m_store.personOnDay(m_postId, m_day); !now.name.isEmpty())
-        m_oldPerson->setText(now.name);
-    ViewOnly::disableWrites(context.viewOnly, {m_newPerson, m_list});
     MasterDataStore master(m_db);
     const RotationRecord stored = master.rotation(m_postId);
-    QList<QPair<QString, QVariant>> people;
-    if (stored.isSet() && !stored.ids.isEmpty())
-        for (const RotationEntry& e : Rotation::fromStored(stored.names, stored.ids))
-            people.append({e.name, e.staffId});
-    // Two people of one name are told apart in the list; the labels show the name alone.
-    const QStringList labels = CellGrid::distinctLabels(people);
-    for (int i = 0; i < people.size(); ++i) {
-        m_list->addItem(labels[i], people[i].second);
-        m_list->setItemData(i, people[i].first, kNameRole);
-    }
+    const QList<RotationEntry> order = stored.isSet() && !stored.ids.isEmpty()
+                                           ? Rotation::fromStored(stored.names, stored.ids)
+                                           : QList<RotationEntry>();
+    // The order may still name someone deleted since, who shares a name with a person of the department.
+    QList<PersonNames::Person> everyone;
+    for (const StaffRecord& s : master.staff(StaffFilter::All))
+        everyone.append({s.id, s.name});
+    for (const RotationEntry& e : order)
+        everyone.append({e.staffId, e.name});
+    m_sharedNames = PersonNames::shared(everyone);
+    if (const RotationEntry now = m_store.personOnDay(m_postId, m_day); !now.name.isEmpty())
+        m_oldPerson->setText(PersonNames::label(now.name, now.staffId, m_sharedNames));
+    ViewOnly::disableWrites(context.viewOnly, {m_newPerson, m_list});
+    for (const RotationEntry& e : order)
+        m_list->addItem(PersonNames::label(e.name, e.staffId, m_sharedNames), e.staffId);
     m_list->setCurrentIndex(-1);
 }
 
@@ -109,7 +110,7 @@ bool DutyAdjustWindow::eventFilter(QObject* watched, QEvent* event) {
 void DutyAdjustWindow::personChosen(int index) {
     if (index < 0 || m_done)
         return;
-    const QString name = m_list->itemData(index, kNameRole).toString();
+    const QString name = m_list->itemText(index);
     const int staffId = m_list->itemData(index).toInt();
     if (!m_store.staffIds().contains(staffId))
         return void(MessageBox::show(kTitle, kGone.arg(name), MessageBox::Information));
@@ -123,7 +124,9 @@ void DutyAdjustWindow::personChosen(int index) {
         close();
     } else if (changedElsewhere) {
         m_recorded = m_store.recordedStaff(m_postId, m_day);
-        const QString now = m_store.personOnDay(m_postId, m_day).name;
+        const RotationEntry onDay = m_store.personOnDay(m_postId, m_day);
+        const QString now =
+            onDay.name.isEmpty() ? QString() : PersonNames::label(onDay.name, onDay.staffId, m_sharedNames);
         m_oldPerson->setText(now);
         m_newPerson->clear();
         m_list->setCurrentIndex(-1);

@@ -1,12 +1,12 @@
 #pragma once
 #include "DutyStore.h"
 #include "storage/AppContext.h"
+#include "ui/ChoiceBox.h"
 
 #include <QDate>
-
+#include <QSet>
 #include <QWidget>
 
-class QComboBox;
 class QLabel;
 class QLineEdit;
 
@@ -20,6 +20,7 @@ public:
     QLineEdit* reasonEdit() const { return m_reason; }
 
 signals:
+    // The new person as the calendar writes them: "张伟（ID 4）" where the name is shared.
     void adjusted(const QString& newPerson);
 
 protected:
@@ -37,6 +38,7 @@ private:
     QLabel* m_oldPerson = nullptr;
     QLabel* m_newPerson;
     QLineEdit* m_reason;
-    QComboBox* m_list;
+    ChoiceBox* m_list;
+    QSet<QString> m_sharedNames; // names more than one person of the department holds
     bool m_done = false;
 };
