@@ -283,6 +283,85 @@ private slots:
         QCOMPARE(tabs->currentIndex(), 2);
     }
 
+    // Past midnight the date line and the table of today's duties show the new day together, without a
+    // change of the window's size.
+    void dateTurnsOverAtMidnight() {
+        TestEnv env;
+        QDate today(2027, 1, 5);
+        AppContext context = env.context();
+        context.clock = [&today] { return today; };
+        {
+            Database db(QStringLiteral("seed"));
+            QVERIFY(db.open(Paths::database()));
+            QVERIFY(db.exec(QStringLiteral("INSERT INTO 人员信息 (ID,姓名) VALUES (1,'张三'),(2,'李四')")));
+            QVERIFY(db.exec(QStringLiteral("INSERT INTO 值班表 (日期,值班岗位ID,人员信息ID) VALUES "
+                                           "('2027-01-05',1,1),('2027-01-06',1,2)")));
+        }
+        MainWindow main(context);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        auto* date = child<QLabel>(&main, QStringLiteral("透明标签_时间提示"));
+        QCOMPARE(date->text(), QStringLiteral("2027年1月5日  星期二  "));
+        QCOMPARE(main.todayTable()->shownDay(), today);
+        // The window checks the day once a minute; here the minute is shortened, nothing else.
+        auto* check = child<QTimer>(&main, QStringLiteral("定时器_日期"));
+        QVERIFY(check->isActive());
+        check->setInterval(20);
+        QTest::qWait(60);
+        QCOMPARE(date->text(), QStringLiteral("2027年1月5日  星期二  "));
+        today = today.addDays(1);
+        QTRY_COMPARE(date->text(), QStringLiteral("2027年1月6日  星期三  "));
+        QCOMPARE(main.todayTable()->shownDay(), QDate(2027, 1, 6));
+        QCOMPARE(main.todayTable()->rows().first().first.name, QStringLiteral("李四"));
+    }
+
+    // Keys act on the navigation group that is shown: a group opened with the mouse takes the keyboard
+    // from the one it closed, which is hidden now.
+    void keysFollowTheGroupShown() {
+        TestEnv env;
+        MainWindow main(env.context());
+        main.show();
+        main.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        auto* menu = child<QToolBox>(&main, QStringLiteral("卷帘式菜单1"));
+        const auto groupButton = [menu](const QString& caption) -> QAbstractButton* {
+            for (QAbstractButton* b : menu->findChildren<QAbstractButton*>())
+                if (b->text() == caption && b->isVisible())
+                    return b;
+            return nullptr;
+        };
+        QVERIFY(groupButton(QStringLiteral("软件设置")));
+        QTest::mouseClick(groupButton(QStringLiteral("软件设置")), Qt::LeftButton);
+        QCOMPARE(menu->currentIndex(), int(MainWindow::SoftwareGroup));
+        clickItem(&main, QStringLiteral("软件设置"), 0);
+        auto* tabs = child<QTabWidget>(&main, QStringLiteral("高级选择夹_界面"));
+        QCOMPARE(tabs->currentIndex(), int(MainWindow::HelpTab));
+        QTest::mouseClick(groupButton(QStringLiteral("基础设置")), Qt::LeftButton);
+        QCOMPARE(menu->currentIndex(), int(MainWindow::SettingsGroup));
+
+        auto* settings = child<QListWidget>(&main, QStringLiteral("菜单组_基础设置"));
+        QWidget* focus = QApplication::focusWidget();
+        QVERIFY(focus);
+        QVERIFY(focus->isVisible());
+        QCOMPARE(focus, settings);
+        // The list took the keys on its first entry; Down and Return open its second, 值班岗位设置.
+        QCOMPARE(settings->currentRow(), 0);
+        QTest::keyClick(focus, Qt::Key_Down);
+        QTest::keyClick(focus, Qt::Key_Return);
+        QCOMPARE(settings->currentRow(), 1);
+        QPointer<QWidget> opened = QApplication::activeModalWidget();
+        QVERIFY(opened);
+        QCOMPARE(opened->objectName(), QStringLiteral("DutySettingsWindow")); // not 关于朔岚软件
+        opened->close();
+        QTRY_VERIFY(!opened);
+        main.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+
+        // The records group gives the keys to its tree.
+        QTest::mouseClick(groupButton(QStringLiteral("值班记录")), Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), child<QTreeWidget>(&main, QStringLiteral("树型框1")));
+    }
+
     // Leaving the records and coming back keeps the years and months the user opened and the month chosen.
     void recordsTreeKeepsItsState() {
         TestEnv env;

@@ -237,7 +237,7 @@ private slots:
         const QStringList expected[6] = {
             {QStringLiteral("值班岗位"), QStringLiteral("今天 3月15日 星期日"),
              QStringLiteral("明天 3月16日 星期一 测试节")},
-            {QStringLiteral("检验夜班"), QStringLiteral("张三"), QStringLiteral("张三")},
+            {QStringLiteral("检验夜班"), QStringLiteral("张三（ID 1）"), QStringLiteral("张三（ID 2）")},
             {QStringLiteral("急诊检验"), QStringLiteral("未排班"), QStringLiteral("李,\"四\";\n小")},
             {QStringLiteral("微生物值班"), QStringLiteral("（人员已删除）"), QStringLiteral("未排班")},
             {QStringLiteral("输血科值班"), QStringLiteral("未排班"), QStringLiteral("未排班")},
@@ -255,7 +255,7 @@ private slots:
         // A write elsewhere shows after refresh().
         exec(QStringLiteral("INSERT INTO 值班表 (日期,值班岗位ID,人员信息ID) VALUES ('2026-03-15',4,2)"));
         table.refresh();
-        QCOMPARE(grid->text(4, 1), QStringLiteral("张三"));
+        QCOMPARE(grid->text(4, 1), QStringLiteral("张三（ID 2）"));
 
         // Nothing changes while the day holds; past midnight the table turns over by itself.
         exec(QStringLiteral("INSERT INTO 值班表 (日期,值班岗位ID,人员信息ID) VALUES ('2026-03-15',6,2)"));
@@ -267,7 +267,7 @@ private slots:
         QCOMPARE(grid->text(0, 1), QStringLiteral("今天 3月16日 星期一 测试节"));
         QCOMPARE(grid->text(0, 2), QStringLiteral("明天 3月17日 星期二"));
         QCOMPARE(grid->item(1, 1)->data(Qt::UserRole).toInt(), 2);
-        QCOMPARE(grid->text(4, 2), QStringLiteral("张三"));
+        QCOMPARE(grid->text(4, 2), QStringLiteral("张三（ID 1）"));
     }
 
     void personDutiesAreTheFeeFigures_data() {

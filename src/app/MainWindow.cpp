@@ -36,6 +36,7 @@
 #include <QSystemTrayIcon>
 #include <QTabWidget>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QToolBox>
 #include <QTreeWidget>
 
@@ -48,6 +49,8 @@ const QString kUnitSaved = QStringLiteral("单位名称设置成功!");
 const QString kUnitFailed = QStringLiteral("单位名称设置失败!");
 const QString kUnitTitle = QStringLiteral("朔岚软件友情提示:");
 const QString kRecordsGroup = QStringLiteral("值班记录");
+// Checking once a minute turns the date over shortly after midnight, also after the computer slept.
+const int kDayCheckMs = 60 * 1000;
 
 const char* const kFrameNames[8] = {"标签_上左", "标签_上中", "标签_上右", "标签_左中",
                                     "标签_右中", "标签_下左", "标签_下中", "标签_下右"};
@@ -118,6 +121,24 @@ MainWindow::MainWindow(const AppContext& context, QWidget* parent)
     showPage(HomeTab);
     showPasswordNotice();
     applyLayout();
+
+    // One check of the day for everything on this window that names it: the date line and the table of
+    // today's duties turn over together.
+    m_dayCheck = new QTimer(this);
+    m_dayCheck->setObjectName(QStringLiteral("定时器_日期"));
+    m_dayCheck->setInterval(kDayCheckMs);
+    connect(m_dayCheck, &QTimer::timeout, this, &MainWindow::turnDayIfChanged);
+    m_dayCheck->start();
+}
+
+void MainWindow::turnDayIfChanged() {
+    const QDate today = m_context.today();
+    if (today == m_shownDay)
+        return;
+    m_shownDay = today;
+    m_date->setText(dateLine(today));
+    m_today->refreshIfDayChanged();
+    showHolidayNotice();
 }
 
 // The initial password is printed on the login window: while it still opens an administrator's session,
@@ -526,7 +547,8 @@ void MainWindow::applyLayout() {
     m_unitLabel->move(savedPosition(QStringLiteral("BQWZ"), l.picture.size()));
     m_unitPanel->move(savedPosition(QStringLiteral("DWMC"), l.picture.size()));
     placeTodayTable(l.picture.size());
-    m_date->setText(dateLine(m_context.today()));
+    m_shownDay = m_context.today();
+    m_date->setText(dateLine(m_shownDay));
     m_records->placeControls(l.dutyTitle, l.dutyGrid, l.printStrip);
     m_picture->setGeometry(l.picture);
     // The file is looked at every time, so a replaced or deleted bj.jpg shows at the next layout.
@@ -707,6 +729,16 @@ void MainWindow::menuItemClicked(int group, int item) {
 
 void MainWindow::groupChanged(int group) {
     showMenuIcons(m_menu->widget(group));
+    // A group opened with the mouse leaves the keyboard focus in the group just closed, hidden, where Down
+    // and Return would open its entries unseen: the keys follow to the group shown.
+    const QWidget* focus = QApplication::focusWidget();
+    if (!focus || m_menu->isAncestorOf(focus)) {
+        QWidget* shown = m_menu->widget(group);
+        if (shown == m_recordsBody)
+            shown = m_tree;
+        if (shown)
+            shown->setFocus(Qt::OtherFocusReason);
+    }
     switch (group) {
     case SettingsGroup:
         showPage(HomeTab);

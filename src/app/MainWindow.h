@@ -3,6 +3,7 @@
 #include "storage/AppContext.h"
 #include "storage/Database.h"
 
+#include <QDate>
 #include <QHash>
 #include <QIcon>
 #include <QWidget>
@@ -14,6 +15,7 @@ class QListWidget;
 class QMenu;
 class QPushButton;
 class QSystemTrayIcon;
+class QTimer;
 class QTabWidget;
 class QToolBox;
 class QTreeWidget;
@@ -102,6 +104,8 @@ private:
     void showPasswordNotice();
     void placeNotices();
     void showPage(int index);
+    // Past midnight the date line and the table of today's duties show the new day.
+    void turnDayIfChanged();
     void placeRecordsGroup();
     void placeTodayTable(const QSize& picture);
     // Opened modal windows write records; the main page's table reads them again once they close.
@@ -124,6 +128,8 @@ private:
     QLabel* m_version = nullptr;
     QLabel* m_contact = nullptr;
     QLabel* m_date = nullptr;
+    QDate m_shownDay; // the day the date line shows
+    QTimer* m_dayCheck = nullptr;
     QToolBox* m_menu = nullptr;
     QFrame* m_recordsBody = nullptr;
     QTreeWidget* m_tree = nullptr;

@@ -1,10 +1,11 @@
 #include "TodayTable.h"
 
+#include "masterdata/MasterDataStore.h"
+#include "masterdata/PersonNames.h"
 #include "ui/CellGrid.h"
 #include "ui/Widgets.h"
 
 #include <QHeaderView>
-#include <QTimer>
 
 namespace {
 const QString kTitle = QStringLiteral("今明两天值班安排");
@@ -17,18 +18,16 @@ const QString kPersonGone = QStringLiteral("（人员已删除）");
 const char* const kWeekdays[7] = {"星期一", "星期二", "星期三", "星期四", "星期五", "星期六", "星期日"};
 const int kTitleHeight = 26;
 const int kRowHeight = 26;
-// Checking once a minute is often enough to turn the table over shortly after midnight.
-const int kDayCheckMs = 60 * 1000;
 
-QString personText(const DayPerson& p) {
+QString personText(const DayPerson& p, const QSet<QString>& sharedNames) {
     if (!p.scheduled())
         return kUnscheduled;
-    return p.name.isEmpty() ? kPersonGone : p.name;
+    return p.name.isEmpty() ? kPersonGone : PersonNames::label(p.name, p.staffId, sharedNames);
 }
 } // namespace
 
 TodayTable::TodayTable(Database& db, const AppContext& context, QWidget* parent)
-    : QWidget(parent), m_context(context), m_store(db) {
+    : QWidget(parent), m_context(context), m_db(db), m_store(db) {
     setObjectName(QStringLiteral("今日值班"));
     m_title = Widgets::label(this, QStringLiteral("标签_今日值班"), kTitle, QRect());
     m_title->setStyleSheet(QStringLiteral("font-size:16px;font-weight:bold;color:#1f4f80;"));
@@ -41,10 +40,6 @@ TodayTable::TodayTable(Database& db, const AppContext& context, QWidget* parent)
     m_grid->setRows(1);
     m_grid->verticalHeader()->setDefaultSectionSize(kRowHeight);
     m_grid->horizontalHeader()->setStretchLastSection(true);
-    m_dayCheck = new QTimer(this);
-    m_dayCheck->setInterval(kDayCheckMs);
-    connect(m_dayCheck, &QTimer::timeout, this, &TodayTable::refreshIfDayChanged);
-    m_dayCheck->start();
     refresh();
 }
 
@@ -69,6 +64,10 @@ void TodayTable::refresh() {
     m_day = m_context.today();
     const QDate tomorrow = m_day.addDays(1);
     m_rows = m_store.enabledPostsOnDays(m_day, tomorrow);
+    QList<PersonNames::Person> everyone;
+    for (const StaffRecord& s : MasterDataStore(m_db).staff(StaffFilter::All))
+        everyone.append({s.id, s.name});
+    const QSet<QString> sharedNames = PersonNames::shared(everyone);
 
     m_grid->setUpdatesEnabled(false);
     m_grid->setRows(1 + m_rows.size());
@@ -82,7 +81,7 @@ void TodayTable::refresh() {
         m_grid->item(r, 0)->setData(Qt::UserRole, row.postId);
         const DayPerson* days[2] = {&row.first, &row.second};
         for (int d = 0; d < 2; ++d) {
-            m_grid->setText(r, d + 1, personText(*days[d]));
+            m_grid->setText(r, d + 1, personText(*days[d], sharedNames));
             m_grid->item(r, d + 1)->setData(Qt::UserRole, days[d]->staffId);
             m_grid->setTextColour(r, d + 1, r, d + 1,
                                   days[d]->scheduled() ? QColor(0, 0, 0) : QColor(160, 160, 160));

@@ -7,11 +7,10 @@
 
 class CellGrid;
 class QLabel;
-class QTimer;
 
 // The main page's table of who is on duty today and tomorrow: one row per enabled post, "未排班" where a
-// post has nobody. It reads the records afresh on refresh(), whenever it comes into view, and by itself
-// when the clock passes midnight while the program runs.
+// post has nobody. It reads the records afresh on refresh() and whenever it comes into view; its owner
+// turns it over past midnight (refreshIfDayChanged), together with everything else that names the day.
 class TodayTable : public QWidget {
     Q_OBJECT
 public:
@@ -41,11 +40,11 @@ private:
     QString dayHeader(const QString& which, const QDate& day) const;
 
     AppContext m_context;
+    Database& m_db;
     DutyStore m_store;
     HolidayLookup m_holidays;
     QDate m_day;
     QList<PostTwoDays> m_rows;
     QLabel* m_title;
     CellGrid* m_grid;
-    QTimer* m_dayCheck;
 };
