@@ -445,7 +445,7 @@ private slots:
         QCOMPARE(tableRows(db, 2027).size(), 1);
         QCOMPARE(dayMark(w, QDate(2027, 1, 5)), QString());
 
-        // Saturday 6 February is proposed as 班.
+        // Saturday 6 February as 班: the kind chosen before stays.
         clickDay(w, QDate(2027, 2, 6));
         QCOMPARE(kind->currentText(), QStringLiteral("班（调休上班）"));
         QTest::mouseClick(mark, Qt::LeftButton);
@@ -506,6 +506,44 @@ private slots:
     }
 
     // A view-only session reads and exports, and every writing control is greyed out.
+    // A holiday over a weekend is entered by click, name and 设置 day by day: clicking the Saturday and the
+    // Sunday leaves the kind as chosen, so all three days are stored as 休 and read as rest days. Only the
+    // user changes the kind, on a weekday too.
+    void clickedDayKeepsTheKind() {
+        TestEnv env;
+        AppContext context = env.context();
+        context.clock = [] { return QDate(2026, 12, 20); };
+        HolidaysWindow w(context, 2027);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto* kind = child<QComboBox>(&w, QStringLiteral("组合框_类别"));
+        auto* name = child<QComboBox>(&w, QStringLiteral("组合框_名称"));
+        auto* mark = child<QPushButton>(&w, QStringLiteral("按钮_设置"));
+        clickDay(w, QDate(2027, 1, 1));
+        name->lineEdit()->setFocus();
+        typeKeyByKey(name->lineEdit(), QStringLiteral("元旦"));
+        for (int day = 1; day <= 3; ++day) {
+            clickDay(w, QDate(2027, 1, day));
+            QCOMPARE(kind->currentText(), QStringLiteral("休（放假）"));
+            QTest::mouseClick(mark, Qt::LeftButton);
+        }
+        QVERIFY(env.shown.isEmpty());
+        Database db(QStringLiteral("check"));
+        QVERIFY(db.open(Paths::database()));
+        QCOMPARE(tableRows(db, 2027),
+                 QStringList({QStringLiteral("2027-01-01 休 元旦"), QStringLiteral("2027-01-02 休 元旦"),
+                              QStringLiteral("2027-01-03 休 元旦")}));
+        const HolidayCalendar stored = HolidayStore(db).calendar(QDate(2027, 1, 1), QDate(2027, 1, 31));
+        for (int day = 1; day <= 3; ++day)
+            QVERIFY(stored.isRestDay(QDate(2027, 1, day)));
+
+        QVERIFY(chooseInCombo(kind, 1));
+        clickDay(w, QDate(2027, 1, 4)); // a Monday
+        QCOMPARE(kind->currentText(), QStringLiteral("班（调休上班）"));
+        clickDay(w, QDate(2027, 1, 2)); // a day already set shows its name, the kind stays the user's
+        QCOMPARE(kind->currentText(), QStringLiteral("班（调休上班）"));
+    }
+
     void windowViewOnly() {
         TestEnv env;
         AppContext context = env.context();

@@ -331,13 +331,9 @@ void HolidaysWindow::showChosen() {
     } else {
         m_dayText->setText(
             kDayLine.arg(m_chosen.toString(Qt::ISODate), weekday(m_chosen), markText(m_calendar, m_chosen)));
-        const DayKind kind = m_calendar.kind(m_chosen);
-        // An ordinary weekend day is usually made a 班 day, an ordinary weekday a 休 day.
-        const DayKind proposed = kind != DayKind::Ordinary   ? kind
-                                 : m_chosen.dayOfWeek() >= 6 ? DayKind::MakeUpWorkday
-                                                             : DayKind::DayOff;
-        m_kind->setCurrentIndex(m_kind->findData(int(proposed)));
-        if (kind != DayKind::Ordinary)
+        // The kind stays what the user last chose: a holiday runs over weekends as well, and a kind that
+        // changed by itself with the day clicked would set them as 班.
+        if (m_calendar.kind(m_chosen) != DayKind::Ordinary)
             m_name->setEditText(m_calendar.name(m_chosen));
     }
     if (m_context.viewOnly)
