@@ -9,6 +9,7 @@
 #include "money/MoneyStore.h"
 #include "ui/BarChart.h"
 
+#include <QComboBox>
 #include <QDateEdit>
 #include <QFile>
 #include <QFileDialog>
@@ -488,6 +489,82 @@ private slots:
         QVERIFY(checked >= 8);
         // The last person is among them: the painted rows go to the end.
         QVERIFY(chart->categoryBand(people - 1).translated(offset).bottom() <= seen.height());
+    }
+
+    // A long chart scrolls under its value axis, which stays in sight at the foot of the page, its ticks
+    // under the bars' scale; a short chart keeps the axis right under its last row.
+    void chartAxisStaysInSight() {
+        TestEnv env;
+        QVERIFY(env.ready);
+        constexpr int people = 40;
+        {
+            Database db(QStringLiteral("seed"));
+            QVERIFY(db.open(Paths::database()));
+            MasterDataStore store(db);
+            for (int i = 1; i <= people; ++i) {
+                StaffRecord s;
+                s.name = QStringLiteral("人员%1").arg(i);
+                s.onDuty = true;
+                s.postIds = i <= 3 ? QStringLiteral("12") : QStringLiteral("1");
+                int id = 0;
+                QVERIFY(store.addStaff(s, &id));
+                QVERIFY(
+                    db.exec(QStringLiteral("INSERT INTO 值班表 (日期,值班岗位ID,人员信息ID) VALUES (?,1,?)"),
+                            {QDate(2025, 1, 1).addDays(i).toString(Qt::ISODate), id}));
+                if (i <= 3)
+                    QVERIFY(db.exec(
+                        QStringLiteral("INSERT INTO 值班表 (日期,值班岗位ID,人员信息ID) VALUES (?,2,?)"),
+                        {QDate(2025, 3, 1).addDays(i).toString(Qt::ISODate), id}));
+            }
+        }
+        AppContext context = env.context();
+        context.clock = [] { return QDate(2025, 10, 31); };
+        Database db(QStringLiteral("page"));
+        QVERIFY(db.open(context));
+        FairnessPage page(db, context);
+        // The page's room in the main window at 1366×768.
+        page.resize(1178, 658);
+        page.placeControls(1178, 658);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        page.refresh();
+        auto* chart = child<BarChart>(&page, QStringLiteral("图表_值班次数"));
+        auto* area = child<QScrollArea>(&page, QStringLiteral("滚动框_值班次数图"));
+        auto* axis = child<QWidget>(&page, QStringLiteral("图表_值班次数_数值轴"));
+        QVERIFY(chart && area && axis);
+        QCOMPARE(chart->categories().size(), people);
+        QVERIFY(area->verticalScrollBar()->maximum() > 0);
+        const auto checkAxis = [&] {
+            QVERIFY(axis->isVisible());
+            QCOMPARE(axis->geometry().top(), area->geometry().bottom() + 1);
+            QVERIFY(axis->geometry().bottom() < page.height());
+            // Each tick stands where the chart puts that count: 0 at the bars' start, the top at their end.
+            const QImage seen = axis->grab().toImage();
+            const int dx = chart->mapTo(&page, QPoint(0, 0)).x() - axis->mapTo(&page, QPoint(0, 0)).x();
+            const QRectF band = chart->categoryBand(0);
+            for (const qreal x : {band.left(), band.right()})
+                QCOMPARE(QColor(seen.pixel(int(std::floor(x)) + dx, 2)), QColor(214, 214, 214));
+            int text = 0;
+            for (int y = 0; y < seen.height(); ++y)
+                for (int x = 0; x < seen.width(); ++x)
+                    text += QColor(seen.pixel(x, y)).lightness() < 110;
+            QVERIFY2(text > 40, "the numbers and the title are drawn");
+        };
+        checkAxis();
+        // The last row ends the chart: nothing of the axis is left inside the scrolled part.
+        QVERIFY(chart->height() - chart->categoryBand(people - 1).bottom() < 2);
+        area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+        checkAxis();
+        area->verticalScrollBar()->setValue(0);
+        checkAxis();
+
+        auto* post = child<QComboBox>(&page, QStringLiteral("组合框_统计岗位"));
+        choosePost(post, post->itemText(post->findData(2)));
+        click(&page, QStringLiteral("按钮_统计次数"));
+        QCOMPARE(chart->categories().size(), 3);
+        QCOMPARE(area->verticalScrollBar()->maximum(), 0);
+        QCOMPARE(axis->geometry().top(), chart->mapTo(&page, QPoint(0, chart->height())).y());
+        checkAxis();
     }
 
     // The navigation's item brings the page up, counted for this year so far.

@@ -100,6 +100,8 @@ FairnessPage::FairnessPage(Database& db, const AppContext& context, QWidget* par
     m_chartArea->setWidgetResizable(true);
     m_chartArea->setFrameShape(QFrame::NoFrame);
     m_chartArea->setWidget(m_chart);
+    // Under the area, not in it: the counts' scale stays in sight while a long chart scrolls.
+    m_chartAxis = m_chart->createValueAxis(this);
     fillChart();
 
     connect(run, &QPushButton::clicked, this, &FairnessPage::count);
@@ -114,8 +116,13 @@ void FairnessPage::placeControls(int width, int height) {
     const int gridWidth = std::min(480, width / 2);
     const int top = 122;
     m_grid->setGeometry(1, top, gridWidth, std::max(0, height - top - 1));
-    m_chartArea->setGeometry(gridWidth + 8, top, std::max(0, width - gridWidth - 8),
-                             std::max(0, height - top - 1));
+    m_placed = QSize(width, height);
+    // A short chart keeps its axis right under its last row, not at the foot of the page.
+    const int axisHeight = m_chartAxis->sizeHint().height();
+    const int areaHeight = std::min(m_chart->maximumHeight(), std::max(0, height - top - 1 - axisHeight));
+    const QRect area(gridWidth + 8, top, std::max(0, width - gridWidth - 8), areaHeight);
+    m_chartArea->setGeometry(area);
+    m_chartAxis->setGeometry(area.left(), area.bottom() + 1, area.width(), axisHeight);
 }
 
 void FairnessPage::fillPosts() {
@@ -188,8 +195,11 @@ void FairnessPage::fillChart() {
         values.append({row.ordinary(), row.weekend, row.holiday});
     m_chart->setData(fairnessNameTexts(rows), values);
     // Many people scroll; a few keep bars of a sensible thickness at the top instead of filling the page.
-    m_chart->setMinimumHeight(90 + kBarPitch * int(rows.size()));
-    m_chart->setMaximumHeight(std::max(300, 110 + 56 * int(rows.size())));
+    // The legend takes about 60 pixels; the axis lies below, apart.
+    m_chart->setMinimumHeight(60 + kBarPitch * int(rows.size()));
+    m_chart->setMaximumHeight(std::max(240, 60 + 56 * int(rows.size())));
+    if (!m_placed.isEmpty())
+        placeControls(m_placed.width(), m_placed.height());
 }
 
 // Read at each export: the name may have been changed on the main page since the page was built.

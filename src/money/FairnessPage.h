@@ -53,4 +53,6 @@ private:
     CellGrid* m_grid;
     QScrollArea* m_chartArea;
     BarChart* m_chart;
+    QWidget* m_chartAxis;
+    QSize m_placed; // the room placeControls last gave the page
 };

@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QFontMetricsF>
+#include <QMoveEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <algorithm>
@@ -47,6 +48,41 @@ qint64 niceNumber(double x, bool ceiling) {
     return digit * power;
 }
 } // namespace
+
+// The value axis of a chart in a scroll area, kept under the area's visible part.
+class ValueAxisStrip : public QWidget {
+public:
+    ValueAxisStrip(BarChart* chart, QWidget* parent) : QWidget(parent), m_chart(chart) {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+    QSize sizeHint() const override {
+        const qreal h = m_chart ? m_chart->belowAxisHeight() : 0;
+        return {160, int(std::ceil(h + kMarginBottom + kCardInset))};
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QPainter p(this);
+        p.fillRect(event->rect(), palette().window());
+        if (!m_chart)
+            return;
+        const BarChart::Geometry& g = m_chart->geometry();
+        // The chart may be scrolled sideways: its x turned into this strip's.
+        const qreal dx = m_chart->mapToGlobal(QPointF(0, 0)).x() - mapToGlobal(QPointF(0, 0)).x();
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(kFace);
+        // The chart's face goes on down to here; only its lower corners are round.
+        const QRectF face(g.card.left() + dx, -kCardRadius, g.card.width(),
+                          height() - kCardInset + kCardRadius);
+        p.drawRoundedRect(face, kCardRadius, kCardRadius);
+        m_chart->paintTicksAndTitle(p, 0, dx);
+    }
+
+private:
+    QPointer<BarChart> m_chart;
+};
 
 AxisTicks niceAxisTicks(int most, int intervals) {
     const qint64 reach = std::max(most, 1);
@@ -112,14 +148,32 @@ QRectF BarChart::categoryBand(int category) const {
     return {g.plot.left(), g.plot.top() + category * g.band, g.plot.width(), g.band};
 }
 
+QWidget* BarChart::createValueAxis(QWidget* parent) {
+    m_axis = new ValueAxisStrip(this, parent);
+    m_axis->setObjectName(objectName() + QStringLiteral("_数值轴"));
+    m_axis->setAccessibleName(m_axisTitle);
+    invalidate();
+    return m_axis;
+}
+
 void BarChart::invalidate() {
     m_geometryValid = false;
     update();
+    if (m_axis)
+        m_axis->update();
 }
 
 void BarChart::resizeEvent(QResizeEvent* event) {
     m_geometryValid = false;
     QWidget::resizeEvent(event);
+    if (m_axis)
+        m_axis->update();
+}
+
+void BarChart::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    if (m_axis)
+        m_axis->update();
 }
 
 void BarChart::changeEvent(QEvent* event) {
@@ -152,24 +206,29 @@ const BarChart::Geometry& BarChart::geometry() const {
             m_widestLabel = std::max(m_widestLabel, names.horizontalAdvance(c));
     }
     const QFontMetricsF text(font());
-    const QFontMetricsF title(titleFont());
     Geometry g;
-    g.card = QRectF(rect()).adjusted(kCardInset, kCardInset, -kCardInset, -kCardInset);
+    // With the axis apart the face runs on into it: no lower margin, no lower corners.
+    g.card = QRectF(rect()).adjusted(kCardInset, kCardInset, -kCardInset, m_axis ? kCardRadius : -kCardInset);
     const QRectF content = g.card.adjusted(kMarginLeft, kMarginTop, -kMarginRight, -kMarginBottom);
     g.legend = QRectF(content.left(), content.top(), content.width(), text.height() + 2 * kLegendPadding);
     g.labelWidth = std::ceil(std::min(m_widestLabel, std::max<qreal>(0, content.width()) * kMostLabelShare));
     // The top tick's number is centred on the plot's right edge and must not run off the face.
     const qreal halfTopNumber = text.horizontalAdvance(QString::number(m_ticks.top)) / 2;
-    const qreal below = kTick + kNumberGap + text.height() + kTitleGap + title.height();
     const qreal left = content.left() + g.labelWidth + kLabelGap + kTick + 1;
     const qreal right = content.right() - halfTopNumber;
     const qreal top = g.legend.bottom();
-    const qreal bottom = content.bottom() - below;
+    // The last row's lower edge stays inside the widget, where the axis line is drawn.
+    const qreal bottom = m_axis ? height() - 1 : content.bottom() - belowAxisHeight();
     g.plot = QRectF(left, top, std::max<qreal>(0, right - left), std::max<qreal>(0, bottom - top));
     g.band = m_categories.isEmpty() ? 0 : g.plot.height() / m_categories.size();
     m_geometry = g;
     m_geometryValid = true;
     return m_geometry;
+}
+
+qreal BarChart::belowAxisHeight() const {
+    return kTick + kNumberGap + QFontMetricsF(font()).height() + kTitleGap +
+           QFontMetricsF(titleFont()).height();
 }
 
 qreal BarChart::xOf(qint64 value) const {
@@ -291,15 +350,23 @@ void BarChart::paintValueAxis(QPainter& p, const QRect& exposed) const {
     const QRectF& plot = g.plot;
     if (exposed.bottom() + 1 < plot.bottom() - 1)
         return;
-    const QFontMetricsF fm(font());
     p.setRenderHint(QPainter::Antialiasing, false);
     p.setPen(kAxis);
     const qreal y = std::floor(plot.bottom());
     p.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
+    p.setRenderHint(QPainter::Antialiasing);
+    if (!m_axis)
+        paintTicksAndTitle(p, y, 0);
+}
+
+void BarChart::paintTicksAndTitle(QPainter& p, qreal y, qreal dx) const {
+    const QRectF& plot = geometry().plot;
+    const QFontMetricsF fm(font());
+    p.setRenderHint(QPainter::Antialiasing, false);
     p.setFont(font());
     const qreal numbersTop = y + kTick + kNumberGap;
     for (qint64 t = 0; t <= m_ticks.top; t += m_ticks.step) {
-        const qreal x = std::floor(xOf(t));
+        const qreal x = std::floor(xOf(t) + dx);
         p.setPen(kAxis);
         p.drawLine(QPointF(x, y), QPointF(x, y + kTick));
         const QString number = QString::number(t);
@@ -309,7 +376,8 @@ void BarChart::paintValueAxis(QPainter& p, const QRect& exposed) const {
     }
     p.setRenderHint(QPainter::Antialiasing);
     p.setFont(titleFont());
-    p.drawText(QRectF(plot.left(), numbersTop + fm.height() + kTitleGap, plot.width(),
+    p.setPen(kText);
+    p.drawText(QRectF(plot.left() + dx, numbersTop + fm.height() + kTitleGap, plot.width(),
                       QFontMetricsF(titleFont()).height()),
                Qt::AlignCenter, m_axisTitle);
 }

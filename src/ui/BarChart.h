@@ -1,6 +1,7 @@
 #pragma once
 #include <QColor>
 #include <QList>
+#include <QPointer>
 #include <QRectF>
 #include <QStringList>
 #include <QWidget>
@@ -45,6 +46,11 @@ public:
     AxisTicks ticks() const { return m_ticks; }
     // Where the bars of a category lie: its band across the whole plot, in the widget's coordinates.
     QRectF categoryBand(int category) const;
+    // The value axis as a widget of its own, for a chart in a scroll area: placed right under the area, it
+    // stays in sight while the rows scroll, its ticks under the bars. The chart then ends with its last row.
+    // The caller owns and places it; its height is its sizeHint's.
+    QWidget* createValueAxis(QWidget* parent);
+    QWidget* valueAxis() const { return m_axis; }
 
     QSize sizeHint() const override { return {420, 300}; }
     QSize minimumSizeHint() const override { return {160, 90}; }
@@ -53,8 +59,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
 private:
+    friend class ValueAxisStrip;
     struct Geometry {
         QRectF card;   // the white face the chart is drawn on
         QRectF legend; // the strip the legend is centred in
@@ -71,6 +79,9 @@ private:
     void paintLegend(QPainter& p, const QRect& exposed) const;
     void paintRows(QPainter& p, const QRect& exposed) const;
     void paintValueAxis(QPainter& p, const QRect& exposed) const;
+    // The ticks, numbers and title below the line at `y`; `dx` moves the chart's x into the painter's.
+    void paintTicksAndTitle(QPainter& p, qreal y, qreal dx) const;
+    qreal belowAxisHeight() const;
 
     QList<Series> m_series;
     QStringList m_categories;
@@ -80,4 +91,5 @@ private:
     mutable qreal m_widestLabel = -1; // -1 while it has to be measured again
     mutable bool m_geometryValid = false;
     mutable Geometry m_geometry;
+    QPointer<QWidget> m_axis;
 };
