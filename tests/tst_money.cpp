@@ -458,6 +458,43 @@ private slots:
         QCOMPARE(sheet.cells.value(QStringLiteral("B3")), QStringLiteral("张三"));
     }
 
+    // Two people of one name are two rows that say who is who, on screen and in the workbook; a name of
+    // its own stays plain. The second 张伟 is told apart although the period holds no duty of the first
+    // one's namesake on the same post.
+    void namesakesInTheFeeTable() {
+        TestEnv env;
+        exec(QStringLiteral(
+            "INSERT INTO 人员信息 (ID,姓名) VALUES (4,'张伟'),(7,'张伟'),(9,'李娜'),(11,'王芳')"));
+        exec(QStringLiteral("UPDATE 值班岗位 SET 值班费用=80 WHERE ID=1"));
+        exec(QStringLiteral("INSERT INTO 值班表 (日期,值班岗位ID,人员信息ID) VALUES "
+                            "('2026-03-01',1,4),('2026-03-02',1,4),('2026-03-03',1,4),"
+                            "('2026-03-04',1,7),('2026-03-05',1,7),('2026-03-06',1,7),('2026-03-07',1,7),"
+                            "('2026-03-08',1,9)"));
+        MainWindow main(env.context());
+        main.show();
+        openMoneyPage(main, 0);
+        FeePage* page = main.feePage();
+        click(page, QStringLiteral("按钮_计算值班劳务费"));
+        auto* grid = child<CellGrid>(page, QStringLiteral("高级表格_分配"));
+        QCOMPARE(grid->rowCount(), 5);
+        QCOMPARE(grid->text(1, 1), QStringLiteral("张伟（ID 4）"));
+        QCOMPARE(grid->text(1, 6), QStringLiteral("240"));
+        QCOMPARE(grid->text(2, 1), QStringLiteral("张伟（ID 7）"));
+        QCOMPARE(grid->text(2, 6), QStringLiteral("320"));
+        QCOMPARE(grid->text(3, 1), QStringLiteral("李娜"));
+        const QString path = env.dir.filePath(QStringLiteral("fee.xlsx"));
+        const auto answer =
+            answerFileDialogWith(QFileInfo(path).fileName(), FileDialogSteps().inFolder(env.dir.path()));
+        click(page, QStringLiteral("按钮_导出劳务费"));
+        QVERIFY(answer->accepted);
+        const SheetContent sheet = readSheet(path);
+        QCOMPARE(sheet.cells.value(QStringLiteral("B3")), QStringLiteral("张伟（ID 4）"));
+        QCOMPARE(sheet.cells.value(QStringLiteral("G3")), QStringLiteral("240"));
+        QCOMPARE(sheet.cells.value(QStringLiteral("B4")), QStringLiteral("张伟（ID 7）"));
+        QCOMPARE(sheet.cells.value(QStringLiteral("G4")), QStringLiteral("320"));
+        QCOMPARE(sheet.cells.value(QStringLiteral("B5")), QStringLiteral("李娜"));
+    }
+
     void noCoefficients() {
         TestEnv env;
         MainWindow main(env.context());

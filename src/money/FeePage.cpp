@@ -1,6 +1,7 @@
 #include "FeePage.h"
 
 #include "Money.h"
+#include "masterdata/PersonNames.h"
 #include "storage/Clock.h"
 #include "storage/IniFile.h"
 #include "storage/NumberText.h"
@@ -17,6 +18,18 @@ namespace {
 const QString kSection = QStringLiteral("劳务费表格");
 const QString kKey = QStringLiteral("列宽");
 const char* const kHeaders[7] = {"序号", "姓名", "值班岗位", "天数", "元/天", "合计", "总计"};
+
+// Everyone's name as the table and its workbook write it: a name two people share with the person's ID.
+QHash<int, QString> namesAsShown(const QHash<int, QString>& names) {
+    QList<PersonNames::Person> people;
+    for (auto it = names.cbegin(); it != names.cend(); ++it)
+        people.append({it.key(), it.value()});
+    const QSet<QString> shared = PersonNames::shared(people);
+    QHash<int, QString> out;
+    for (auto it = names.cbegin(); it != names.cend(); ++it)
+        out.insert(it.key(), PersonNames::label(it.value(), it.key(), shared));
+    return out;
+}
 } // namespace
 
 FeePage::FeePage(Database& db, QWidget* parent) : QWidget(parent), m_store(db) {
@@ -116,7 +129,9 @@ void FeePage::compute() {
     m_shown = range;
     m_shownMode = mode;
     const QList<DutyCount> counts = m_store.dutyCounts(range.from, range.to);
-    const FeeTable table = assembleFees(counts, m_store.staffNames(counts), m_store.postAmounts(), mode);
+    // The whole department: a namesake counts even in a period without their duties.
+    const FeeTable table =
+        assembleFees(counts, namesAsShown(m_store.staffNames()), m_store.postAmounts(), mode);
 
     m_grid->setUpdatesEnabled(false);
     m_grid->clearSpans();
