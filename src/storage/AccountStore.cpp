@@ -63,7 +63,9 @@ bool AccountStore::setUnitName(const QString& name) {
                 .toInt() != 1)
             return false;
         const auto shown = [](const QString& n) { return n.isEmpty() ? QStringLiteral("（空）") : n; };
-        const QString change = QStringLiteral("单位名称：%1 → %2").arg(shown(before), shown(name));
+        // The same name saved again is no change to keep.
+        const QString change =
+            before == name ? QString() : QStringLiteral("单位名称：%1 → %2").arg(shown(before), shown(name));
         return History::record(m_db, {QStringLiteral("单位名称"), {}, {}, {}, change, {}});
     });
 }
