@@ -1,5 +1,6 @@
 #include "app/DemoData.h"
 #include "storage/DatabaseSettings.h"
+#include "storage/Paths.h"
 #include "ui/Resources.h"
 
 #include <QCommandLineParser>
@@ -10,6 +11,8 @@
 
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
+    // The demo's folder is a department's like any other: its database and settings for the owner only.
+    Paths::keepNewFilesPrivate();
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Fills a new data folder with a demo department."));
     parser.addHelpOption();

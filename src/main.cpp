@@ -77,11 +77,8 @@ int main(int argc, char* argv[]) {
     // thread while the login window's controls are built; the window reads the file only after them.
     std::future<QString> prepared;
     if (!start.onServer)
-        prepared = std::async(std::launch::async, [location = start.location] {
-            QString error;
-            return Integrity::check(location, &error) && Schema::prepare(location, &error) ? QString()
-                                                                                           : error;
-        });
+        prepared = std::async(std::launch::async,
+                              [location = start.location] { return StartDatabase::prepareLocal(location); });
     LoginWindow login;
     if (const QString error = prepared.valid() ? prepared.get() : QString(); !error.isEmpty()) {
         MessageBox::show(QStringLiteral("朔岚软件友情提示："), error, MessageBox::Error);

@@ -439,7 +439,7 @@ inline Dump dumpOf(const QString& location) {
                 ? QStringLiteral("SELECT table_name FROM information_schema.tables WHERE table_schema = "
                                  "current_schema() AND table_name <> '数据库版本'")
                 : QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT "
-                                 "LIKE 'sqlite_%'"));
+                                 "LIKE 'sqlite_%' AND name <> '备份信息'"));
         while (t.next())
             tables << t.value(0).toString();
     }

@@ -3,6 +3,7 @@
 #include "app/DutySettingsWindow.h"
 #include "app/LoginWindow.h"
 #include "app/MainWindow.h"
+#include "app/UsersWindow.h"
 #include "masterdata/MasterDataStore.h"
 #include "masterdata/PostsPage.h"
 #include "masterdata/RotationPage.h"
@@ -17,6 +18,7 @@
 #include "storage/Backup.h"
 #include "storage/Clock.h"
 #include "storage/Database.h"
+#include "storage/History.h"
 
 #include <QDialogButtonBox>
 #include <QFile>
@@ -25,6 +27,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
@@ -115,6 +118,25 @@ QWidget* shownWindow(const QString& name) {
     return nullptr;
 }
 
+void touch(const QString& path, const QDateTime& modified) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    QVERIFY(f.setFileTime(modified, QFileDevice::FileModificationTime));
+}
+
+// History rows of a kind the program never writes, so that a test can count its own.
+void addHistory(const QString& change, int times = 1) {
+    Database db(QStringLiteral("history"));
+    QVERIFY(db.open(Paths::database()));
+    for (int i = 0; i < times; ++i)
+        QVERIFY(History::record(db, {QStringLiteral("测试"), {}, {}, {}, change + QString::number(i), {}}));
+}
+
+// What a killed backup or restore can leave in a folder.
+QStringList leftoversIn(const QString& dir) {
+    return QDir(dir).entryList({QStringLiteral("*.part-*"), QStringLiteral("*.restore-*")}, QDir::Files);
+}
+
 // Logs in through the real login window: the user picked from its drop-down, the password typed.
 void logIn(LoginWindow& login, const QString& user, const QString& password) {
     auto* users = child<QComboBox>(&login, QStringLiteral("组合框_用户名称"));
@@ -162,6 +184,43 @@ private slots:
         QTest::newRow("the initial one") << "8137"
                                          << "8137"
                                          << "新密码至少需要 6 个字符";
+        QTest::newRow("six spaces") << "      "
+                                    << "      "
+                                    << "新密码不能只由空格或看不见的字符组成";
+        QTest::newRow("full-width spaces, a tab and a zero-width space")
+            << "\u3000\u3000\t\u3000\u200b\u3000"
+            << "\u3000\u3000\t\u3000\u200b\u3000"
+            << "新密码不能只由空格或看不见的字符组成";
+        QTest::newRow("blanks around and inside letters") << "  ab cd "
+                                                          << "  ab cd "
+                                                          << "";
+    }
+
+    // A name is stored and compared without what nobody sees on the screen.
+    void userNames_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("clean");
+        QTest::newRow("zero-width space after") << "管理员\u200b"
+                                                << "管理员";
+        QTest::newRow("word joiner, BOM, soft hyphen inside") << "管\u2060理\ufeff员\u00ad"
+                                                              << "管理员";
+        QTest::newRow("only invisible characters") << "\u200b\u200e\u2060"
+                                                   << "";
+        QTest::newRow("blanks of every kind") << " 王\u00a0\u3000伟\t"
+                                              << "王 伟";
+        QTest::newRow("a tab between") << "王\t伟"
+                                       << "王 伟";
+        QTest::newRow("variation selector") << "小李\ufe0f"
+                                            << "小李";
+        QTest::newRow("decomposed accent") << "Rene\u0301"
+                                           << "Ren\u00e9";
+        QTest::newRow("plain") << "小李"
+                               << "小李";
+    }
+    void userNames() {
+        QFETCH(QString, typed);
+        QFETCH(QString, clean);
+        QCOMPARE(AccountRules::cleanUserName(typed), clean);
     }
     void passwordRules() {
         QFETCH(QString, password);
@@ -625,11 +684,6 @@ private slots:
         const QString chosen = env.dir.filePath(QStringLiteral("备份.mdb"));
         QString why;
         QVERIFY(Backup::write(Paths::database(), chosen, &why));
-        const QDateTime madeAt(QDate(2027, 1, 5), QTime(10, 31));
-        QFile f(chosen);
-        QVERIFY(f.open(QIODevice::ReadWrite));
-        QVERIFY(f.setFileTime(madeAt, QFileDevice::FileModificationTime));
-        f.close();
         const QStringList backedUp = rowsOf(chosen);
         seed(QStringLiteral("DELETE FROM 值班表 WHERE 日期 LIKE '2027-01-%'"));
         const QStringList changed = rowsOf(Paths::database());
@@ -637,8 +691,9 @@ private slots:
         const Backup::Restored r =
             Backup::restore(env.context(), chosen, QDateTime(QDate(2027, 1, 6), QTime(9, 0)));
         QVERIFY2(r.ok, qPrintable(r.error));
-        QCOMPARE(r.madeAt, madeAt);
-        QCOMPARE(Backup::restoredText(r.madeAt), QStringLiteral("已恢复到 2027-01-05 10:31 的备份"));
+        QCOMPARE(
+            Backup::restoredText(r),
+            QStringLiteral("已恢复到 %1 的备份").arg(r.madeAt.toString(QStringLiteral("yyyy-MM-dd HH:mm"))));
         QCOMPARE(rowsOf(Paths::database()), backedUp);
         QCOMPARE(QFileInfo(r.safetyCopy).fileName(), QStringLiteral("恢复前备份_2027-01-06_090000.mdb"));
         QCOMPARE(rowsOf(r.safetyCopy), changed);
@@ -681,7 +736,11 @@ private slots:
         QCOMPARE(one(target, QStringLiteral("SELECT count(*) FROM 值班表")).toInt(), 31);
 
         seed(QStringLiteral("DELETE FROM 值班表"));
-        seed(QStringLiteral("UPDATE 单位名称 SET 单位名称='急诊科' WHERE ID=1"));
+        {
+            Database db(QStringLiteral("unit"));
+            QVERIFY(db.open(env.context()));
+            QVERIFY(AccountStore(db).setUnitName(QStringLiteral("急诊科")));
+        }
 
         const QString broken = env.dir.filePath(QStringLiteral("usb/坏的.mdb"));
         QFile f(broken);
@@ -701,8 +760,13 @@ private slots:
         clickItem(main, QStringLiteral("软件设置"), 6);
         QTRY_VERIFY(main.isNull());
         QTRY_VERIFY(login.mainWindow() && login.mainWindow()->isVisible());
-        QVERIFY(env.texts().at(env.shown.size() - 2).endsWith(QStringLiteral("确定要恢复吗？")));
+        const QString question = env.texts().at(env.shown.size() - 2);
+        QVERIFY2(question.contains(QStringLiteral("备份之后又记录了 1 项操作，恢复后它们所做的修改将被撤销")),
+                 qPrintable(question));
+        QVERIFY(question.endsWith(QStringLiteral("确定要恢复吗？")));
         QVERIFY(env.last().text.startsWith(QStringLiteral("已恢复到 ")));
+        QVERIFY2(env.last().text.contains(QStringLiteral("1 项操作所做的修改已撤销")),
+                 qPrintable(env.last().text));
         QCOMPARE(child<QLabel>(login.mainWindow(), QStringLiteral("透明标签_单位信息"))->text(),
                  QStringLiteral("使用单位:检验科"));
         QCOMPARE(one(Paths::database(), QStringLiteral("SELECT count(*) FROM 值班表")).toInt(), 31);
@@ -852,6 +916,217 @@ private slots:
         auto* list = child<QComboBox>(&again, QStringLiteral("组合框_用户名称"));
         QCOMPARE(list->count(), 2);
         QCOMPARE(list->itemText(1), QStringLiteral("小李"));
+    }
+
+    // 用户管理 with names and passwords typed as a user types them: a name that only looks different from
+    // an existing one, a name of nothing visible and a password of blanks are refused and nothing is added;
+    // a name with invisible characters in it is stored as it looks.
+    void usersWindowRefusesLookalikesAndBlankPasswords_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("said");
+        QTest::addColumn<QString>("added"); // the new row's name; empty: nothing added
+        QTest::newRow("zero-width space after 管理员")
+            << "管理员\u200b"
+            << "xiaoli-1"
+            << "操作没有完成：用户“管理员”已经存在（输入的名称中有看不见的字符或多余的空格，去掉后相同）"
+            << "";
+        QTest::newRow("nothing visible") << "\u200b\u2060"
+                                         << "xiaoli-1"
+                                         << "操作没有完成：请输入用户名称"
+                                         << "";
+        QTest::newRow("six spaces as password") << "小李"
+                                                << "      "
+                                                << "操作没有完成：新密码不能只由空格或看不见的字符组成"
+                                                << "";
+        QTest::newRow("invisible characters inside a new name") << "小\u200b李\u00a0"
+                                                                << "xiaoli-1"
+                                                                << "已添加用户“小李”。"
+                                                                << "小李";
+    }
+    void usersWindowRefusesLookalikesAndBlankPasswords() {
+        QFETCH(QString, name);
+        QFETCH(QString, password);
+        QFETCH(QString, said);
+        QFETCH(QString, added);
+        TestEnv env;
+        UsersWindow users(env.context());
+        users.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&users));
+        typeText(child<QLineEdit>(&users, QStringLiteral("编辑框_用户名称")), name);
+        typeText(child<QLineEdit>(&users, QStringLiteral("编辑框_密码")), password);
+        typeText(child<QLineEdit>(&users, QStringLiteral("编辑框_确认密码")), password);
+        QTest::mouseClick(child<QPushButton>(&users, QStringLiteral("按钮_添加用户")), Qt::LeftButton);
+        QCOMPARE(env.last().text, said);
+        auto* grid = child<QTableWidget>(&users, QStringLiteral("高级表格_用户"));
+        const QStringList expected = added.isEmpty() ? QStringList{QStringLiteral("管理员")}
+                                                     : QStringList{QStringLiteral("管理员"), added};
+        QStringList shown;
+        for (int r = 0; r < grid->rowCount(); ++r)
+            shown << grid->item(r, 0)->text();
+        QCOMPARE(shown, expected);
+        Database db(QStringLiteral("check"));
+        QVERIFY(db.open(env.context()));
+        QStringList stored;
+        for (const UserAccount& u : AccountStore(db).accounts())
+            stored << u.name;
+        QCOMPARE(stored, expected);
+    }
+
+    // The history is never restored away: rows written since the copy stay, the restore says how many
+    // recorded changes it undid, and the copy's time is when its data was read, not its file's date.
+    void restoreKeepsTheHistoryWrittenSince() {
+        TestEnv env;
+        seedMonth();
+        addHistory(QStringLiteral("备份前"));
+        const QString chosen = env.dir.filePath(QStringLiteral("备份.mdb"));
+        const QDateTime from = QDateTime::currentDateTime().addSecs(-1);
+        QString why;
+        QVERIFY2(Backup::write(Paths::database(), chosen, &why), qPrintable(why));
+        const QDateTime to = QDateTime::currentDateTime().addSecs(1);
+        // Copied to a stick and back: the file's date says nothing about its data.
+        touch(chosen, QDateTime(QDate(2020, 2, 2), QTime(8, 0)));
+        addHistory(QStringLiteral("备份后"), 3);
+        QCOMPARE(Backup::changesSince(Paths::database(), chosen), 3);
+
+        const Backup::Restored r =
+            Backup::restore(env.context(), chosen, QDateTime(QDate(2027, 1, 6), QTime(9, 0)));
+        QVERIFY2(r.ok, qPrintable(r.error));
+        QVERIFY(r.madeAtKnown);
+        QVERIFY2(r.madeAt >= from.addMSecs(-from.time().msec()) && r.madeAt <= to,
+                 qPrintable(r.madeAt.toString(Qt::ISODate)));
+        QCOMPARE(r.carried, 3);
+        QVERIFY2(Backup::restoredText(r).contains(QStringLiteral("备份之后记录的 3 项操作所做的修改已撤销")),
+                 qPrintable(Backup::restoredText(r)));
+        const QString db = Paths::database();
+        QCOMPARE(one(db, QStringLiteral("SELECT count(*) FROM 操作记录 WHERE 内容 LIKE '备份前%'")).toInt(),
+                 1);
+        QCOMPARE(one(db, QStringLiteral("SELECT count(*) FROM 操作记录 WHERE 内容 LIKE '备份后%'")).toInt(),
+                 3);
+        const QString restoreRow =
+            one(db, QStringLiteral("SELECT 内容 FROM 操作记录 WHERE 类别='恢复数据'")).toString();
+        QVERIFY2(restoreRow.contains(QStringLiteral("备份之后的 3 条操作记录已保留")),
+                 qPrintable(restoreRow));
+        // The note of the time is the copy's alone: the restored database does not carry it.
+        QVERIFY(!one(db, QStringLiteral("SELECT 时间 FROM 备份信息")).isValid());
+        // Restored again: nothing new since, nothing doubled.
+        QCOMPARE(Backup::changesSince(db, chosen), 4); // the 3 rows and the first restore's
+        QVERIFY(Backup::restore(env.context(), chosen, QDateTime(QDate(2027, 1, 6), QTime(9, 5))).ok);
+        QCOMPARE(one(db, QStringLiteral("SELECT count(*) FROM 操作记录")).toInt(), 1 + 3 + 2);
+
+        // A copy that does not say when (made by an older version) is dated by its file, and says so.
+        {
+            Database copy(QStringLiteral("old"));
+            QVERIFY(copy.open(chosen));
+            QVERIFY(copy.exec(QStringLiteral("DROP TABLE 备份信息")));
+        }
+        touch(chosen, QDateTime(QDate(2027, 1, 5), QTime(10, 31)));
+        const Backup::Checked old = Backup::check(chosen);
+        QVERIFY(old.ok && !old.madeAtKnown);
+        QCOMPARE(Backup::madeAtText(old), QStringLiteral("时间不详（文件修改于 2027-01-05 10:31）"));
+    }
+
+    // The daily copy with backup/ full of copies dated after today (a clock set wrong once): today's copy
+    // is kept, and so are they. Unfinished files of killed backups and restores go once an hour old.
+    void dailyBackupBesideLaterCopiesAndLeftovers() {
+        TestEnv env;
+        const QString dir = Backup::folder(Paths::databaseFile());
+        QVERIFY(QDir().mkpath(dir));
+        for (int d = 1; d <= 30; ++d) {
+            QFile f(QDir(dir).filePath(
+                QStringLiteral("值班数据_2099-01-%1.mdb").arg(d, 2, 10, QLatin1Char('0'))));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        const QString dataDir = QFileInfo(Paths::databaseFile()).absolutePath();
+        const QDateTime now = QDateTime::currentDateTime();
+        const QStringList old{QDir(dir).filePath(QStringLiteral("值班数据_2027-02-28.mdb.part-AbC123")),
+                              QDir(dir).filePath(QStringLiteral("恢复中.mdb.restore-Xy12Zq")),
+                              QDir(dataDir).filePath(QStringLiteral("pbgl.mdb.restore-Qw3Er4")),
+                              QDir(dataDir).filePath(QStringLiteral("pbgl.mdb.restore-Qw3Er4-journal"))};
+        const QString fresh = QDir(dir).filePath(QStringLiteral("备份.mdb.part-Fr35h1"));
+        for (const QString& f : old + QStringList{fresh}) {
+            QFile file(f);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.close();
+            touch(f, f == fresh ? now.addSecs(-60) : now.addSecs(-2 * 3600));
+        }
+        const Backup::Daily d = Backup::daily(Paths::database(), QDate(2027, 3, 1));
+        QVERIFY2(d.made, qPrintable(d.error));
+        QVERIFY(QFile::exists(d.file));
+        QCOMPARE(QDir(dir).entryList({QStringLiteral("值班数据_2099-*")}, QDir::Files).size(), 30);
+        for (const QString& f : old)
+            QVERIFY2(!QFile::exists(f), qPrintable(f));
+        QVERIFY(QFile::exists(fresh));
+        QVERIFY(testOnServer() || QFile::exists(Paths::databaseFile()));
+    }
+
+    // A backup or restore killed (SIGKILL) at each step that changes a file: the database opens whole and
+    // holds either the data before with its history and no restore, or the restored data with every
+    // history row and the row of the restore. What the killed process left is removed once it is old.
+    void killedBackupOrRestore_data() {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("killAt");
+        QTest::addColumn<bool>("restored");
+        QTest::addColumn<bool>("leavesFile");
+        QTest::newRow("restore, before the copy takes the name") << "restore"
+                                                                 << "before:.restore-" << false << true;
+        QTest::newRow("restore, right after it took the name") << "restore"
+                                                               << "after:/date/pbgl.mdb" << true << false;
+        QTest::newRow("restore, copying the data it replaces") << "restore"
+                                                               << "before:.part-" << false << true;
+        QTest::newRow("backup, before the copy takes its name") << "backup"
+                                                                << "before:.part-" << false << true;
+    }
+    void killedBackupOrRestore() {
+        QFETCH(QString, mode);
+        QFETCH(QString, killAt);
+        QFETCH(bool, restored);
+        QFETCH(bool, leavesFile);
+        SKIP_ON_SERVER();
+        TestEnv env;
+        seedMonth();
+        addHistory(QStringLiteral("备份前"));
+        const QString chosen = env.dir.filePath(QStringLiteral("chosen.mdb"));
+        QString why;
+        QVERIFY(Backup::write(Paths::database(), chosen, &why));
+        const QStringList backedUp = rowsOf(chosen);
+        seed(QStringLiteral("DELETE FROM 值班表 WHERE 日期 >= '2027-01-10'"));
+        addHistory(QStringLiteral("备份后"), 3);
+        const QStringList current = rowsOf(Paths::database());
+        const QString target = Backup::folder(Paths::databaseFile()) + QStringLiteral("/值班数据备份.mdb");
+
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("ZBGL_KILL_AT"), killAt);
+        child.setProcessEnvironment(environment);
+        child.start(QStringLiteral(ZBGL_BACKUP_CHILD),
+                    {mode, Paths::runDir(), mode == QStringLiteral("backup") ? target : chosen});
+        QVERIFY(child.waitForFinished(120000));
+        QVERIFY2(child.exitStatus() == QProcess::CrashExit, child.readAllStandardError().constData());
+
+        const QString db = Paths::database();
+        QCOMPARE(one(db, QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+        QCOMPARE(rowsOf(db), restored ? backedUp : current);
+        QCOMPARE(one(db, QStringLiteral("SELECT count(*) FROM 操作记录 WHERE 类别='恢复数据'")).toInt(),
+                 restored ? 1 : 0);
+        QCOMPARE(one(db, QStringLiteral("SELECT count(*) FROM 操作记录 WHERE 类别='测试'")).toInt(), 4);
+        QVERIFY(!QFile::exists(target));
+
+        const QStringList folders{QFileInfo(Paths::databaseFile()).absolutePath(),
+                                  Backup::folder(Paths::databaseFile())};
+        const auto leftovers = [&] {
+            QStringList out;
+            for (const QString& f : folders)
+                out << leftoversIn(f);
+            return out;
+        };
+        QCOMPARE(!leftovers().isEmpty(), leavesFile);
+        // Still fresh: it could be another program's backup at work.
+        Backup::removeLeftovers(db, QDateTime::currentDateTime());
+        QCOMPARE(!leftovers().isEmpty(), leavesFile);
+        Backup::removeLeftovers(db, QDateTime::currentDateTime().addSecs(2 * 3600));
+        QCOMPARE(leftovers(), QStringList());
+        QCOMPARE(rowsOf(db), restored ? backedUp : current);
     }
 };
 

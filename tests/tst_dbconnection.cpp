@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QThread>
@@ -20,6 +21,7 @@
 #include <QToolBox>
 #include <functional>
 #include <optional>
+#include <sys/stat.h>
 
 namespace {
 // Tests that talk to a real server run wherever scripts/test started one; without it only they are skipped.
@@ -522,6 +524,17 @@ private slots:
             << QStringList{"服务器 127.0.0.1:1 上的数据库“zbgl”", "连接不到服务器", "本机数据文件"};
         QTest::newRow("unreachable, 否")
             << unreachable << int(MessageBox::No) << QStringList{"服务器 127.0.0.1:1 上的数据库“zbgl”"};
+        // A server's settings with a comment saved in GBK ("; 服务器"): read as empty they once sent the
+        // start to an empty local file without a word.
+        const QByteArray gbk =
+            "[database]\r\n; \xb7\xfe\xce\xf1\xc6\xf7\r\nengine=postgresql\r\nhost=10.1.1.1\r\n"
+            "name=zbgl\r\nuser=zbgl\r\n";
+        QTest::newRow("not UTF-8, 否")
+            << gbk << int(MessageBox::No) << QStringList{"database.ini", "无法读取", "不是UTF-8文本"};
+        QTest::newRow("not UTF-8, 是")
+            << gbk << int(MessageBox::Yes) << QStringList{"database.ini", "本机数据文件"};
+        QTest::newRow("over 1 MB, 否") << unreachable + QByteArray(1024 * 1024, ';') << int(MessageBox::No)
+                                       << QStringList{"database.ini", "大于1MB"};
     }
     void startThatCannotUseTheServer() {
         QFETCH(QByteArray, ini);
@@ -552,6 +565,98 @@ private slots:
         QCOMPARE(c.location, answer == MessageBox::Yes ? local : QString());
         QVERIFY(!c.onServer);
         QCOMPARE(folderState(dir.path()), before);
+    }
+
+    // A database file of 0 bytes or a link to a file that is not there is a damaged file: the start names
+    // it and stops, and nothing is created, neither there nor where the link points.
+    void startRefusesAnEmptyFileOrALinkToNothing_data() {
+        QTest::addColumn<bool>("link");
+        QTest::newRow("0 bytes") << false;
+        QTest::newRow("link to nothing") << true;
+    }
+    void startRefusesAnEmptyFileOrALinkToNothing() {
+        QFETCH(bool, link);
+        QTemporaryDir dir;
+        const QString local = dir.filePath(QStringLiteral("date/pbgl.mdb"));
+        QVERIFY(QDir().mkpath(QFileInfo(local).absolutePath()));
+        const QString gone = dir.filePath(QStringLiteral("stick/pbgl.mdb"));
+        QVERIFY(QDir().mkpath(QFileInfo(gone).absolutePath()));
+        if (link)
+            QVERIFY(QFile::link(gone, local));
+        else
+            writeFile(local, QByteArray());
+        const QMap<QString, QByteArray> before = folderState(dir.path());
+        const QString error = StartDatabase::prepareLocal(local);
+        QVERIFY2(error.contains(QDir::toNativeSeparators(local)), qPrintable(error));
+        QVERIFY2(error.contains(link ? QStringLiteral("不存在") : QStringLiteral("0 字节")),
+                 qPrintable(error));
+        QCOMPARE(folderState(dir.path()), before);
+        QVERIFY(!QFile::exists(gone));
+        QCOMPARE(QFileInfo(local).size(), 0);
+        // A good file beside it starts as before.
+        QVERIFY(QFile::remove(local));
+        QCOMPARE(StartDatabase::prepareLocal(local), QString());
+        QVERIFY(QFileInfo(local).size() > 0);
+    }
+
+    // Files left readable to everybody (an older version, a copy by hand) are the owner's alone after a
+    // start; a file the owner may only read stays read-only.
+    void startMakesTheFilesPrivate() {
+        QTemporaryDir dir;
+        const QString local = dir.filePath(QStringLiteral("date/pbgl.mdb"));
+        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("date/backup"))));
+        const auto everybody = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser |
+                               QFile::ReadGroup | QFile::ReadOther;
+        const QStringList files{local + QStringLiteral("-journal"),
+                                dir.filePath(QStringLiteral("date/backup/值班数据_2027-01-05.mdb")),
+                                dir.filePath(QStringLiteral("ljpz.ini")),
+                                dir.filePath(QStringLiteral("database.ini"))};
+        for (const QString& f : files) {
+            writeFile(f, f.endsWith(QStringLiteral("database.ini"))
+                             ? QByteArray("[database]\r\nengine=sqlite\r\n")
+                             : QByteArray("x"));
+            QVERIFY(QFile::setPermissions(f, everybody));
+        }
+        writeFile(local, "x");
+        QVERIFY(QFile::setPermissions(local, QFile::ReadOwner | QFile::ReadUser | QFile::ReadGroup |
+                                                 QFile::ReadOther));
+        const QString other = dir.filePath(QStringLiteral("他人的文件.txt"));
+        writeFile(other, "x");
+        QVERIFY(QFile::setPermissions(other, everybody));
+        MessageBox::setHandler([](const QString&, const QString&, int) { return int(MessageBox::No); });
+        StartDatabase::choose(dir.filePath(QStringLiteral("database.ini")), local, {});
+        MessageBox::setHandler({});
+        const auto othersRights = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
+                                  QFile::WriteOther | QFile::ExeOther;
+        for (const QString& f : files) {
+            QCOMPARE(int(QFileInfo(f).permissions() & othersRights), 0);
+            QVERIFY(QFileInfo(f).permissions() & QFile::WriteOwner);
+        }
+        QCOMPARE(int(QFileInfo(local).permissions() & (othersRights | QFile::WriteOwner)), 0);
+        QVERIFY(QFileInfo(local).permissions() & QFile::ReadOwner);
+        QVERIFY(QFileInfo(other).permissions() & QFile::ReadOther);
+    }
+
+    // zbgl_demo makes a department's files as the program does: for the owner alone, whatever the umask.
+    void demoFilesArePrivate() {
+        SKIP_ON_SERVER();
+        QTemporaryDir dir;
+        const mode_t before = ::umask(022);
+        QProcess demo;
+        demo.start(QStringLiteral(ZBGL_DEMO),
+                   {QStringLiteral("--data-dir"), dir.path(), QStringLiteral("--staff"), QStringLiteral("4"),
+                    QStringLiteral("--years"), QStringLiteral("1")});
+        const bool finished = demo.waitForFinished(120000);
+        ::umask(before);
+        QVERIFY(finished);
+        QVERIFY2(demo.exitCode() == 0, demo.readAllStandardError().constData());
+        const auto othersRights = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
+                                  QFile::WriteOther | QFile::ExeOther;
+        for (const char* name : {"date/pbgl.mdb", "date", "bj.jpg"}) {
+            const QString path = dir.filePath(QString::fromUtf8(name));
+            QVERIFY2(QFileInfo::exists(path), name);
+            QCOMPARE(int(QFileInfo(path).permissions() & othersRights), 0);
+        }
     }
 
     // The server asks for a password: the start asks the user, up to three times, and keeps a right one for

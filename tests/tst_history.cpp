@@ -180,13 +180,20 @@ private slots:
                            QStringLiteral("检验夜班 2027-01-03 与 2027-01-04 互换：2027-01-03 王伟 → 李娜，"
                                           "2027-01-04 李娜 → 王伟"),
                            QString()};
-        QTest::newRow("month deleted") << 3
-                                       << QStringList{QStringLiteral("删除月份"),
-                                                      post,
-                                                      QStringLiteral("2027-01"),
-                                                      QString(),
-                                                      QStringLiteral("2027-01 检验夜班：删除 31 天值班记录"),
-                                                      QString()};
+        QStringList januaryDays;
+        for (int d = 1; d <= 31; ++d)
+            januaryDays << QStringLiteral("%1 %2")
+                               .arg(d, 2, 10, QLatin1Char('0'))
+                               .arg(d % 2 ? QStringLiteral("王伟") : QStringLiteral("李娜"));
+        QTest::newRow("month deleted, with who was on duty each day")
+            << 3
+            << QStringList{QStringLiteral("删除月份"),
+                           post,
+                           QStringLiteral("2027-01"),
+                           QStringLiteral("王伟、李娜"),
+                           QStringLiteral("2027-01 检验夜班：删除 31 天值班记录（%1）")
+                               .arg(januaryDays.join(QStringLiteral("，"))),
+                           QString()};
         QTest::newRow("month sheet saved")
             << 4
             << QStringList{
@@ -368,29 +375,100 @@ private slots:
         QCOMPARE(historyCount(db), 2);
     }
 
+    // Every changed day keeps the person it had, however many days a save changed; days saved as they
+    // were are no change.
     void sheetText_data() {
         QTest::addColumn<int>("changedDays");
+        QTest::addColumn<int>("keptDays");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("nothing") << 0 << QStringLiteral("2027-01 月排班表：没有改动");
-        QTest::newRow("one") << 1
-                             << QStringLiteral(
-                                    "2027-01 月排班表：调整 1 天：2027-01-01 检验夜班 （无） → 甲");
-        QTest::newRow("more than listed")
-            << DutyHistory::kMaxListed + 2 << QStringLiteral("2027-01 月排班表：调整 22 天：") + [] {
+        QTest::newRow("nothing") << 0 << 0 << QString();
+        QTest::newRow("only days kept as they were") << 0 << 3 << QString();
+        QTest::newRow("one") << 1 << 0
+                             << QStringLiteral("2027-01 月排班表：调整 1 天：2027-01-01 检验夜班 乙 → 甲");
+        QTest::newRow("a whole month, a day kept")
+            << 31 << 1 << QStringLiteral("2027-01 月排班表：调整 31 天：") + [] {
                    QStringList each;
-                   for (int d = 1; d <= DutyHistory::kMaxListed; ++d)
-                       each << QStringLiteral("2027-01-%1 检验夜班 （无） → 甲")
-                                   .arg(d, 2, 10, QLatin1Char('0'));
+                   for (int d = 1; d <= 31; ++d)
+                       each << QStringLiteral("2027-01-%1 检验夜班 乙 → 甲").arg(d, 2, 10, QLatin1Char('0'));
                    return each.join(QStringLiteral("，"));
-               }() + QStringLiteral(" 等");
+               }();
     }
     void sheetText() {
         QFETCH(int, changedDays);
+        QFETCH(int, keptDays);
         QFETCH(QString, expected);
         QList<DutyHistory::SheetChange> changes;
         for (int d = 1; d <= changedDays; ++d)
-            changes.append({kPost, QDate(2027, 1, d), QString(), QStringLiteral("甲"), false});
+            changes.append({kPost, QDate(2027, 1, d), QStringLiteral("乙"), QStringLiteral("甲"), false});
+        for (int d = 1; d <= keptDays; ++d)
+            changes.append({QStringLiteral("急诊检验"), QDate(2027, 1, d), QStringLiteral("丙"),
+                            QStringLiteral("丙"), false});
         QCOMPARE(DutyHistory::sheetSaved(2027, 1, changes), expected);
+    }
+
+    // A save that leaves everything as it was succeeds and writes no "X → X" row; the same save with a
+    // change writes its row. 注意事项 keep both texts whole.
+    void unchangedSaveLeavesNoRow_data() {
+        QTest::addColumn<int>("which");
+        QTest::addColumn<bool>("changes");
+        QTest::addColumn<QString>("expected"); // the change's row, when there is one
+        const QStringList names{"unit name", "person", "rotation", "day", "swap", "sheet", "post"};
+        for (int i = 0; i < names.size(); ++i)
+            QTest::addRow("%s unchanged", qPrintable(names[i])) << i << false << QString();
+        QTest::newRow("person changed") << 1 << true << QStringLiteral("王伟：系数 1 → 2");
+        QTest::newRow("day changed") << 3 << true << QStringLiteral("2027-01-05 检验夜班：王伟 → 李娜");
+        QTest::newRow("notes changed")
+            << 6 << true << QStringLiteral("检验夜班 注意事项：“交班前↵核对标本” → （空）");
+    }
+    void unchangedSaveLeavesNoRow() {
+        QFETCH(int, which);
+        QFETCH(bool, changes);
+        QFETCH(QString, expected);
+        TestEnv env;
+        Database db(QStringLiteral("t"));
+        QVERIFY(db.open(contextOf(env)));
+        seed(db);
+        MasterDataStore master(db);
+        PostRecord post = master.posts(false).first();
+        post.notes = QStringLiteral("交班前\r\n核对标本");
+        QVERIFY(master.updatePost(post));
+        const int before = historyCount(db);
+        DutyStore duty(db);
+        SaveClash clash;
+        bool ok = false;
+        switch (which) {
+        case 0:
+            ok = AccountStore(db).setUnitName(AccountStore(db).unitName());
+            break;
+        case 1: {
+            StaffRecord s = master.staff(StaffFilter::All).first();
+            if (changes)
+                s.coefficient = 2;
+            ok = master.modifyStaff(s, s.postIds);
+            break;
+        }
+        case 2:
+            ok = master.saveRotation(1, QStringLiteral("王伟→李娜"), QStringLiteral("1→2"));
+            break;
+        case 3:
+            ok = duty.updateDayPerson(1, QDate(2027, 1, 5), changes ? 2 : 1, QString());
+            break;
+        case 4: // 1 and 3 January: 王伟 both
+            ok = duty.swapDays(1, QDate(2027, 1, 1), 1, QDate(2027, 1, 3), 1, &clash);
+            break;
+        case 5:
+            ok = duty.saveSheet({{1, QDate(2027, 1, 7), 1, 1}, {1, QDate(2027, 1, 8), 2, 2}}, &clash);
+            break;
+        case 6:
+            if (changes)
+                post.notes.clear();
+            ok = master.updatePost(post);
+            break;
+        }
+        QVERIFY2(ok, qPrintable(db.lastError()));
+        QCOMPARE(historyCount(db), before + (changes ? 1 : 0));
+        if (changes)
+            QCOMPARE(lastHistoryRow(db).value(7), expected);
     }
 
     void staffText() {
@@ -399,7 +477,7 @@ private slots:
         a.coefficient = 1;
         a.postIds = QStringLiteral("19");
         const QHash<int, QString> posts{{1, QStringLiteral("检验夜班")}};
-        QCOMPARE(StaffHistory::changed(a, a, posts), QStringLiteral("甲：没有改动"));
+        QCOMPARE(StaffHistory::changed(a, a, posts), QString());
         StaffRecord b = a;
         b.name = QStringLiteral("甲乙");
         b.disabled = true;

@@ -466,11 +466,14 @@ private slots:
         COMPARE_DUMPS(dumpOf(daily.file), department);
         QVERIFY(Backup::check(daily.file).ok);
         QVERIFY(!Backup::daily(server, QDate(2027, 1, 5)).made);
-        const QDateTime madeAt(QDate(2027, 1, 5), QTime(8, 15));
+        // The copy says when its data was read, whatever its file's date says later.
+        const QDateTime madeAt = Backup::check(daily.file).madeAt;
+        QVERIFY(Backup::check(daily.file).madeAtKnown);
         {
             QFile f(daily.file);
             QVERIFY(f.open(QIODevice::ReadWrite));
-            QVERIFY(f.setFileTime(madeAt, QFileDevice::FileModificationTime));
+            QVERIFY(
+                f.setFileTime(QDateTime(QDate(2020, 1, 1), QTime(8, 15)), QFileDevice::FileModificationTime));
         }
 
         exec(server, QStringLiteral("DELETE FROM 值班表 WHERE 日期 >= '2025-06-01'"));
@@ -506,10 +509,10 @@ private slots:
         const QString history =
             QStringLiteral("SELECT 用户||'|'||计算机||'|'||时间||'|'||内容 FROM 操作记录 WHERE "
                            "类别 = '恢复数据'");
-        QCOMPARE(
-            one(server, history).toString(),
-            QStringLiteral("管理员|PC-9|2027-01-06 09:00:00|恢复到 2027-01-05 08:15 的备份“值班数据_2027-01-"
-                           "05.mdb”；恢复前的数据已备份为“恢复前备份_2027-01-06_090000.mdb”"));
+        QCOMPARE(one(server, history).toString(),
+                 QStringLiteral("管理员|PC-9|2027-01-06 09:00:00|恢复到 %1 的备份“值班数据_2027-01-"
+                                "05.mdb”；恢复前的数据已备份为“恢复前备份_2027-01-06_090000.mdb”")
+                     .arg(madeAt.toString(QStringLiteral("yyyy-MM-dd HH:mm"))));
         exec(server, QStringLiteral("DELETE FROM 操作记录 WHERE 类别 = '恢复数据'"));
         COMPARE_DUMPS(dumpOf(server), department);
         // The person added after the backup keeps their number to themselves.

@@ -18,12 +18,14 @@ const QString kAllFiles = QStringLiteral("所有文件 (*)");
 const QString kBackedUp = QStringLiteral("数据已备份到：\n%1");
 const QString kBackupFailed = QStringLiteral("数据没有备份：%1");
 const QString kIsCurrent = QStringLiteral("“%1”是正在使用的数据文件，请选择一个备份文件。");
-const QString kQuestion = QStringLiteral("将用 %1 的备份“%2”替换当前的全部数据。\n"
+const QString kQuestion = QStringLiteral("将用 %1 的备份“%2”替换当前的全部数据。\n%3"
                                          "当前数据会先自动备份到 backup 文件夹。\n\n确定要恢复吗？");
 const QString kServerQuestion =
     QStringLiteral("将用 %1 的备份“%2”替换服务器上的全部数据，"
-                   "连接这个数据库的其他电脑也将看到恢复后的数据。\n"
+                   "连接这个数据库的其他电脑也将看到恢复后的数据。\n%3"
                    "当前数据会先自动备份到本机的 backup 文件夹。\n\n确定要恢复吗？");
+const QString kUndone = QStringLiteral("备份之后又记录了 %1 项操作，恢复后它们所做的修改将被撤销"
+                                       "（这些操作记录会保留）。\n");
 
 BackupDialogs::Chooser g_chooser;
 
@@ -96,8 +98,9 @@ QString chooseRestore(QWidget* parent, const AppContext& context) {
     }
     const QString& text =
         DatabaseSettings::isServerLocation(context.databaseFile) ? kServerQuestion : kQuestion;
-    const QString question =
-        text.arg(checked.madeAt.toString(QStringLiteral("yyyy-MM-dd HH:mm")), QFileInfo(chosen).fileName());
+    const int undone = Backup::changesSince(context.databaseFile, chosen);
+    const QString question = text.arg(Backup::madeAtText(checked), QFileInfo(chosen).fileName(),
+                                      undone > 0 ? kUndone.arg(undone) : QString());
     if (MessageBox::show(kTitle, question, MessageBox::Question | MessageBox::YesNo) != MessageBox::Yes)
         return {};
     return chosen;

@@ -205,7 +205,7 @@ void LoginWindow::restoreFrom(const QString& file) {
     m_db = std::make_unique<Database>(QStringLiteral("login"));
     m_db->open(m_context);
     QGuiApplication::setQuitOnLastWindowClosed(quitOnClose);
-    const QString outcome = restored.ok ? Backup::restoredText(restored.madeAt) : restored.error;
+    const QString outcome = restored.ok ? Backup::restoredText(restored) : restored.error;
     // The restored file decides who the user is: an account it does not hold logs in again.
     const std::optional<UserAccount> account = AccountStore(*m_db).accountNamed(m_context.userName);
     if (!account) {

@@ -1,9 +1,13 @@
 #include "StartDatabase.h"
 
 #include "storage/Database.h"
+#include "storage/Integrity.h"
+#include "storage/LocalFiles.h"
 #include "storage/Schema.h"
 #include "storage/ServerCheck.h"
 #include "ui/MessageBox.h"
+
+#include <QFileInfo>
 
 namespace {
 const QString kTitle = QStringLiteral("朔岚软件友情提示：");
@@ -28,6 +32,7 @@ StartDatabase::Choice offerLocal(const QString& text, const QString& localFile) 
 
 namespace StartDatabase {
 Choice choose(const QString& iniPath, const QString& localFile, const PasswordPrompt& askPassword) {
+    LocalFiles::makePrivate(localFile, QFileInfo(iniPath).absolutePath());
     QString problem;
     const DatabaseSettings settings = DatabaseSettingsFile::read(iniPath, &problem);
     if (!problem.isEmpty())
@@ -58,6 +63,13 @@ Choice choose(const QString& iniPath, const QString& localFile, const PasswordPr
     if (!Schema::prepare(location, &error))
         return offerLocal(kServerFailed.arg(where, error), localFile);
     return {location, true};
+}
+
+QString prepareLocal(const QString& localFile) {
+    if (const QString problem = LocalFiles::startProblem(localFile); !problem.isEmpty())
+        return problem;
+    QString error;
+    return Integrity::check(localFile, &error) && Schema::prepare(localFile, &error) ? QString() : error;
 }
 
 QString whereText(const QString& location) {

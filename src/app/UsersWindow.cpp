@@ -147,9 +147,9 @@ bool UsersWindow::finish(bool ok, const QString& done, int selectId) {
 }
 
 void UsersWindow::addUser() {
-    const QString name = m_name->text().trimmed();
+    const QString name = AccountRules::cleanUserName(m_name->text());
     const bool ok =
-        m_store.addUser(name, m_password->text(), m_repeat->text(), m_role->currentData().toBool());
+        m_store.addUser(m_name->text(), m_password->text(), m_repeat->text(), m_role->currentData().toBool());
     const std::optional<UserAccount> added = ok ? m_store.accountNamed(name) : std::nullopt;
     finish(ok, kAdded.arg(name), added ? added->id : 0);
 }

@@ -17,9 +17,18 @@ QString text(const PostRecord& before, const PostRecord& after) {
     add(QStringLiteral("奖金提取"), NumberText::ofDouble(before.bonus), NumberText::ofDouble(after.bonus));
     add(QStringLiteral("启用"), yesNo(before.enabled), yesNo(after.enabled));
     add(QStringLiteral("排班规律"), postPatternText(before.pattern), postPatternText(after.pattern));
-    // Notes run to several lines: the history says that they changed, not the whole text twice.
+    // Notes run to several lines; the history keeps both texts whole, each line break shown as ↵, so that
+    // what the notes said before can still be read.
+    const auto notes = [](const QString& text) {
+        if (text.isEmpty())
+            return QStringLiteral("（空）");
+        QString flat = text;
+        flat.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        flat.replace(QLatin1Char('\n'), QStringLiteral("↵"));
+        return QStringLiteral("“%1”").arg(flat);
+    };
     if (before.notes != after.notes)
-        parts << QStringLiteral("注意事项已修改");
+        parts << QStringLiteral("注意事项：%1 → %2").arg(notes(before.notes), notes(after.notes));
     if (parts.isEmpty())
         return {};
     return before.name + QLatin1Char(' ') + parts.join(QStringLiteral("；"));

@@ -50,11 +50,14 @@ QString changed(const StaffRecord& before, const StaffRecord& after, const QHash
     for (qsizetype i = 0; i < from.size(); ++i)
         if (from[i].second != to[i].second)
             parts << QStringLiteral("%1 %2 → %3").arg(from[i].first, from[i].second, to[i].second);
-    return shown(before.name) + QStringLiteral("：") +
-           (parts.isEmpty() ? QStringLiteral("没有改动") : parts.join(QStringLiteral("；")));
+    if (parts.isEmpty())
+        return {};
+    return shown(before.name) + QStringLiteral("：") + parts.join(QStringLiteral("；"));
 }
 
 QString rotationSaved(const QString& post, const QString& before, const QString& after) {
+    if (before == after)
+        return {};
     const QString none = QStringLiteral("（未设置）");
     return QStringLiteral("%1：%2 改为 %3")
         .arg(post, before.isEmpty() ? none : before, after.isEmpty() ? none : after);

@@ -28,26 +28,41 @@ QString monthSaved(const QString& post, int year, int month, int days, int repla
     return text;
 }
 
+QString dayList(const QList<DayPerson>& days) {
+    QStringList out;
+    for (const DayPerson& d : days)
+        out << d.date.toString(QStringLiteral("dd")) + QLatin1Char(' ') + personText(d.person);
+    return out.join(QStringLiteral("，"));
+}
+
 QString dayReplaced(const QString& post, const QDate& day, const QString& before, const QString& after) {
+    if (before == after)
+        return {};
     return QStringLiteral("%1 %2：%3 → %4").arg(dayKey(day), post, personText(before), personText(after));
 }
 
 QString daysSwapped(const QString& post, const QDate& first, const QString& firstPerson, const QDate& second,
                     const QString& secondPerson) {
+    if (firstPerson == secondPerson)
+        return {};
     return QStringLiteral("%1 %2 与 %3 互换：%2 %4 → %5，%3 %5 → %4")
         .arg(post, dayKey(first), dayKey(second), personText(firstPerson), personText(secondPerson));
 }
 
-QString monthDeleted(const QString& post, int year, int month, int days) {
-    return QStringLiteral("%1 %2：删除 %3 天值班记录").arg(monthKey(year, month), post).arg(days);
+QString monthDeleted(const QString& post, int year, int month, const QList<DayPerson>& before) {
+    return QStringLiteral("%1 %2：删除 %3 天值班记录（%4）")
+        .arg(monthKey(year, month), post)
+        .arg(before.size())
+        .arg(dayList(before));
 }
 
 QString sheetSaved(int year, int month, const QList<SheetChange>& changes) {
     QStringList newPosts;
     QList<int> newDays;
     QStringList changed;
-    int changedCount = 0;
     for (const SheetChange& c : changes) {
+        if (!c.newDay && c.before == c.after)
+            continue;
         if (c.newDay) {
             const qsizetype at = newPosts.indexOf(c.post);
             if (at < 0) {
@@ -58,9 +73,8 @@ QString sheetSaved(int year, int month, const QList<SheetChange>& changes) {
             }
             continue;
         }
-        if (++changedCount <= kMaxListed)
-            changed << QStringLiteral("%1 %2 %3 → %4")
-                           .arg(dayKey(c.date), c.post, personText(c.before), personText(c.after));
+        changed << QStringLiteral("%1 %2 %3 → %4")
+                       .arg(dayKey(c.date), c.post, personText(c.before), personText(c.after));
     }
     QStringList parts;
     if (!newPosts.isEmpty()) {
@@ -69,14 +83,10 @@ QString sheetSaved(int year, int month, const QList<SheetChange>& changes) {
             each << QStringLiteral("%1 %2 天").arg(newPosts[i]).arg(newDays[i]);
         parts << QStringLiteral("新排 ") + each.join(QStringLiteral("、"));
     }
-    if (changedCount > 0) {
-        QString text = QStringLiteral("调整 %1 天：").arg(changedCount) + changed.join(QStringLiteral("，"));
-        if (changedCount > kMaxListed)
-            text += QStringLiteral(" 等");
-        parts << text;
-    }
+    if (!changed.isEmpty())
+        parts << QStringLiteral("调整 %1 天：").arg(changed.size()) + changed.join(QStringLiteral("，"));
     if (parts.isEmpty())
-        parts << QStringLiteral("没有改动");
+        return {};
     return QStringLiteral("%1 月排班表：").arg(monthKey(year, month)) + parts.join(QStringLiteral("；"));
 }
 } // namespace DutyHistory

@@ -225,18 +225,40 @@ QSet<int> DutyStore::staffIds() {
 
 bool DutyStore::deleteMonth(int postId, int year, int month) {
     return m_db.transaction([&] {
+        // Who was on duty on each day, read in the same transaction as the delete: the history keeps what
+        // the month held.
+        QList<DutyHistory::DayPerson> before;
+        {
+            Database::Rows q = m_db.select(
+                QStringLiteral(
+                    "SELECT 日期, 人员信息ID FROM 值班表 WHERE 值班岗位ID=? AND 日期 BETWEEN ? AND ? "
+                    "ORDER BY 日期"),
+                {postId, monthFirst(year, month), monthLast(year, month)});
+            QList<QPair<QDate, int>> days;
+            while (q.next())
+                days.append({QDate::fromString(q.value(0).toString(), Qt::ISODate), q.value(1).toInt()});
+            q = Database::Rows();
+            QHash<int, QString> names;
+            for (const auto& [date, staffId] : days) {
+                if (!names.contains(staffId))
+                    names.insert(staffId, staffName(m_db, staffId));
+                before.append({date, names.value(staffId)});
+            }
+        }
         if (!m_db.exec(QStringLiteral("DELETE FROM 值班表 WHERE 值班岗位ID=? AND 日期 BETWEEN ? AND ?"),
                        {postId, monthFirst(year, month), monthLast(year, month)}))
             return false;
-        const int days = m_db.changes();
-        if (days == 0)
+        if (m_db.changes() == 0)
             return false;
         const QString post = postName(m_db, postId);
+        QStringList persons;
+        for (const DutyHistory::DayPerson& d : before)
+            persons << d.person;
         return History::record(m_db, {QStringLiteral("删除月份"),
                                       post,
                                       DutyHistory::monthKey(year, month),
-                                      {},
-                                      DutyHistory::monthDeleted(post, year, month, days),
+                                      DutyHistory::personsText(persons),
+                                      DutyHistory::monthDeleted(post, year, month, before),
                                       {}});
     });
 }
@@ -301,8 +323,8 @@ QList<SheetRecord> DutyStore::sheetRecords(int year, int month) {
                        "WHERE 值班表.日期 BETWEEN ? AND ? ORDER BY 1, 2"),
         {iso(first), iso(first), monthLast(year, month)});
     while (q.next())
-        out.append({QDate::fromString(q.value(0).toString(), Qt::ISODate),
-                    q.value(1).toInt(), q.value(2).toInt(), q.value(4).toString(), !q.value(3).isNull()});
+        out.append({QDate::fromString(q.value(0).toString(), Qt::ISODate), q.value(1).toInt(),
+                    q.value(2).toInt(), q.value(4).toString(), !q.value(3).isNull()});
     return out;
 }
 

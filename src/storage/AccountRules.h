@@ -14,6 +14,11 @@ constexpr int kMinimumLength = 6;
 // Why a new password cannot be used, or an empty text when it can.
 QString newPasswordProblem(const QString& password, const QString& repeated);
 
+// A user name as it is stored and compared: characters nobody sees (zero-width and other format
+// characters, control characters, variation selectors) dropped, any kind of blank made one plain blank,
+// blanks at either end trimmed. Two names that look alike on the login window are then one name.
+QString cleanUserName(const QString& typed);
+
 // Wrong passwords in a row before the login starts to wait, the first wait and the longest.
 constexpr int kFreeTries = 5;
 constexpr int kLongestWaitSeconds = 30;

@@ -63,7 +63,9 @@ bool AccountStore::setUnitName(const QString& name) {
                 .toInt() != 1)
             return false;
         const auto shown = [](const QString& n) { return n.isEmpty() ? QStringLiteral("（空）") : n; };
-        const QString change = QStringLiteral("单位名称：%1 → %2").arg(shown(before), shown(name));
+        // The same name saved again is no change to keep.
+        const QString change =
+            before == name ? QString() : QStringLiteral("单位名称：%1 → %2").arg(shown(before), shown(name));
         return History::record(m_db, {QStringLiteral("单位名称"), {}, {}, {}, change, {}});
     });
 }
@@ -156,7 +158,7 @@ bool AccountStore::changePassword(int userId, const QString& oldPassword, const 
 bool AccountStore::addUser(const QString& rawName, const QString& password, const QString& repeated,
                            bool administrator) {
     m_error.clear();
-    const QString name = rawName.trimmed();
+    const QString name = AccountRules::cleanUserName(rawName);
     if (name.isEmpty())
         return refuse(QStringLiteral("请输入用户名称"));
     if (const QString problem = AccountRules::newPasswordProblem(password, repeated); !problem.isEmpty())
@@ -165,12 +167,15 @@ bool AccountStore::addUser(const QString& rawName, const QString& password, cons
     if (hash.isEmpty())
         return refuse(QStringLiteral("密码无法加密保存"));
     const bool ok = m_db.transaction([&] {
-        // Names tell users apart on the login window and in the change history.
-        if (m_db.value(QStringLiteral("SELECT count(*) FROM 用户名称及权限 WHERE 用户=?"), {name}).toInt() >
-            0) {
-            m_error = QStringLiteral("用户“%1”已经存在").arg(name);
-            return false;
-        }
+        // Names tell users apart on the login window and in the change history; a name stored before
+        // names were cleaned counts as the name it looks like.
+        for (const UserAccount& other : accounts())
+            if (AccountRules::cleanUserName(other.name) == name) {
+                m_error = QStringLiteral("用户“%1”已经存在").arg(name);
+                if (rawName.trimmed() != name)
+                    m_error += QStringLiteral("（输入的名称中有看不见的字符或多余的空格，去掉后相同）");
+                return false;
+            }
         return m_db.exec(QStringLiteral("INSERT INTO 用户名称及权限 (用户,密码,权限) VALUES (?,?,?)"),
                          {name, hash, roleText(administrator)}) &&
                History::record(

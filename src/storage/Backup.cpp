@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QTemporaryFile>
 #include <filesystem>
+#include <functional>
 #include <system_error>
 
 #ifdef Q_OS_WIN
@@ -25,6 +26,15 @@
 namespace {
 const QString kDailyPrefix = QStringLiteral("值班数据_");
 const QString kSuffix = QStringLiteral(".mdb");
+// A copy carries the moment its data was read, in a table of its own that a restore drops again: the file's
+// modification time says when the file was last touched (copied to a stick, unpacked), not what it holds.
+const QString kTakenTable = QStringLiteral("备份信息");
+const QString kTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+// What a backup or a restore killed half-way leaves: its unfinished file, with SQLite's journal of it.
+const QRegularExpression kLeftover(QStringLiteral("\\.(part|restore)-[A-Za-z0-9]{6}(-journal)?$"));
+// A file of that kind is taken for a leftover once nothing has written it for this long: a backup or
+// restore of another program still running keeps writing its file.
+constexpr qint64 kLeftoverAgeSeconds = 60 * 60;
 
 // The tables and columns the program reads, by the version that brought them. A file without them is
 // not one of the program's databases, whatever its name.
@@ -125,6 +135,30 @@ bool copyBeside(const QString& source, const QString& target, QTemporaryFile& te
     return true;
 }
 
+// Notes in the copy when its data was read.
+bool markTaken(const QString& copy, const QDateTime& taken, QString* error) {
+    Database db(QStringLiteral("backup-mark"));
+    const bool ok = db.open(copy) && db.transaction([&] {
+        return db.exec(
+                   QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (时间 TEXT NOT NULL)").arg(kTakenTable)) &&
+               db.exec(QStringLiteral("DELETE FROM %1").arg(kTakenTable)) &&
+               db.exec(QStringLiteral("INSERT INTO %1 (时间) VALUES (?)").arg(kTakenTable),
+                       {taken.toString(kTimeFormat)});
+    });
+    if (!ok)
+        *error = db.lastError();
+    return ok;
+}
+
+QDateTime takenAt(Database& db) {
+    if (db.value(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table' AND name=?"),
+                 {kTakenTable})
+            .toInt() == 0)
+        return {};
+    return QDateTime::fromString(
+        db.value(QStringLiteral("SELECT max(时间) FROM %1").arg(kTakenTable)).toString(), kTimeFormat);
+}
+
 bool hasLeftoverJournal(const QString& database) {
     for (const char* suffix : {"-journal", "-wal"}) {
         const QFileInfo f(database + QString::fromLatin1(suffix));
@@ -137,11 +171,17 @@ bool hasLeftoverJournal(const QString& database) {
 
 namespace Backup {
 bool write(const QString& database, const QString& target, QString* error) {
+    const QDateTime taken = QDateTime::currentDateTime();
     if (DatabaseSettings::isServerLocation(database)) {
         const DataTransfer::Result copied = DataTransfer::toFile(database, target);
-        if (!copied.ok)
+        if (!copied.ok) {
             *error = copied.error;
-        return copied.ok;
+            return false;
+        }
+        // The copy is whole already; without its time it is still a good copy, dated by its file.
+        QString ignored;
+        markTaken(target, taken, &ignored);
+        return true;
     }
     const QFileInfo targetInfo(target);
     if (targetInfo.isDir()) {
@@ -175,6 +215,10 @@ bool write(const QString& database, const QString& target, QString* error) {
         }
     }
     QString why;
+    if (!markTaken(temp.fileName(), taken, &why)) {
+        *error = QStringLiteral("备份文件“%1”无法写入：%2").arg(native(target), why);
+        return false;
+    }
     if (!putInPlace(temp.fileName(), target, &why)) {
         *error = QStringLiteral("备份文件“%1”无法写入：%2").arg(native(target), why);
         return false;
@@ -201,8 +245,23 @@ QString suggestedName(const QDateTime& now) {
     return QStringLiteral("值班数据备份_%1%2").arg(now.toString(QStringLiteral("yyyy-MM-dd_HHmm")), kSuffix);
 }
 
+void removeLeftovers(const QString& database, const QDateTime& now) {
+    const QString localFile = DatabaseSettings::isServerLocation(database) ? Paths::databaseFile() : database;
+    const QString restorePrefix = QFileInfo(localFile).fileName() + QStringLiteral(".restore-");
+    const auto sweep = [&](const QString& dir, const std::function<bool(const QString&)>& ours) {
+        for (const QFileInfo& f : QDir(dir).entryInfoList(QDir::Files | QDir::Hidden))
+            if (ours(f.fileName()) && kLeftover.match(f.fileName()).hasMatch() &&
+                f.lastModified().secsTo(now) > kLeftoverAgeSeconds)
+                QFile::remove(f.absoluteFilePath());
+    };
+    sweep(QFileInfo(localFile).absolutePath(),
+          [&](const QString& name) { return name.startsWith(restorePrefix); });
+    sweep(folder(database), [](const QString&) { return true; });
+}
+
 Daily daily(const QString& database, const QDate& today, int keep) {
     Daily result;
+    removeLeftovers(database, QDateTime::currentDateTime());
     const QDir dir(folder(database));
     result.file = dir.filePath(kDailyPrefix + today.toString(QStringLiteral("yyyy-MM-dd")) + kSuffix);
     if (!QFileInfo::exists(result.file)) {
@@ -210,11 +269,16 @@ Daily daily(const QString& database, const QDate& today, int keep) {
         if (!result.made)
             return result;
     }
-    // Only the program's own daily copies are counted and removed; their names sort by date.
-    static const QRegularExpression ours(QStringLiteral("^值班数据_\\d{4}-\\d{2}-\\d{2}\\.mdb$"));
+    // Only the program's own daily copies are counted and removed; their names sort by date. A copy dated
+    // after today (made while the clock was wrong) is neither counted nor removed: counted, thirty of them
+    // would remove today's copy the moment it is made.
+    static const QRegularExpression ours(QStringLiteral("^值班数据_(\\d{4}-\\d{2}-\\d{2})\\.mdb$"));
     QStringList names =
         dir.entryList({kDailyPrefix + QStringLiteral("*") + kSuffix}, QDir::Files, QDir::Name);
-    names.removeIf([](const QString& n) { return !ours.match(n).hasMatch(); });
+    names.removeIf([&today](const QString& n) {
+        const QRegularExpressionMatch m = ours.match(n);
+        return !m.hasMatch() || QDate::fromString(m.captured(1), Qt::ISODate) > today;
+    });
     for (qsizetype i = 0; i + keep < names.size(); ++i)
         QFile::remove(dir.filePath(names[i]));
     return result;
@@ -240,7 +304,6 @@ Checked check(const QString& file) {
             return c;
         }
     }
-    c.madeAt = info.lastModified();
     Database db(QStringLiteral("backup-check"));
     if (!db.open(file) || !db.exec(QStringLiteral("PRAGMA query_only = ON"))) {
         c.error = QStringLiteral("文件“%1”无法打开：%2").arg(native(file), db.lastError());
@@ -268,6 +331,10 @@ Checked check(const QString& file) {
         c.error = notOurs;
         return c;
     }
+    c.madeAt = takenAt(db);
+    c.madeAtKnown = c.madeAt.isValid();
+    if (!c.madeAtKnown)
+        c.madeAt = info.lastModified();
     for (const TableColumns& t : kTables) {
         if (c.version >= t.since && !db.exec(QString::fromUtf8(t.sql))) {
             c.error = notOurs;
@@ -285,16 +352,65 @@ Checked check(const QString& file) {
 }
 
 namespace {
-QString restoreChange(const QDateTime& madeAt, const QString& chosen, const QString& safetyCopy) {
+QString whenText(const QDateTime& madeAt, bool known) {
     const QString at = madeAt.toString(QStringLiteral("yyyy-MM-dd HH:mm"));
-    return safetyCopy.isEmpty()
-               ? QStringLiteral("恢复到 %1 的备份“%2”").arg(at, QFileInfo(chosen).fileName())
-               : QStringLiteral("恢复到 %1 的备份“%2”；恢复前的数据已备份为“%3”")
-                     .arg(at, QFileInfo(chosen).fileName(), QFileInfo(safetyCopy).fileName());
+    return known ? at : QStringLiteral("时间不详（文件修改于 %1）").arg(at);
+}
+
+QString restoreChange(const Restored& r, const QString& chosen, int carried) {
+    QString text = QStringLiteral("恢复到 %1 的备份“%2”")
+                       .arg(whenText(r.madeAt, r.madeAtKnown), QFileInfo(chosen).fileName());
+    if (!r.safetyCopy.isEmpty())
+        text += QStringLiteral("；恢复前的数据已备份为“%1”").arg(QFileInfo(r.safetyCopy).fileName());
+    if (carried > 0)
+        text += QStringLiteral("；备份之后的 %1 条操作记录已保留，它们所记的修改已撤销").arg(carried);
+    return text;
+}
+
+// The chosen copy as it will take the database's place: without the note of its time, at this program's
+// version. On false the error says why; nothing but the copy has changed.
+bool bringUp(const QString& copy, QString* error) {
+    {
+        Database db(QStringLiteral("restore-copy"));
+        if (!db.open(copy) || !db.exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(kTakenTable))) {
+            *error = QStringLiteral("备份无法打开（%1），没有恢复，当前数据没有改动。").arg(db.lastError());
+            return false;
+        }
+    }
+    QString why;
+    if (!Schema::prepare(copy, &why)) {
+        *error = QStringLiteral("备份无法升级到本程序的版本（%1），没有恢复，当前数据没有改动。").arg(why);
+        return false;
+    }
+    return true;
+}
+
+// The history written since the copy (read from the data being replaced, as safetyCopy holds it) and the
+// restore's own row, written into `into` inside its open transaction.
+bool keepHistory(Database& into, const QString& safetyCopy, const QString& chosen, const QDateTime& now,
+                 Restored& r) {
+    int carried = 0;
+    if (!safetyCopy.isEmpty()) {
+        Database replaced(QStringLiteral("restore-replaced"));
+        if (!replaced.open(safetyCopy))
+            return into.refuse(QStringLiteral("恢复前的备份“%1”无法打开").arg(native(safetyCopy)));
+        carried = History::carryOver(replaced, into);
+        if (carried < 0)
+            return false;
+    }
+    r.carried = carried;
+    return History::record(
+        into, HistoryEntry{QStringLiteral("恢复数据"), {}, {}, {}, restoreChange(r, chosen, carried), {}},
+        now);
+}
+
+QString safetyCopyName(const QString& dir, const QDateTime& now) {
+    return QDir(dir).filePath(
+        QStringLiteral("恢复前备份_%1%2").arg(now.toString(QStringLiteral("yyyy-MM-dd_HHmmss")), kSuffix));
 }
 
 // The server keeps its database where it is: the checked copy's rows take the place of its rows, in one
-// transaction with the history row, so that other computers see the data before or after, never between.
+// transaction with the history, so that other computers see the data before or after, never between.
 Restored restoreOnServer(const AppContext& context, const QString& chosen, const QDateTime& now, Restored r) {
     const QString dir = folder(context.databaseFile);
     if (!QDir().mkpath(dir)) {
@@ -313,12 +429,9 @@ Restored restoreOnServer(const AppContext& context, const QString& chosen, const
         r.error = copyCheck.error;
         return r;
     }
-    if (!Schema::prepare(temp.fileName(), &why)) {
-        r.error = QStringLiteral("备份无法升级到本程序的版本（%1），没有恢复，当前数据没有改动。").arg(why);
+    if (!bringUp(temp.fileName(), &r.error))
         return r;
-    }
-    r.safetyCopy = QDir(dir).filePath(
-        QStringLiteral("恢复前备份_%1%2").arg(now.toString(QStringLiteral("yyyy-MM-dd_HHmmss")), kSuffix));
+    r.safetyCopy = safetyCopyName(dir, now);
     if (!write(context.databaseFile, r.safetyCopy, &why)) {
         r.error = QStringLiteral("当前数据无法先备份（%1），没有恢复，当前数据没有改动。").arg(why);
         r.safetyCopy.clear();
@@ -330,14 +443,10 @@ Restored restoreOnServer(const AppContext& context, const QString& chosen, const
                       .arg(DatabaseSettings::describe(context.databaseFile), db.lastError());
         return r;
     }
-    const DataTransfer::Result replaced = DataTransfer::replaceServerData(temp.fileName(), db, [&] {
-        return History::record(
-            db,
-            HistoryEntry{
-                QStringLiteral("恢复数据"), {}, {}, {}, restoreChange(r.madeAt, chosen, r.safetyCopy), {}},
-            now);
-    });
+    const DataTransfer::Result replaced = DataTransfer::replaceServerData(
+        temp.fileName(), db, [&] { return keepHistory(db, r.safetyCopy, chosen, now, r); });
     if (!replaced.ok) {
+        r.carried = 0;
         r.error = QStringLiteral("没有恢复：%1").arg(replaced.error);
         return r;
     }
@@ -359,6 +468,7 @@ Restored restore(const AppContext& context, const QString& chosen, const QDateTi
         return r;
     }
     r.madeAt = chosenCheck.madeAt;
+    r.madeAtKnown = chosenCheck.madeAtKnown;
     if (DatabaseSettings::isServerLocation(database))
         return restoreOnServer(context, chosen, now, r);
     // What is put in place is this copy, checked again: the chosen file may change after its check.
@@ -372,12 +482,12 @@ Restored restore(const AppContext& context, const QString& chosen, const QDateTi
         r.error = copyCheck.error;
         return r;
     }
+    if (!bringUp(temp.fileName(), &r.error))
+        return r;
     if (QFileInfo::exists(database)) {
         // Reading the current file also finishes a write a crash interrupted, so no journal of it is left
         // to be played into the restored file.
-        r.safetyCopy = QDir(folder(database))
-                           .filePath(QStringLiteral("恢复前备份_%1%2")
-                                         .arg(now.toString(QStringLiteral("yyyy-MM-dd_HHmmss")), kSuffix));
+        r.safetyCopy = safetyCopyName(folder(database), now);
         if (!write(database, r.safetyCopy, &why)) {
             r.error = QStringLiteral("当前数据无法先备份（%1），没有恢复，当前数据没有改动。").arg(why);
             r.safetyCopy.clear();
@@ -389,37 +499,49 @@ Restored restore(const AppContext& context, const QString& chosen, const QDateTi
             return r;
         }
     }
-    if (!renameOver(temp.fileName(), database, &why)) {
+    // The copy holds the history and the restore's row before it takes the database's name: the rename is
+    // the one step that restores, so a restore stopped at any point leaves the old data with its history,
+    // or the restored data with the history and the row that says so.
+    {
+        AppContext onCopy = context;
+        onCopy.databaseFile = temp.fileName();
+        Database db(QStringLiteral("restore"));
+        if (!db.open(onCopy) ||
+            !db.transaction([&] { return keepHistory(db, r.safetyCopy, chosen, now, r); })) {
+            r.error =
+                QStringLiteral("操作记录无法写入（%1），没有恢复，当前数据没有改动。").arg(db.lastError());
+            r.carried = 0;
+            return r;
+        }
+    }
+    if (!putInPlace(temp.fileName(), database, &why)) {
         r.error = QStringLiteral("没有恢复，当前数据没有改动：%1").arg(why);
+        r.carried = 0;
         return r;
     }
     temp.setAutoRemove(false);
-    QString error;
-    if (!Schema::prepare(database, &error)) {
-        // The data the user had is put back rather than leaving a file the program will not open.
-        QTemporaryFile back;
-        const bool undone = !r.safetyCopy.isEmpty() && copyBeside(r.safetyCopy, database, back, &why) &&
-                            renameOver(back.fileName(), database, &why);
-        if (undone)
-            back.setAutoRemove(false);
-        r.error = QStringLiteral("备份无法升级到本程序的版本（%1），%2")
-                      .arg(error, undone ? QStringLiteral("已换回恢复前的数据。")
-                                         : QStringLiteral("恢复前的数据在“%1”。").arg(native(r.safetyCopy)));
-        return r;
-    }
-    Database db(QStringLiteral("restore"));
-    const QString change = restoreChange(r.madeAt, chosen, r.safetyCopy);
-    if (!db.open(context) || !db.transaction([&] {
-            return History::record(db, HistoryEntry{QStringLiteral("恢复数据"), {}, {}, {}, change, {}}, now);
-        })) {
-        r.error = QStringLiteral("已恢复备份，但操作记录没有写入：%1").arg(db.lastError());
-        return r;
-    }
     r.ok = true;
     return r;
 }
 
-QString restoredText(const QDateTime& madeAt) {
-    return QStringLiteral("已恢复到 %1 的备份").arg(madeAt.toString(QStringLiteral("yyyy-MM-dd HH:mm")));
+int changesSince(const QString& database, const QString& chosen) {
+    Database current(QStringLiteral("restore-current"));
+    Database copy(QStringLiteral("restore-chosen"));
+    if (!current.open(database) || !copy.open(chosen) || !copy.exec(QStringLiteral("PRAGMA query_only = ON")))
+        return -1;
+    return History::missingFrom(current, copy);
+}
+
+QString restoredText(const Restored& r) {
+    QString text = QStringLiteral("已恢复到 %1 的备份").arg(whenText(r.madeAt, r.madeAtKnown));
+    if (r.carried > 0)
+        text +=
+            QStringLiteral("。\n备份之后记录的 %1 项操作所做的修改已撤销，这些操作记录仍保留在“操作记录”中")
+                .arg(r.carried);
+    return text;
+}
+
+QString madeAtText(const Checked& c) {
+    return whenText(c.madeAt, c.madeAtKnown);
 }
 } // namespace Backup

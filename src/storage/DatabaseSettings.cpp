@@ -69,6 +69,13 @@ DatabaseSettings read(const QString& iniPath, QString* problem) {
     if (!QFileInfo::exists(iniPath))
         return s;
     const IniFile ini(iniPath);
+    // Read as empty, such a file would send a department that works on a server to an empty local file.
+    if (!ini.readable()) {
+        *problem = QStringLiteral("数据库设置文件“%1”无法读取：它不是UTF-8文本（例如用GBK编码保存了中文），"
+                                  "或大于1MB。请用记事本以UTF-8编码另存该文件，或在“数据库连接”中重新设置。")
+                       .arg(QDir::toNativeSeparators(iniPath));
+        return s;
+    }
     const QString engine = ini.read(kSection, QStringLiteral("engine")).toLower();
     if (engine.isEmpty() || engine == QStringLiteral("sqlite"))
         return s;

@@ -37,7 +37,8 @@ struct DatabaseSettings {
 
 namespace DatabaseSettingsFile {
 // Reads database.ini; a missing file gives the default (the local file). A file that is present but
-// names an unknown engine or a port that is no port gives the default and *problem says what is wrong.
+// cannot be read (not UTF-8, over 1 MB), names an unknown engine or a port that is no port gives the
+// default and *problem names the file and says what is wrong.
 DatabaseSettings read(const QString& iniPath, QString* problem);
 // Writes the file whole (a crash never leaves half of it); false with *error when it could not.
 bool write(const QString& iniPath, const DatabaseSettings& settings, QString* error);

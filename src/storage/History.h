@@ -17,6 +17,15 @@ struct HistoryEntry {
 
 namespace History {
 // Adds the row as the connection's user and computer. Call it inside the change's own transaction; false
-// (with db.lastError()) makes that transaction roll back.
+// (with db.lastError()) makes that transaction roll back. An entry without a change adds nothing: a save
+// that left everything as it was is no change to audit, and the history's words make its change empty.
 bool record(Database& db, const HistoryEntry& entry, const QDateTime& when = QDateTime::currentDateTime());
+
+// The rows `from` holds that `into` lacks (a row counts as held when every column but the ID is the same, as
+// often as it occurs), written into `into` with their own times: what a restore of an older copy keeps of
+// the history written since that copy. Call it inside `into`'s transaction. -1 on failure (with
+// into.lastError()); otherwise the number of rows written.
+int carryOver(Database& from, Database& into);
+// How many rows carryOver would write: nothing is changed.
+int missingFrom(Database& from, Database& into);
 } // namespace History

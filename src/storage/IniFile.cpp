@@ -183,6 +183,11 @@ QString IniFile::setAsideIfBroken() const {
         .arg(QDir::toNativeSeparators(m_path), QDir::toNativeSeparators(aside));
 }
 
+bool IniFile::readable() const {
+    QMutexLocker lock(&g_mutex);
+    return !load(m_path).broken;
+}
+
 QString readSetting(const QString& section, const QString& key) {
     return IniFile(Paths::iniFile()).read(section, key);
 }

@@ -14,6 +14,8 @@ public:
     // A file over 1 MB or not valid UTF-8 reads as empty and is never rewritten. Called once at start: such
     // a file is moved aside as ljpz.ini.bak and the text returned tells the user so; empty otherwise.
     QString setAsideIfBroken() const;
+    // False for such a file: present, but nothing in it can be read.
+    bool readable() const;
 
 private:
     QString m_path;
