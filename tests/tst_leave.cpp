@@ -610,6 +610,49 @@ private slots:
         QCOMPARE(grid->cursorRow(), 1);
     }
 
+    // A leave over days its person is already on duty names those duties and asks: 否 stores nothing, 是
+    // stores it. A change onto such days asks the same.
+    void leaveOverSavedDutiesAsks() {
+        TestEnv env;
+        seedStaff();
+        {
+            Database db(QStringLiteral("duties"));
+            QVERIFY(db.open(Paths::database()));
+            QList<int> oct;
+            for (int d = 0; d < 31; ++d)
+                oct << 1 + d % 4; // B on 2, 6, 10 … October
+            bool already = false;
+            QVERIFY(DutyStore(db).saveMonth(1, 2025, 10, oct, &already));
+        }
+        AppContext context = env.context();
+        context.clock = [] { return QDate(2025, 9, 20); };
+        LeaveWindow w(context);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto* person = child<QComboBox>(&w, QStringLiteral("组合框_请假人员"));
+        QVERIFY(chooseInCombo(person, person->findText(QStringLiteral("B"))));
+        typeDate(child<QDateEdit>(&w, QStringLiteral("日期框_开始")), QStringLiteral("2025年10月3日"));
+        auto* to = child<QDateEdit>(&w, QStringLiteral("日期框_结束"));
+        typeDate(to, QStringLiteral("2025年10月11日"));
+        env.answers = {MessageBox::No};
+        click(&w, QStringLiteral("按钮_添加"));
+        QCOMPARE(env.last().text, QStringLiteral("〖B〗在2025年10月3日至2025年10月11日已有 2 个值班：\n"
+                                                 "2025年10月6日 检验夜班\n2025年10月10日 检验夜班\n"
+                                                 "仍然保存这条请假吗？保存后请调整这些日子的值班人员。"));
+        QCOMPARE(env.last().flag, 36);
+        QCOMPARE(dbValue(QStringLiteral("SELECT count(*) FROM 请假")).toInt(), 0);
+        env.answers = {MessageBox::Yes};
+        click(&w, QStringLiteral("按钮_添加"));
+        QCOMPARE(env.last().text, QStringLiteral("〖B〗的请假登记成功！"));
+        QCOMPARE(dbValue(QStringLiteral("SELECT 结束 FROM 请假")).toString(), QStringLiteral("2025-10-11"));
+
+        // Shortened to days without a duty of B's: no question.
+        env.shown.clear();
+        typeDate(to, QStringLiteral("2025年10月5日"));
+        click(&w, QStringLiteral("按钮_修改"));
+        QCOMPARE(env.texts(), QStringList{QStringLiteral("〖B〗的请假修改成功！")});
+    }
+
     // The leave window with real clicks and keys: add, the refusals, change, filters, delete after asking.
     void leaveWindow() {
         TestEnv env;

@@ -1,5 +1,9 @@
 #include "TestSupport.h"
 #include "ZipRead.h"
+#include "app/DutySettingsWindow.h"
+#include "app/MainWindow.h"
+#include "masterdata/HolidayStore.h"
+#include "masterdata/LeaveStore.h"
 #include "masterdata/MasterDataStore.h"
 #include "scheduling/DutyStore.h"
 #include "scheduling/Lunar.h"
@@ -8,6 +12,7 @@
 #include "scheduling/RecordsPage.h"
 #include "scheduling/SchedulePage.h"
 #include "storage/Clock.h"
+#include "ui/Launcher.h"
 
 #include <QHeaderView>
 #include <QImage>
@@ -27,6 +32,23 @@ const char* const kNames[6] = {"张建国", "李秀英", "黄敏", "王伟", "�
 
 QString name(int id) {
     return QString::fromUtf8(kNames[id - 1]);
+}
+
+// As the sheet writes a person: the two 王伟 with their IDs.
+QString shown(int id) {
+    return id == 4 || id == 5 ? QStringLiteral("王伟（ID %1）").arg(id) : name(id);
+}
+
+void addLeave(int personId, const QDate& from, const QDate& to) {
+    Database db(QStringLiteral("leave"));
+    QVERIFY(db.open(Paths::database()));
+    LeaveEntry e;
+    e.personId = personId;
+    e.from = from;
+    e.to = to;
+    e.kind = QStringLiteral("年假");
+    QString refused;
+    QVERIFY2(LeaveStore(db).add(&e, &refused), qPrintable(refused));
 }
 
 void seed() {
@@ -150,11 +172,13 @@ private slots:
         QTest::addColumn<QString>("firstOfPost1");
         QTest::addColumn<QString>("firstOfPost2");
         // 31 December: 李秀英 on post 1, the second 王伟 (the last of post 2's order) on post 2.
-        QTest::newRow("January continues from 31 December") << 1 << 0 << name(3) << name(4);
+        QTest::newRow("January continues from 31 December") << 1 << 0 << name(3) << shown(4);
         // 黄敏 was on duty on 31 December but has left post 1's order since; post 2 had nobody.
-        QTest::newRow("person removed from the order since") << 1 << 1 << name(1) << name(4);
+        QTest::newRow("person removed from the order since") << 1 << 1 << name(1) << shown(4);
         // March after a saved February on post 1 and an unsaved one on post 2.
-        QTest::newRow("March, post 2 new") << 3 << 2 << name(2) << name(4);
+        QTest::newRow("March, post 2 new") << 3 << 2 << name(2) << shown(4);
+        // 张建国 on 31 December; 李秀英, next in turn, is marked 停用 and passes it on to 黄敏.
+        QTest::newRow("a stopped person is left out") << 1 << 3 << name(3) << shown(4);
     }
     void proposalEqualsSinglePostRota() {
         QFETCH(int, month);
@@ -172,8 +196,11 @@ private slots:
             db.open(Paths::database());
             QVERIFY(
                 MasterDataStore(db).saveRotation(1, QStringLiteral("张建国→李秀英"), QStringLiteral("1→2")));
-        } else {
+        } else if (setup == 2) {
             saveMonth(1, 2027, 2, {1});
+        } else {
+            saveMonth(1, 2026, 12, {1});
+            QVERIFY(exec(QStringLiteral("UPDATE 人员信息 SET 停用=1 WHERE ID=2")));
         }
 
         // The single-post rota, post by post.
@@ -196,6 +223,24 @@ private slots:
                 for (int r = 2; r < grid->rowCount(); ++r)
                     single[post] << grid->text(r, 1) + QLatin1Char('/') + grid->text(r, 2);
             }
+            // The first-day list and the proposal tell the two 王伟 apart, and leave out a stopped person.
+            auto* first = child<QComboBox>(&rota, QStringLiteral("组合框_值班人员"));
+            QStringList offered;
+            for (int i = 0; i < first->count(); ++i)
+                offered << first->itemText(i);
+            QCOMPARE(offered, (QStringList{shown(4), name(1), shown(5)}));
+            if (setup == 0)
+                QVERIFY2(env.texts().contains(
+                             QStringLiteral("急诊检验【2026-12-31】值班人员〖王伟（ID 5）〗\r\n\r\n"
+                                            "电脑推算【2027-1-1】值班人员〖王伟（ID 4）〗")),
+                         qPrintable(env.texts().join(QLatin1Char('|'))));
+            if (setup == 3) {
+                QVERIFY(chooseInCombo(child<QComboBox>(&rota, QStringLiteral("组合框_值班岗位")), 0));
+                QCOMPARE(first->count(), 2);
+                QVERIFY2(env.last().text.endsWith(
+                             QStringLiteral("值班顺序中的〖李秀英〗已停用，不参加〖检验夜班〗的排班。")),
+                         qPrintable(env.last().text));
+            }
         }
 
         SheetWindow w(env.context());
@@ -213,7 +258,12 @@ private slots:
         QCOMPARE(w.text(1, 1), firstOfPost2);
         QVERIFY(w.italic(1, 0)); // proposed, not saved
         // Posts without an order are named, not skipped in silence.
-        QVERIFY(w.summary->text().endsWith(kNoOrderNote));
+        QVERIFY(w.summary->text().contains(kNoOrderNote));
+        QCOMPARE(w.summary->text().endsWith(QStringLiteral("；已停用的人员不参加排班：检验夜班（李秀英）")),
+                 setup == 3);
+        if (setup == 3)
+            for (int d = 1; d <= 31; ++d)
+                QVERIFY(w.id(d, 0) != 2);
     }
 
     // An order that still names somebody deleted since cannot be followed, as in the single-post rota: the
@@ -227,7 +277,7 @@ private slots:
         SheetWindow w(env.context());
         w.click(QStringLiteral("一键排全科室"));
         QVERIFY(w.text(1, 0).isEmpty());
-        QCOMPARE(w.text(1, 1), name(4));
+        QCOMPARE(w.text(1, 1), shown(4));
         QCOMPARE(w.summary->text(),
                  QStringLiteral("6 个岗位，其中 0 个已保存；0 处冲突；31 个班次还没有保存") + kNoOrderNote +
                      QStringLiteral("；值班顺序中有已删除的人员，不能自动排班：检验夜班"));
@@ -257,7 +307,7 @@ private slots:
 
         // The second 王伟 takes 5 January on post 2, chosen by ID from a list that names both.
         QVERIFY(chooseFromList(w.grid, 4, 4, 2));
-        QCOMPARE(w.text(5, 1), name(5));
+        QCOMPARE(w.text(5, 1), shown(5));
         QCOMPARE(w.id(5, 1), 5);
         QVERIFY(w.italic(5, 1));
         QCOMPARE(w.conflicts->count(), 1);
@@ -284,8 +334,7 @@ private slots:
         QCOMPARE(w.conflicts->count(), 11); // 1, 4, 7 … 31 January
         QVERIFY(w.conflictLines().first().startsWith(QStringLiteral("1月1日（星期五）  张建国")));
         QCOMPARE(w.summary->text(),
-                 QStringLiteral("6 个岗位，其中 0 个已保存；11 处冲突；62 个班次还没有保存") +
-                     kNoOrderNote);
+                 QStringLiteral("6 个岗位，其中 0 个已保存；11 处冲突；62 个班次还没有保存") + kNoOrderNote);
 
         // Another month would drop the proposals: 否 keeps January as it is.
         env.answers = {MessageBox::No};
@@ -358,7 +407,10 @@ private slots:
         w.click(QStringLiteral("换班")); // one cell is not a swap
         QVERIFY(env.last().text.startsWith(QStringLiteral("请先选择要换班的两个值班格")));
         w.clickCell(dayB, colB, Qt::ControlModifier);
+        // Across posts both land outside the other post's order, and the user agrees twice.
+        env.answers = {MessageBox::Yes, MessageBox::Yes};
         w.click(QStringLiteral("换班"));
+        QCOMPARE(env.answers.size(), colA == colB ? 2 : 0);
         QCOMPARE(w.text(dayA, colA), b);
         QCOMPARE(w.text(dayB, colB), a);
         QCOMPARE(w.id(dayA, colA), idB);
@@ -376,6 +428,37 @@ private slots:
         got.sort();
         QCOMPARE(got, expected);
         QCOMPARE(records().size(), before.size());
+    }
+
+    // A swap across posts that puts somebody on a post whose order does not hold them asks first, naming
+    // that order; 否 leaves both cells as they were.
+    void swapAcrossPostsAsksAboutTheOrder() {
+        TestEnv env;
+        seed();
+        saveMonth(1, 2027, 1, {1, 2, 3});
+        saveMonth(2, 2027, 1, {4, 1});
+        SheetWindow w(env.context());
+        // 8 January: 李秀英 on post 1, 张建国 on post 2. 张建国 is in post 1's order, 李秀英 not in post 2's.
+        QCOMPARE(w.id(8, 0), 2);
+        QCOMPARE(w.id(8, 1), 1);
+        w.clickCell(8, 0);
+        w.clickCell(8, 1, Qt::ControlModifier);
+        env.answers = {MessageBox::No};
+        w.click(QStringLiteral("换班"));
+        QCOMPARE(env.shown.size(), 1);
+        QCOMPARE(env.last().text,
+                 QStringLiteral("换班后〖李秀英〗将排在〖急诊检验〗，但不在〖急诊检验〗的值班顺序"
+                                "（王伟（ID 4）→张建国→王伟（ID 5））中。仍然换班吗？"));
+        QCOMPARE(env.last().flag, 36);
+        QCOMPARE(w.id(8, 0), 2);
+        QCOMPARE(w.id(8, 1), 1);
+        QCOMPARE(w.page->unsavedCount(), 0);
+
+        env.answers = {MessageBox::Yes};
+        w.click(QStringLiteral("换班"));
+        QCOMPARE(env.shown.size(), 2);
+        QCOMPARE(w.id(8, 0), 1);
+        QCOMPARE(w.id(8, 1), 2);
     }
 
     // Another window saves a month, or adjusts a day, between the sheet's reading and its save: the save
@@ -399,8 +482,8 @@ private slots:
         w.click(QStringLiteral("保存全部"));
         QVERIFY2(env.last().text.startsWith(QStringLiteral("〖急诊检验〗2027年1月1日已有值班记录")),
                  qPrintable(env.last().text));
-        QCOMPARE(records(), before);     // post 1's days, written first, were rolled back
-        QCOMPARE(w.text(2, 1), name(4)); // the other window's month
+        QCOMPARE(records(), before);      // post 1's days, written first, were rolled back
+        QCOMPARE(w.text(2, 1), shown(4)); // the other window's month
         QVERIFY(!w.italic(2, 1));
         QVERIFY(w.italic(2, 0)); // post 1's proposal is still there to save
 
@@ -469,6 +552,117 @@ private slots:
         QCOMPARE(nameOn(10), name(3));
     }
 
+    // The sheet proposed January from nothing before December; another connection then saves December.
+    // The proposal would put December's last person on 1 January again, so the save writes nothing, names
+    // the post, and the post's January is proposed afresh from the new 31 December.
+    void staleProposalIsNotSaved() {
+        TestEnv env;
+        seed();
+        SheetWindow w(env.context());
+        w.click(QStringLiteral("一键排全科室"));
+        QCOMPARE(w.id(1, 0), 1);
+        QCOMPARE(w.id(1, 1), 4);
+        saveMonth(1, 2026, 12, {1}); // its own connection: 张建国 every day, 31 December included
+
+        env.answers = {MessageBox::Ok};
+        w.click(QStringLiteral("保存全部"));
+        QCOMPARE(env.shown.size(), 1);
+        QCOMPARE(env.last().text,
+                 QStringLiteral(
+                     "〖检验夜班〗2027年1月之前最后一天的值班记录已在其它窗口更改，本次没有写入任何记录。\n"
+                     "该岗位本月的排班已按新的记录重新推算，请检查后再选择“保存全部”。"));
+        QCOMPARE(count(QStringLiteral("日期 LIKE '2027-01-%'")), 0);
+        QCOMPARE(w.id(1, 0), 2); // 李秀英 follows 张建国
+        QVERIFY(w.italic(1, 0));
+        QCOMPARE(w.id(1, 1), 4); // post 2's proposal still stands
+
+        w.click(QStringLiteral("保存全部"));
+        QCOMPARE(env.last().text,
+                 QStringLiteral("2027年1月值班记录保存成功！\n新排班：检验夜班、急诊检验（共 62 个班次）"));
+        QCOMPARE(count(QStringLiteral("值班岗位ID=1 AND 日期='2027-01-01' AND 人员信息ID=2")), 1);
+    }
+
+    // Everybody in post 1's order is away on Saturday 2 January: the proposal leaves the day empty and the
+    // save refuses, naming the day. A person chosen by hand for it is on leave: a conflict, listed, counted
+    // and asked about at the save.
+    void leaveDaysAreNeverSavedInSilence() {
+        TestEnv env;
+        seed();
+        for (int id = 1; id <= 3; ++id)
+            addLeave(id, QDate(2027, 1, 2), QDate(2027, 1, 2));
+        SheetWindow w(env.context());
+        w.click(QStringLiteral("一键排全科室"));
+        QCOMPARE(w.id(2, 0), 0);
+        env.shown.clear();
+        w.click(QStringLiteral("保存全部"));
+        QCOMPARE(env.texts(), QStringList{QStringLiteral(
+                                  "2027年1月2日〖检验夜班〗值班顺序中的人员都在请假，这一天还没有值班人员，"
+                                  "本月没有保存。请选择该日的值班人员！")});
+        QCOMPARE(count(QStringLiteral("1=1")), 0);
+
+        QVERIFY(chooseFromList(w.grid, 1, 3, 0)); // 张建国, on leave
+        QCOMPARE(w.id(2, 0), 1);
+        QVERIFY(w.conflictLines().contains(
+            QStringLiteral("1月2日（星期六）  张建国  请假（年假）期间仍排在：检验夜班")));
+        QVERIFY2(w.summary->text().contains(QStringLiteral("；1 处冲突；")), qPrintable(w.summary->text()));
+        QCOMPARE(w.colour(2, 0), QColor(208, 0, 0));
+
+        env.shown.clear();
+        env.answers = {MessageBox::No};
+        w.click(QStringLiteral("保存全部"));
+        QCOMPARE(env.texts(),
+                 QStringList{QStringLiteral(
+                     "有 1 处冲突，仍然保存吗？\n其中请假期间仍排班：\n1月2日 张建国（年假）〖检验夜班〗")});
+        QCOMPARE(count(QStringLiteral("1=1")), 0);
+        env.answers = {MessageBox::Yes};
+        w.click(QStringLiteral("保存全部"));
+        QVERIFY2(env.last().text.startsWith(QStringLiteral("2027年1月值班记录保存成功！")),
+                 qPrintable(env.last().text));
+        QCOMPARE(count(QStringLiteral("值班岗位ID=1 AND 日期 LIKE '2027-01-%'")), 31);
+    }
+
+    // Leaving the program or the automatic rota window with work not saved asks in its own words; 否 keeps
+    // the work and the window.
+    void unsavedWorkIsAskedAboutOnLeaving() {
+        TestEnv env;
+        seed();
+        {
+            MainWindow main(env.context());
+            main.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&main));
+            main.menuItemClicked(MainWindow::SettingsGroup, 5); // "全科室月排班表"
+            MonthSheetPage* page = main.monthSheetPage();
+            QVERIFY(page->isVisible());
+            QTest::mouseClick(child<QPushButton>(page, QStringLiteral("按钮_一键排全科室")), Qt::LeftButton);
+            QCOMPARE(page->unsavedCount(), 62);
+            env.shown.clear();
+            env.answers = {MessageBox::No};
+            QVERIFY(!main.close());
+            QCOMPARE(env.texts(), QStringList{QStringLiteral("有 62 个班次尚未保存，确定放弃吗？")});
+            QCOMPARE(env.last().flag, 36);
+            QVERIFY(main.isVisible());
+            QCOMPARE(page->unsavedCount(), 62);
+        }
+
+        env.shown.clear();
+        QPointer<QWidget> window = Launcher::showModal(new DutySettingsWindow(
+            env.context(), QStringLiteral("值班相关设置"), DutySettingsWindow::ScheduleTab));
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        auto* schedule = window->findChild<SchedulePage*>();
+        QVERIFY(schedule);
+        QVERIFY(chooseInCombo(child<QComboBox>(window, QStringLiteral("组合框_值班岗位")), 0));
+        QTest::mouseClick(child<QPushButton>(window, QStringLiteral("按钮_软件自动排班")), Qt::LeftButton);
+        QCOMPARE(schedule->unsavedCount(), 31);
+        env.shown.clear();
+        env.answers = {MessageBox::No};
+        QTest::keyClick(window, Qt::Key_Escape);
+        QCOMPARE(env.texts(), QStringList{QStringLiteral("有 31 个班次尚未保存，确定放弃吗？")});
+        QVERIFY(window && window->isVisible());
+        env.answers = {MessageBox::Yes};
+        window->close(); // as the × does
+        QTRY_VERIFY(!window);
+    }
+
     // Nine posts fit the page's width at 1366×768 and the heading names them.
     void ninePostsFitWithoutSideScrolling() {
         TestEnv env;
@@ -507,12 +701,18 @@ private slots:
         QCOMPARE(w.conflicts->geometry().bottom(), 657);
     }
 
-    // The PDF holds the title and every name of the sheet as text; the workbook every cell, dates as dates;
-    // the picture the whole sheet.
+    // The PDF holds the title and every name of the sheet as text, the two 王伟 told apart and 元旦 marked;
+    // the workbook every cell, dates as dates; the picture the whole sheet. Proposals not yet saved go out
+    // as a draft, titled and shaded so; once saved, the same exports are the rota.
     void exportsHoldTheSheet() {
         TestEnv env;
         seed();
         saveMonth(1, 2027, 1, {1, 2, 3});
+        {
+            Database db(QStringLiteral("holiday"));
+            QVERIFY(db.open(Paths::database()));
+            QVERIFY(HolidayStore(db).markDay(QDate(2027, 1, 1), DayKind::DayOff, QStringLiteral("元旦")));
+        }
         AppContext context = env.context();
         context.unitName = QStringLiteral("检验科");
         SheetWindow w(context);
@@ -529,24 +729,33 @@ private slots:
         QVERIFY(p.waitForFinished(20000));
         // The font draws 月 and 黄 with the glyphs of radicals; the text still says 月 and 黄.
         const QString text = QString::fromUtf8(p.readAllStandardOutput());
-        for (const QString& line :
-             {QStringLiteral("检验科2027年1月值班表"), QStringLiteral("打印日期：2027年1月10日")})
+        for (const QString& line : {QStringLiteral("检验科2027年1月值班表（草稿，未保存）"),
+                                    QStringLiteral("打印日期：2027年1月10日"), QStringLiteral("五 元旦")})
             QVERIFY2(text.contains(line), qPrintable(text.left(400)));
         QMap<QString, int> cells; // a text, and how many cells of the sheet show it
         for (int d = 1; d <= 31; ++d)
             for (int c = 0; c < 2; ++c)
                 ++cells[w.text(d, c)];
-        QCOMPARE(cells.size(), 4); // 张建国, 李秀英, 黄敏 and 王伟 (both of them)
+        QCOMPARE(cells.size(), 5); // 张建国, 李秀英, 黄敏 and the two 王伟
         QVERIFY(cells.contains(QStringLiteral("黄敏")));
+        QVERIFY(cells.contains(shown(4)) && cells.contains(shown(5)));
+        // Qt's PDF writer gives the digit of "ID 4", drawn in a Latin run, no text: the two 王伟 read alike
+        // there.
         for (auto it = cells.cbegin(); it != cells.cend(); ++it)
-            QCOMPARE(int(text.count(it.key())), it.value());
+            if (!it.key().startsWith(QStringLiteral("王伟")))
+                QCOMPARE(int(text.count(it.key())), it.value());
+        QCOMPARE(int(text.count(QStringLiteral("王伟（ID"))), cells.value(shown(4)) + cells.value(shown(5)));
 
         const QString xlsx = env.dir.filePath(QStringLiteral("sheet.xlsx"));
         answerFileDialogWith(xlsx);
         w.click(QStringLiteral("导出Excel"));
         QCOMPARE(env.last().text, QStringLiteral("2027年1月值班表已导出到：%1").arg(xlsx));
         const SheetContent sheet = readSheet(xlsx);
-        QCOMPARE(sheet.cells.value(QStringLiteral("A1")), QStringLiteral("检验科2027年1月值班表"));
+        QCOMPARE(sheet.cells.value(QStringLiteral("A1")),
+                 QStringLiteral("检验科2027年1月值班表（草稿，未保存）"));
+        QCOMPARE(sheet.cells.value(cellName(2, 1)), QStringLiteral("五 元旦"));
+        // The proposal's shading, as on the screen.
+        QVERIFY(zipMember(xlsx, QStringLiteral("xl/styles.xml")).contains("FFFFF4CC"));
         const QStringList headings{
             QStringLiteral("日期"),       QStringLiteral("星期"),     QStringLiteral("农历"),
             QStringLiteral("检验夜班"),   QStringLiteral("急诊检验"), QStringLiteral("微生物值班"),
@@ -570,6 +779,59 @@ private slots:
         const QImage image(png);
         QVERIFY(image.width() >= 1600 && image.width() <= 2000);
         QVERIFY(image.height() > image.width() / 2);
+        const auto shadedPixels = [](const QImage& picture) {
+            int n = 0;
+            for (int y = 0; y < picture.height(); ++y)
+                for (int x = 0; x < picture.width(); ++x)
+                    n += picture.pixelColor(x, y) == QColor(255, 244, 204) ? 1 : 0;
+            return n;
+        };
+        QVERIFY(shadedPixels(image) > 1000);
+
+        // Saved: the rota itself.
+        w.click(QStringLiteral("保存全部"));
+        QVERIFY(env.last().text.startsWith(QStringLiteral("2027年1月值班记录保存成功！")));
+        const QString savedPng = env.dir.filePath(QStringLiteral("saved.png"));
+        answerFileDialogWith(savedPng);
+        w.click(QStringLiteral("导出图片"));
+        QCOMPARE(shadedPixels(QImage(savedPng)), 0);
+        const QString savedXlsx = env.dir.filePath(QStringLiteral("saved.xlsx"));
+        answerFileDialogWith(savedXlsx);
+        w.click(QStringLiteral("导出Excel"));
+        QCOMPARE(readSheet(savedXlsx).cells.value(QStringLiteral("A1")),
+                 QStringLiteral("检验科2027年1月值班表"));
+    }
+
+    // At 1366×768 the summary shows whole however long it grows. A month of a year without holiday data
+    // names that year where a post's days depend on the holidays, on the sheet and on the automatic rota.
+    void summaryWholeAndMissingHolidaysNamed() {
+        TestEnv env;
+        seed();
+        QVERIFY(exec(QStringLiteral("UPDATE 值班岗位 SET 排班规律=3 WHERE ID=1")));
+        SheetWindow w(env.context());
+        auto* years = child<QComboBox>(w.page.get(), QStringLiteral("组合框_年份"));
+        QVERIFY(chooseInCombo(years, years->findData(2030)));
+        QVERIFY2(w.summary->text().endsWith(
+                     QStringLiteral("；2030年的节假日数据尚未录入，按节假日排班的岗位无法确定值班"
+                                    "日子，请先在〖节假日设置〗中录入。")),
+                 qPrintable(w.summary->text()));
+        QVERIFY(w.summary->height() >= w.summary->heightForWidth(w.summary->width()));
+        QVERIFY(w.grid->geometry().top() > w.summary->geometry().bottom());
+
+        Database db(QStringLiteral("single"));
+        QVERIFY(db.open(Paths::database()));
+        SchedulePage rota(db, env.context());
+        rota.fillChoices(MasterDataStore(db).posts(true));
+        rota.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&rota));
+        auto* rotaYears = child<QComboBox>(&rota, QStringLiteral("组合框_年度"));
+        QVERIFY(chooseInCombo(rotaYears, rotaYears->findData(2030)));
+        QVERIFY(chooseInCombo(child<QComboBox>(&rota, QStringLiteral("组合框_值班岗位")), 0));
+        env.shown.clear();
+        QTest::mouseClick(child<QPushButton>(&rota, QStringLiteral("按钮_软件自动排班")), Qt::LeftButton);
+        QCOMPARE(env.texts(), QStringList{QStringLiteral(
+                                  "2030年的节假日数据尚未录入，〖检验夜班〗按排班规律“仅节假日”无法确定哪些"
+                                  "日子需要值班，请先在〖节假日设置〗中录入2030年的节假日。")});
     }
 
     // A file that cannot be written is reported and an existing one keeps its content.

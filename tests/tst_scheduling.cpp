@@ -206,7 +206,7 @@ private slots:
         const Page p = pageOf(w);
         QVERIFY(pick(p.post, QStringLiteral("急诊检验")));
         click(p.page, QStringLiteral("按钮_软件自动排班"));
-        QCOMPARE(p.grid->text(4, 1), QStringLiteral("王伟"));
+        QCOMPARE(p.grid->text(4, 1), QStringLiteral("王伟（ID 5）"));
         QCOMPARE(p.grid->text(4, 2), QStringLiteral("5"));
 
         // Day 3 (the second 王伟): the editor opens on him; Enter leaves it without a choice.
@@ -224,7 +224,7 @@ private slots:
         QVERIFY(editor);
         QVERIFY(chooseInComboByKeys(editor, 2));
         QTRY_VERIFY(!cellEditor(p.grid, 2, 1));
-        QCOMPARE(p.grid->text(2, 1), QStringLiteral("王伟"));
+        QCOMPARE(p.grid->text(2, 1), QStringLiteral("王伟（ID 5）"));
         QCOMPARE(p.grid->text(2, 2), QStringLiteral("5"));
 
         click(p.page, QStringLiteral("按钮_保存排班记录"));
@@ -260,8 +260,9 @@ private slots:
         }
         click(p.page, QStringLiteral("按钮_保存排班记录"));
         QCOMPARE(env.last().text,
-                 QStringLiteral("2026年5月3日的值班人员〖王伟〗不在〖急诊检验〗的值班顺序中，本月没有保存，"
-                                "请重新选择该日的值班人员！"));
+                 QStringLiteral(
+                     "2026年5月3日的值班人员〖王伟（ID 5）〗不在〖急诊检验〗的值班顺序中，本月没有保存，"
+                     "请重新选择该日的值班人员！"));
         QCOMPARE(recordCount(), 0);
     }
 

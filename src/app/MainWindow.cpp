@@ -845,9 +845,13 @@ bool MainWindow::askToExit() {
     if (m_asking)
         return false;
     m_asking = true;
-    const int answer = MessageBox::show(kExitTitle, kExitQuestion, MessageBox::Question | MessageBox::YesNo);
+    // Unsaved work on the month sheet is asked about in its own words, in place of the plain question.
+    const bool yes = m_sheet && m_sheet->unsavedCount() > 0
+                         ? m_sheet->mayDiscard()
+                         : MessageBox::show(kExitTitle, kExitQuestion,
+                                            MessageBox::Question | MessageBox::YesNo) == MessageBox::Yes;
     m_asking = false;
-    if (answer != MessageBox::Yes)
+    if (!yes)
         return false;
     m_exitConfirmed = true;
     m_tray->hide();

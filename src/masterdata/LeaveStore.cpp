@@ -33,6 +33,22 @@ QList<LeaveEntry> LeaveStore::leaves(const QDate& from, const QDate& to, int per
                     {to.toString(Qt::ISODate), from.toString(Qt::ISODate), personId, personId}));
 }
 
+QList<LeaveDuty> LeaveStore::dutiesIn(int personId, const QDate& from, const QDate& to) {
+    QList<LeaveDuty> out;
+    Database::Rows q = m_db.select(
+        QStringLiteral(
+            "SELECT d.日期, coalesce(p.值班岗位,''), d.值班岗位ID FROM 值班表 d LEFT JOIN 值班岗位 p ON "
+            "p.ID = d.值班岗位ID WHERE d.人员信息ID = ? AND d.日期 BETWEEN ? AND ? "
+            "ORDER BY d.日期, d.值班岗位ID"),
+        {personId, from.toString(Qt::ISODate), to.toString(Qt::ISODate)});
+    while (q.next()) {
+        const QString post = q.value(1).toString();
+        out.append({QDate::fromString(q.value(0).toString(), Qt::ISODate),
+                    post.isEmpty() ? QStringLiteral("岗位%1").arg(q.value(2).toInt()) : post});
+    }
+    return out;
+}
+
 QList<LeaveEntry> LeaveStore::byId(int id) {
     return readEntries(
         m_db.select(QString::fromUtf8(kLeaveColumns) + QStringLiteral("WHERE l.ID = ?"), {id}));

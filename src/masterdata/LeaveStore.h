@@ -17,6 +17,12 @@ struct LeaveEntry {
     bool covers(const QDate& day) const { return day >= from && day <= to; }
 };
 
+// A saved duty of a person on a day a leave would cover.
+struct LeaveDuty {
+    QDate date;
+    QString postName;
+};
+
 // The 请假 table.
 class LeaveStore {
 public:
@@ -24,6 +30,8 @@ public:
     // Every entry that touches from..to, ordered by person and start; personId 0: everybody.
     QList<LeaveEntry> leaves(const QDate& from, const QDate& to, int personId = 0);
     QString lastError() const { return m_db.lastError(); }
+    // The person's saved duties from..to, by date and post.
+    QList<LeaveDuty> dutiesIn(int personId, const QDate& from, const QDate& to);
 
     // The writes check the entry (LeaveRules::refusal) inside their own transaction, against the person's
     // other entries as stored at that moment, and add a change-history row (请假) in the same transaction.

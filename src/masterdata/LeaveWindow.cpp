@@ -27,6 +27,11 @@ const QString kGone = QStringLiteral("这条请假记录已不存在（可能已
 const QString kChooseEntry = QStringLiteral("请先在列表中选择一条请假记录。");
 const QString kAskDelete = QStringLiteral("确定要删除〖%1〗%2至%3的%4吗？");
 const QString kDateFormat = QStringLiteral("yyyy年M月d日");
+const QString kAskDuties = QStringLiteral("〖%1〗在%2至%3已有 %4 个值班：\n%5\n仍然保存这条请假吗？"
+                                          "保存后请调整这些日子的值班人员。");
+const QString kDutyLine = QStringLiteral("%1 %2");
+const QString kMoreDuties = QStringLiteral("……等 %1 个");
+constexpr int kDutiesListed = 10;
 const char* const kHeaders[8] = {"序号", "姓名", "开始日期", "结束日期", "天数", "类别", "备注", "ID"};
 const int kWidths[8] = {40, 110, 120, 120, 50, 60, 226, 0};
 constexpr int kWidth = 760;
@@ -281,8 +286,30 @@ LeaveEntry LeaveWindow::readEditor() const {
     return e;
 }
 
+bool LeaveWindow::dutiesAccepted(const LeaveEntry& e) {
+    if (e.personId <= 0 || !e.from.isValid() || !e.to.isValid() || e.from > e.to)
+        return true; // the store refuses it with its own reason
+    const QList<LeaveDuty> duties = m_store.dutiesIn(e.personId, e.from, e.to);
+    if (duties.isEmpty())
+        return true;
+    QStringList lines;
+    for (int i = 0; i < duties.size() && i < kDutiesListed; ++i)
+        lines << kDutyLine.arg(LeaveRules::dateText(duties[i].date), duties[i].postName);
+    if (duties.size() > kDutiesListed)
+        lines << kMoreDuties.arg(duties.size());
+    return MessageBox::show(
+               kTitle,
+               kAskDuties
+                   .arg(m_person->currentText(), LeaveRules::dateText(e.from), LeaveRules::dateText(e.to))
+                   .arg(duties.size())
+                   .arg(lines.join(QLatin1Char('\n'))),
+               MessageBox::Question | MessageBox::YesNo) == MessageBox::Yes;
+}
+
 void LeaveWindow::addEntry() {
     LeaveEntry e = readEditor();
+    if (!dutiesAccepted(e))
+        return;
     QString refused;
     if (!m_store.add(&e, &refused))
         return void(MessageBox::show(kTitle,
@@ -298,6 +325,8 @@ void LeaveWindow::changeEntry() {
         return void(MessageBox::show(kTitle, kChooseEntry, MessageBox::Information));
     LeaveEntry e = readEditor();
     e.id = current->id;
+    if (!dutiesAccepted(e))
+        return;
     QString refused;
     if (!m_store.change(e, &refused))
         return void(MessageBox::show(kTitle,

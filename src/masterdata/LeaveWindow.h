@@ -25,6 +25,8 @@ private:
     void refreshList(int selectId);
     void loadEditor();
     LeaveEntry readEditor() const;
+    // Asks when the leave would cover saved duties of its person, naming them; true to go on.
+    bool dutiesAccepted(const LeaveEntry& e);
     void choosePerson(int personId, const QString& name);
     // The name as the lists show it: with the ID where two people share it.
     QString personText(int personId, const QString& name) const;

@@ -4,7 +4,10 @@
 #include "masterdata/HolidayStore.h"
 #include "masterdata/LeaveStore.h"
 #include "masterdata/MasterDataStore.h"
+#include "masterdata/PersonNames.h"
 #include "storage/History.h"
+
+#include <algorithm>
 
 namespace {
 QString iso(const QDate& d) {
@@ -331,14 +334,27 @@ QList<SheetRecord> DutyStore::sheetRecords(int year, int month) {
 MonthSheetData DutyStore::monthSheetData(int year, int month) {
     const QDate first(year, month, 1);
     const QDate last = first.addDays(first.daysInMonth() - 1);
-    MonthSheetData out{year, month, {}, {}, {}, {}, {}};
+    MonthSheetData out;
+    out.year = year;
+    out.month = month;
     // One snapshot: another computer's save between two of these reads cannot mix two states in one sheet.
     m_db.readTogether([&] {
         for (const auto& [post, order] : MasterDataStore(m_db).postsWithRotations(true))
             out.posts.append({post.id, post.name, order.names, order.ids, post.pattern});
         out.records = sheetRecords(year, month);
-        out.staffIds = staffIds();
+        QList<PersonNames::Person> people;
+        Database::Rows q = m_db.select(QStringLiteral("SELECT ID, 姓名, 停用 FROM 人员信息"));
+        while (q.next()) {
+            const int id = q.value(0).toInt();
+            out.staffIds.insert(id);
+            people.append({id, q.value(1).toString()});
+            if (q.value(2).toInt() != 0)
+                out.stoppedIds.insert(id);
+        }
+        out.sharedNames = PersonNames::shared(people);
         out.holidays = HolidayStore(m_db).calendar(first, last);
+        out.yearHasHolidays =
+            HolidayStore(m_db).calendar(QDate(year, 1, 1), QDate(year, 12, 31)).hasYear(year);
         out.leaves = LeaveStore(m_db).leaves(first, last);
     });
     return out;
@@ -352,7 +368,7 @@ bool DutyStore::applyWrites(const QList<DutyWrite>& writes, SaveClash* clash) {
                 continue;
             // The day was saved elsewhere since this sheet read it.
             if (m_db.duplicateKey())
-                *clash = {w.postId, w.date, true};
+                *clash = {w.postId, w.date, true, false};
             return false;
         }
         if (!m_db.exec(QStringLiteral("UPDATE 值班表 SET 人员信息ID=? WHERE 值班岗位ID=? AND 日期=? AND "
@@ -360,16 +376,41 @@ bool DutyStore::applyWrites(const QList<DutyWrite>& writes, SaveClash* clash) {
                        {w.staffId, w.postId, iso(w.date), w.previousStaffId}))
             return false;
         if (m_db.changes() != 1) {
-            *clash = {w.postId, w.date, false};
+            *clash = {w.postId, w.date, false, false};
             return false;
         }
     }
     return true;
 }
 
-bool DutyStore::saveSheet(const QList<DutyWrite>& writes, SaveClash* clash) {
+ProposalBasis DutyStore::lastRecordBefore(int postId, const QDate& date) {
+    Database::Rows q = m_db.select(
+        QStringLiteral(
+            "SELECT 日期, 人员信息ID FROM 值班表 WHERE 值班岗位ID=? AND 日期=(SELECT max(日期) FROM "
+            "值班表 WHERE 值班岗位ID=? AND 日期<?)"),
+        {postId, postId, iso(date)});
+    if (!q.next())
+        return {postId, {}, 0};
+    return {postId, QDate::fromString(q.value(0).toString(), Qt::ISODate), q.value(1).toInt()};
+}
+
+bool DutyStore::saveSheet(const QList<DutyWrite>& writes, SaveClash* clash,
+                          const QList<ProposalBasis>& bases) {
     *clash = {};
     return m_db.transaction([&] {
+        // A proposal continues the rotation from the post's last record before the month; once that record
+        // is no longer the one the proposal was made from, the proposal repeats or skips people.
+        for (const ProposalBasis& b : bases) {
+            const auto first = std::find_if(writes.cbegin(), writes.cend(),
+                                            [&](const DutyWrite& w) { return w.postId == b.postId; });
+            if (first == writes.cend())
+                continue;
+            const QDate monthStart(first->date.year(), first->date.month(), 1);
+            if (lastRecordBefore(b.postId, monthStart) != b) {
+                *clash = {b.postId, monthStart, false, true};
+                return false;
+            }
+        }
         if (!applyWrites(writes, clash))
             return false;
         if (writes.isEmpty())

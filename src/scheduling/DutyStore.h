@@ -44,6 +44,9 @@ struct MonthSheetData {
     QSet<int> staffIds;
     HolidayCalendar holidays;
     QList<LeaveEntry> leaves;
+    QSet<int> stoppedIds;        // people marked 停用
+    QSet<QString> sharedNames;   // names two or more people of the department hold
+    bool yearHasHolidays = true; // whether the month's year has any holiday data
 };
 
 // The duty records: saving a month, reading the records tree, a month, a day, and the two changes.
@@ -95,8 +98,9 @@ public:
     MonthSheetData monthSheetData(int year, int month);
     QList<SheetRecord> sheetRecords(int year, int month);
     // All the sheet's writes or none. A new day some other window saved meanwhile (the post and date are
-    // unique), or a saved day changed or deleted meanwhile, stops the save; clash then names it.
-    bool saveSheet(const QList<DutyWrite>& writes, SaveClash* clash);
+    // unique), a saved day changed or deleted meanwhile, or a proposal's last record before the month that
+    // no longer stands as `bases` says stops the save; clash then names it.
+    bool saveSheet(const QList<DutyWrite>& writes, SaveClash* clash, const QList<ProposalBasis>& bases = {});
     // Two days of one post trade their people, both or neither, and each only while it still holds the
     // person given; clash then names the day that changed meanwhile.
     bool swapDays(int postId, const QDate& first, int firstStaffId, const QDate& second, int secondStaffId,
@@ -104,5 +108,6 @@ public:
 
 private:
     bool applyWrites(const QList<DutyWrite>& writes, SaveClash* clash);
+    ProposalBasis lastRecordBefore(int postId, const QDate& date);
     Database& m_db;
 };

@@ -1,15 +1,18 @@
 #include "MonthSheet.h"
 
+#include "CalendarMarks.h"
 #include "Lunar.h"
+#include "masterdata/PersonNames.h"
 
 #include <QHash>
 #include <algorithm>
 
 MonthSheet::MonthSheet(int year, int month, const QList<SheetPost>& posts, const QList<SheetRecord>& records,
                        const QSet<int>& staffIds, const HolidayCalendar& calendar,
-                       const QList<LeaveEntry>& leaves)
+                       const QList<LeaveEntry>& leaves, const QSet<int>& stoppedIds,
+                       const QSet<QString>& sharedNames)
     : m_year(year), m_month(month), m_posts(posts), m_calendar(calendar), m_leaves(leaves),
-      m_staffIds(staffIds) {
+      m_staffIds(staffIds), m_stoppedIds(stoppedIds), m_sharedNames(sharedNames) {
     const QDate first(year, month, 1);
     QHash<int, int> columnOf;
     for (int c = 0; c < posts.size(); ++c) {
@@ -17,6 +20,8 @@ MonthSheet::MonthSheet(int year, int month, const QList<SheetPost>& posts, const
         m_rotations.append(Rotation::fromStored(posts[c].orderNames, posts[c].orderIds));
     }
     m_previous.fill(RotationEntry{}, posts.size());
+    for (const SheetPost& p : posts)
+        m_basis.append({p.id, {}, 0});
     QList<QDate> previousDate(posts.size());
     m_saved.fill(false, posts.size());
     m_proposed.fill(false, posts.size());
@@ -31,6 +36,7 @@ MonthSheet::MonthSheet(int year, int month, const QList<SheetPost>& posts, const
             if (!previousDate[*col].isValid() || r.date > previousDate[*col]) {
                 previousDate[*col] = r.date;
                 m_previous[*col] = r.personExists ? RotationEntry{r.name, r.staffId} : RotationEntry{};
+                m_basis[*col] = {r.postId, r.date, r.staffId};
             }
             continue;
         }
@@ -49,7 +55,8 @@ void MonthSheet::fillBlocks(const QSet<int>& staffIds) {
     for (int c = 0; c < m_posts.size(); ++c) {
         ProposalBlock block = ProposalBlock::None;
         QString gone;
-        propose(m_posts[c], m_previous[c], staffIds, m_year, m_month, m_calendar, m_leaves, &block, &gone);
+        propose(m_posts[c], m_previous[c], staffIds, m_year, m_month, m_calendar, m_leaves, m_stoppedIds,
+                &block, &gone);
         m_blocks.append(block);
         m_goneNames.append(gone);
     }
@@ -58,7 +65,7 @@ void MonthSheet::fillBlocks(const QSet<int>& staffIds) {
 QList<RotaDay> MonthSheet::propose(const SheetPost& post, const RotationEntry& previous,
                                    const QSet<int>& staffIds, int year, int month,
                                    const HolidayCalendar& calendar, const QList<LeaveEntry>& leaves,
-                                   ProposalBlock* block, QString* goneName) {
+                                   const QSet<int>& stoppedIds, ProposalBlock* block, QString* goneName) {
     ProposalBlock ignoredBlock;
     QString ignoredName;
     block = block ? block : &ignoredBlock;
@@ -71,7 +78,7 @@ QList<RotaDay> MonthSheet::propose(const SheetPost& post, const RotationEntry& p
         return {};
     }
     const QList<RotationEntry> rotation = Rotation::fromStored(post.orderNames, post.orderIds);
-    const int start = Rotation::proposeFirst(rotation, previous);
+    int start = Rotation::proposeFirst(rotation, previous);
     if (start < 0) {
         *block = ProposalBlock::NoOrder;
         return {};
@@ -81,7 +88,13 @@ QList<RotaDay> MonthSheet::propose(const SheetPost& post, const RotationEntry& p
         *goneName = rotation[gone].name;
         return {};
     }
-    return Rotation::planMonth(rotation, start, year, month, RotaRules{post.pattern, calendar, leaves});
+    // Whose turn it is comes from the whole order; people no longer in use then pass their turn on.
+    const QList<RotationEntry> inUse = Rotation::without(rotation, stoppedIds, &start);
+    if (start < 0) {
+        *block = ProposalBlock::AllStopped;
+        return {};
+    }
+    return Rotation::planMonth(inUse, start, year, month, RotaRules{post.pattern, calendar, leaves});
 }
 
 int MonthSheet::savedPostCount() const {
@@ -90,20 +103,50 @@ int MonthSheet::savedPostCount() const {
 
 QList<int> MonthSheet::proposeUnsaved() {
     QList<int> filled;
-    for (int c = 0; c < m_posts.size(); ++c) {
-        if (m_saved[c])
-            continue;
-        const QList<RotaDay> days =
-            propose(m_posts[c], m_previous[c], m_staffIds, m_year, m_month, m_calendar, m_leaves);
-        for (int d = 0; d < m_days.size(); ++d) {
-            const RotaDay planned = d < days.size() ? days[d] : RotaDay{};
-            m_days[d][c] = {planned.person.staffId, planned.person.name, 0, planned.skipped};
-        }
-        m_proposed[c] = !days.isEmpty();
-        if (!days.isEmpty())
+    for (int c = 0; c < m_posts.size(); ++c)
+        if (!m_saved[c] && proposeColumn(c))
             filled << c;
-    }
     return filled;
+}
+
+bool MonthSheet::proposeColumn(int c) {
+    const QList<RotaDay> days =
+        propose(m_posts[c], m_previous[c], m_staffIds, m_year, m_month, m_calendar, m_leaves, m_stoppedIds);
+    for (int d = 0; d < m_days.size(); ++d) {
+        const RotaDay planned = d < days.size() ? days[d] : RotaDay{};
+        m_days[d][c] = {planned.person.staffId, planned.person.name, 0, planned.skipped};
+    }
+    m_proposed[c] = !days.isEmpty();
+    return m_proposed[c];
+}
+
+QList<RotationEntry> MonthSheet::stoppedIn(int col) const {
+    QList<RotationEntry> out;
+    for (const RotationEntry& e : m_rotations[col])
+        if (e.staffId != 0 && m_stoppedIds.contains(e.staffId))
+            out << e;
+    return out;
+}
+
+int MonthSheet::emptyRunDay(int col) const {
+    if (m_saved[col] || pendingCount(col) == 0)
+        return 0;
+    for (int d = 1; d <= m_days.size(); ++d)
+        if (runs(d, col) && cell(d, col).staffId == 0)
+            return d;
+    return 0;
+}
+
+QList<ProposalBasis> MonthSheet::proposalBases() const {
+    QList<ProposalBasis> out;
+    for (int c = 0; c < m_posts.size(); ++c)
+        if (!m_saved[c] && pendingCount(c) > 0)
+            out << m_basis[c];
+    return out;
+}
+
+QString MonthSheet::label(const RotationEntry& person) const {
+    return person.staffId == 0 ? person.name : PersonNames::label(person.name, person.staffId, m_sharedNames);
 }
 
 bool MonthSheet::editable(int day, int col) const {
@@ -151,13 +194,19 @@ QList<SheetConflict> MonthSheet::conflicts() const {
             auto same = std::find_if(day.begin(), day.end(),
                                      [&](const SheetConflict& k) { return k.staffId == cell.staffId; });
             if (same == day.end())
-                day.append({d + 1, cell.staffId, cell.name, {c}});
+                day.append({d + 1, cell.staffId, cell.name, {c}, false, {}});
             else
                 same->columns << c;
         }
         for (const SheetConflict& k : std::as_const(day))
             if (k.columns.size() > 1)
                 out << k;
+        // A duty inside its person's leave, saved before the leave was entered or chosen by hand.
+        for (int c = 0; c < m_posts.size(); ++c) {
+            const SheetCell& cell = m_days[d][c];
+            if (const LeaveEntry* leave = CalendarMarks::leaveCovering(m_leaves, cell.staffId, date(d + 1)))
+                out << SheetConflict{d + 1, cell.staffId, cell.name, {c}, true, leave->kind};
+        }
     }
     return out;
 }
@@ -166,6 +215,8 @@ bool MonthSheet::inConflict(int day, int col) const {
     const int id = cell(day, col).staffId;
     if (id == 0)
         return false;
+    if (CalendarMarks::leaveCovering(m_leaves, id, date(day)))
+        return true;
     for (int c = 0; c < m_posts.size(); ++c)
         if (c != col && cell(day, c).staffId == id)
             return true;
@@ -207,9 +258,10 @@ MonthSheet::Pending MonthSheet::pending() const {
     return out;
 }
 
-void MonthSheet::keepChangesFrom(const MonthSheet& older) {
+QList<int> MonthSheet::keepChangesFrom(const MonthSheet& older) {
+    QList<int> remade;
     if (older.m_year != m_year || older.m_month != m_month)
-        return;
+        return remade;
     for (int oc = 0; oc < older.m_posts.size(); ++oc) {
         int c = 0;
         while (c < m_posts.size() && m_posts[c].id != older.m_posts[oc].id)
@@ -219,6 +271,12 @@ void MonthSheet::keepChangesFrom(const MonthSheet& older) {
         // A proposal is a whole month: it stays only while nobody has saved the post's month meanwhile.
         if (!older.m_saved[oc] && m_saved[c])
             continue;
+        // A proposal continues one rotation: when the day it continued from changed, it is wrong as a whole.
+        if (older.m_proposed[oc] && older.m_basis[oc] != m_basis[c]) {
+            if (proposeColumn(c))
+                remade << c;
+            continue;
+        }
         m_proposed[c] = older.m_proposed[oc] && !m_saved[c];
         for (int d = 1; d <= m_days.size(); ++d) {
             const SheetCell& was = older.cell(d, oc);
@@ -230,6 +288,7 @@ void MonthSheet::keepChangesFrom(const MonthSheet& older) {
             }
         }
     }
+    return remade;
 }
 
 QString MonthSheet::dayText(int day) const {
@@ -239,6 +298,11 @@ QString MonthSheet::dayText(int day) const {
 QString MonthSheet::weekdayText(int day) const {
     static const char* const names[] = {"一", "二", "三", "四", "五", "六", "日"};
     return QString::fromUtf8(names[date(day).dayOfWeek() - 1]);
+}
+
+QString MonthSheet::weekdayMarkText(int day) const {
+    const QString mark = CalendarMarks::dayMark(m_calendar, date(day));
+    return mark.isEmpty() ? weekdayText(day) : weekdayText(day) + u' ' + mark;
 }
 
 QString MonthSheet::lunarText(int day) const {

@@ -31,7 +31,18 @@ struct SaveClash {
     int postId = 0;
     QDate date;
     bool newRecord = false;
+    // The post's last record before the month, which its proposal continued from, changed meanwhile.
+    bool previousChanged = false;
     bool found() const { return postId != 0; }
+};
+
+// What a post's proposal continued from: the post's last record before the month as read (no date: none).
+// A save of the proposal holds only while that record still stands.
+struct ProposalBasis {
+    int postId = 0;
+    QDate date;
+    int staffId = 0;
+    bool operator==(const ProposalBasis&) const = default;
 };
 
 // A post as the sheet needs it: its stored rotation order, both texts as saved.
@@ -52,12 +63,14 @@ struct SheetCell {
     bool unsaved() const { return staffId != 0 && staffId != savedStaffId; }
 };
 
-// One person on two or more posts on one day.
+// One person on two or more posts on one day, or on duty on a day of their leave.
 struct SheetConflict {
     int day = 0;
     int staffId = 0;
     QString name;
-    QList<int> columns; // the posts' columns, ascending
+    QList<int> columns;   // the posts' columns, ascending
+    bool onLeave = false; // a leave conflict: columns holds the one post
+    QString leaveKind;
 };
 
 // Why an unsaved post gets no proposal.
@@ -65,6 +78,7 @@ enum class ProposalBlock {
     None,
     NoOrder,    // no rotation order, or names without IDs: the single-post rota cannot build either
     GonePerson, // the order names somebody without a staff row (or without an ID)
+    AllStopped, // everybody in the order is marked 停用
 };
 
 // Every enabled post of one month on one sheet: what is saved, what is proposed or changed on top of it,
@@ -78,15 +92,18 @@ public:
     // month's holidays) and each post's pattern give the days a post runs; leaves, who is away when.
     MonthSheet(int year, int month, const QList<SheetPost>& posts, const QList<SheetRecord>& records,
                const QSet<int>& staffIds, const HolidayCalendar& calendar = {},
-               const QList<LeaveEntry>& leaves = {});
+               const QList<LeaveEntry>& leaves = {}, const QSet<int>& stoppedIds = {},
+               const QSet<QString>& sharedNames = {});
 
     // The single-post rota's proposal for one post and month: the rotation continued from the post's last
     // day before the 1st, along the order, one person on each day the post runs, passing over people on
-    // leave. Empty, with the reason, where that rota refuses to build.
+    // leave and people no longer in use (stoppedIds). Empty, with the reason, where that rota refuses to
+    // build.
     static QList<RotaDay> propose(const SheetPost& post, const RotationEntry& previous,
                                   const QSet<int>& staffIds, int year, int month,
                                   const HolidayCalendar& calendar, const QList<LeaveEntry>& leaves,
-                                  ProposalBlock* block = nullptr, QString* goneName = nullptr);
+                                  const QSet<int>& stoppedIds, ProposalBlock* block = nullptr,
+                                  QString* goneName = nullptr);
 
     int year() const { return m_year; }
     int month() const { return m_month; }
@@ -100,6 +117,13 @@ public:
     QString dayText(int day) const;
     QString weekdayText(int day) const;
     QString lunarText(int day) const;
+    // The weekday with the day's holiday mark, as the sheet shows it: "五 元旦".
+    QString weekdayMarkText(int day) const;
+    // The person of a cell as people read it: the name, with the ID where a namesake shares it.
+    QString personText(int day, int col) const {
+        return label({cell(day, col).name, cell(day, col).staffId});
+    }
+    QString label(const RotationEntry& person) const;
     // Shaded as a weekend: a Saturday or Sunday that is not a 班 day, and every 休 day.
     bool weekend(int day) const { return m_calendar.isRestDay(date(day)); }
     const HolidayCalendar& calendar() const { return m_calendar; }
@@ -111,6 +135,13 @@ public:
     int savedPostCount() const;
     ProposalBlock block(int col) const { return m_blocks[col]; }
     QString goneName(int col) const { return m_goneNames[col]; }
+    // The people of the post's order marked 停用, left out of its proposal.
+    QList<RotationEntry> stoppedIn(int col) const;
+    // The first day the post runs that has nobody although the post is being saved for the month as new
+    // (everybody in the order was on leave); 0 when there is none.
+    int emptyRunDay(int col) const;
+    // What the proposals about to be saved continued from.
+    QList<ProposalBasis> proposalBases() const;
 
     // Fills every post that has no record this month with its proposal, replacing an earlier proposal and
     // its edits. Returns the columns filled.
@@ -139,17 +170,20 @@ public:
     Pending pending() const;
     // The proposals and changes of an older sheet of the same month carried onto this one, read afresh,
     // where they still apply: a proposal while its post is still unsaved, a change while its day still
-    // holds the person it was made against.
-    void keepChangesFrom(const MonthSheet& older);
+    // holds the person it was made against. A proposal that continued from a last record before the month
+    // that has changed since is made afresh from the new one; returns those posts' columns.
+    QList<int> keepChangesFrom(const MonthSheet& older);
 
 private:
     void fillBlocks(const QSet<int>& staffIds);
+    bool proposeColumn(int col);
 
     int m_year = 0;
     int m_month = 0;
     QList<SheetPost> m_posts;
     QList<QList<RotationEntry>> m_rotations;
     QList<RotationEntry> m_previous;
+    QList<ProposalBasis> m_basis;
     QList<bool> m_saved;
     QList<bool> m_proposed;
     HolidayCalendar m_calendar;
@@ -157,5 +191,7 @@ private:
     QList<ProposalBlock> m_blocks;
     QList<QString> m_goneNames;
     QSet<int> m_staffIds;
+    QSet<int> m_stoppedIds;
+    QSet<QString> m_sharedNames;
     QList<QList<SheetCell>> m_days; // [day - 1][column]
 };

@@ -19,6 +19,9 @@ const QString kNoPrinter = QStringLiteral("无法开始打印，请检查打印�
 const QColor kLine(120, 120, 120);
 const QColor kHeadingBack(219, 232, 245);
 const QColor kWeekendBack(232, 238, 247);
+// As the sheet on the screen shades what is not saved yet.
+const QColor kProposedBack(255, 244, 204);
+const QColor kChangedBack(222, 242, 218);
 
 // The drawing's own units, about a screen pixel each; the page scales them to its size.
 constexpr qreal kTitleHeight = 44;
@@ -43,10 +46,16 @@ QStringList headings(const MonthSheet& sheet) {
 }
 
 QStringList rowTexts(const MonthSheet& sheet, int day) {
-    QStringList out{sheet.dayText(day), sheet.weekdayText(day), sheet.lunarText(day)};
+    QStringList out{sheet.dayText(day), sheet.weekdayMarkText(day), sheet.lunarText(day)};
     for (int c = 0; c < sheet.postCount(); ++c)
-        out << sheet.cell(day, c).name;
+        out << sheet.personText(day, c);
     return out;
+}
+
+// The shading of a post's cell that is not saved yet; invalid for a saved one.
+QColor unsavedBack(const MonthSheet& sheet, int day, int col) {
+    const SheetCell& k = sheet.cell(day, col);
+    return !k.unsaved() ? QColor() : k.savedStaffId == 0 ? kProposedBack : kChangedBack;
 }
 
 // Each column as wide as its widest text, so a long post name or name is never cut.
@@ -112,6 +121,13 @@ bool writeWorkbook(const MonthSheet& sheet, const MonthSheetExport::Page& page, 
     lxw_format* heading = format(true, true, nullptr);
     lxw_format* plain[2] = {format(false, false, nullptr), format(false, true, nullptr)};
     lxw_format* dates[2] = {format(false, false, "m\"月\"d\"日\""), format(false, true, "m\"月\"d\"日\"")};
+    auto shadedAs = [&](const QColor& back) {
+        lxw_format* f = format(false, false, nullptr);
+        format_set_bg_color(f, lxw_color_t(back.rgb() & 0xFFFFFF));
+        return f;
+    };
+    lxw_format* proposed = shadedAs(kProposedBack);
+    lxw_format* changed = shadedAs(kChangedBack);
 
     const QStringList head = headings(sheet);
     const lxw_col_t lastCol = lxw_col_t(head.size() - 1);
@@ -130,11 +146,15 @@ bool writeWorkbook(const MonthSheet& sheet, const MonthSheetExport::Page& page, 
         lxw_datetime when = excelDate(sheet.date(d));
         worksheet_write_datetime(ws, r, 0, &when, dates[shade]);
         const QStringList texts = rowTexts(sheet, d);
-        for (int c = 1; c < texts.size(); ++c)
+        for (int c = 1; c < texts.size(); ++c) {
+            lxw_format* f = plain[shade];
+            if (page.draft && c >= 3 && sheet.cell(d, c - 3).unsaved())
+                f = sheet.cell(d, c - 3).savedStaffId == 0 ? proposed : changed;
             if (texts[c].isEmpty())
-                worksheet_write_blank(ws, r, lxw_col_t(c), plain[shade]);
+                worksheet_write_blank(ws, r, lxw_col_t(c), f);
             else
-                worksheet_write_string(ws, r, lxw_col_t(c), texts[c].toUtf8().constData(), plain[shade]);
+                worksheet_write_string(ws, r, lxw_col_t(c), texts[c].toUtf8().constData(), f);
+        }
     }
     worksheet_freeze_panes(ws, 2, 0);
     worksheet_set_landscape(ws);
@@ -174,12 +194,17 @@ void paint(QPainter& painter, const QRectF& area, const MonthSheet& sheet, const
     painter.setFont(sheetFont(22, true));
     painter.drawText(QRectF(0, 0, natural.width(), kTitleHeight), Qt::AlignCenter, page.title);
 
-    auto drawRow = [&](qreal top, qreal height, const QStringList& texts, const QColor& back, bool bold) {
+    // day 0: the heading row.
+    auto drawRow = [&](qreal top, qreal height, const QStringList& texts, const QColor& back, bool bold,
+                       int day) {
         painter.setFont(sheetFont(13, bold));
         qreal x = left;
         for (int c = 0; c < texts.size(); ++c) {
             const QRectF box(x, top, widths[c], height);
-            if (back.isValid())
+            const QColor draft = page.draft && day > 0 && c >= 3 ? unsavedBack(sheet, day, c - 3) : QColor();
+            if (draft.isValid())
+                painter.fillRect(box, draft);
+            else if (back.isValid())
                 painter.fillRect(box, back);
             painter.setPen(QPen(kLine, 0.6));
             painter.drawRect(box);
@@ -189,10 +214,10 @@ void paint(QPainter& painter, const QRectF& area, const MonthSheet& sheet, const
         }
     };
     qreal top = kTitleHeight;
-    drawRow(top, kHeadingHeight, headings(sheet), kHeadingBack, true);
+    drawRow(top, kHeadingHeight, headings(sheet), kHeadingBack, true, 0);
     top += kHeadingHeight;
     for (int d = 1; d <= sheet.dayCount(); ++d) {
-        drawRow(top, kRowHeight, rowTexts(sheet, d), sheet.weekend(d) ? kWeekendBack : QColor(), false);
+        drawRow(top, kRowHeight, rowTexts(sheet, d), sheet.weekend(d) ? kWeekendBack : QColor(), false, d);
         top += kRowHeight;
     }
     painter.setFont(sheetFont(11, false));

@@ -13,8 +13,9 @@ class QPrinter;
 // user into `error` on failure.
 namespace MonthSheetExport {
 struct Page {
-    QString title;  // "{单位名称}{年}年{月}月值班表"
-    QString footer; // "打印日期：…"
+    QString title;      // "{单位名称}{年}年{月}月值班表"
+    QString footer;     // "打印日期：…"
+    bool draft = false; // unsaved proposals and changes are shaded as on the screen
 };
 QString title(const QString& unitName, int year, int month);
 

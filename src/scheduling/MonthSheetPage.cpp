@@ -24,6 +24,11 @@ const QString kSummary = QStringLiteral("%1 个岗位，其中 %2 个已保存�
 const QString kSummaryPending = QStringLiteral("；%1 个班次还没有保存");
 const QString kSummaryNoOrder = QStringLiteral("；未设置值班顺序，不能自动排班：%1");
 const QString kSummaryGone = QStringLiteral("；值班顺序中有已删除的人员，不能自动排班：%1");
+const QString kSummaryAllStopped = QStringLiteral("；值班顺序中的人员都已停用，不能自动排班：%1");
+const QString kSummaryStopped = QStringLiteral("；已停用的人员不参加排班：%1");
+const QString kStoppedPost = QStringLiteral("%1（%2）");
+const QString kNoHolidayYear = QStringLiteral(
+    "%1年的节假日数据尚未录入，按节假日排班的岗位无法确定值班日子，请先在〖节假日设置〗中录入。");
 const QString kNoPosts = QStringLiteral("没有启用的值班岗位，请先在〖值班岗位设置〗中启用岗位。");
 const QString kAllSaved =
     QStringLiteral("%1年%2月所有岗位都已保存，没有需要自动排班的岗位。如需重排某个岗位，"
@@ -31,7 +36,20 @@ const QString kAllSaved =
 const QString kNoneProposed = QStringLiteral("没有可以自动排班的岗位：\n%1");
 const QString kNoOrderLine = QStringLiteral("〖%1〗还没有设置值班顺序");
 const QString kGoneLine = QStringLiteral("〖%1〗的值班顺序中〖%2〗没有对应的人员信息（可能已删除）");
+const QString kAllStoppedLine = QStringLiteral("〖%1〗的值班顺序中的人员都已停用");
 const QString kAskConflicts = QStringLiteral("有 %1 处冲突，仍然保存吗？");
+const QString kAskLeaveConflicts = QStringLiteral("有 %1 处冲突，仍然保存吗？\n其中请假期间仍排班：\n%2");
+const QString kLeaveAskLine = QStringLiteral("%1 %2（%3）〖%4〗");
+const QString kEmptyRunDay =
+    QStringLiteral("%1年%2月%3日〖%4〗值班顺序中的人员都在请假，这一天还没有值班人员，本月没有保存。"
+                   "请选择该日的值班人员！");
+const QString kPreviousChanged =
+    QStringLiteral("〖%1〗%2年%3月之前最后一天的值班记录已在其它窗口更改，本次没有写入任何记录。\n"
+                   "该岗位本月的排班已按新的记录重新推算，请检查后再选择“保存全部”。");
+const QString kDiscardUnsaved = QStringLiteral("有 %1 个班次尚未保存，确定放弃吗？");
+const QString kAskOutsideOrder =
+    QStringLiteral("换班后〖%1〗将排在〖%2〗，但不在〖%2〗的值班顺序（%3）中。仍然换班吗？");
+const QString kDraft = QStringLiteral("（草稿，未保存）");
 const QString kNothingToSave = QStringLiteral("%1年%2月没有需要保存的排班或调整。");
 const QString kSaved = QStringLiteral("%1年%2月值班记录保存成功！");
 const QString kSavedNew = QStringLiteral("\n新排班：%1（共 %2 个班次）");
@@ -50,6 +68,7 @@ const QString kSwapEmpty = QStringLiteral("所选的值班格中有还没有排�
 const QString kSwapSamePerson = QStringLiteral("所选的两个值班格是同一个人，不需要换班。");
 const QString kSwapNotRunning = QStringLiteral("所选的值班格中有岗位不排班的日子（灰色），不能换班。");
 const QString kConflictLine = QStringLiteral("%1（星期%2）  %3  同一天排在：%4");
+const QString kLeaveConflictLine = QStringLiteral("%1（星期%2）  %3  请假（%4）期间仍排在：%5");
 const QString kNoConflict = QStringLiteral("本月没有冲突：没有人同一天在两个岗位值班。");
 const QString kProposedTip = QStringLiteral("电脑推算的排班，还没有保存");
 const QString kChangedTip = QStringLiteral("已调整（原为%1），还没有保存");
@@ -115,10 +134,14 @@ SheetGeometry sheetGeometry(int width, int height, int days, int posts, int scro
     return g;
 }
 
+// A sheet with proposals or changes not yet saved goes out marked as a draft, so that nobody takes it for
+// the rota.
 MonthSheetExport::Page printedPage(const AppContext& context, const MonthSheet& sheet) {
     const QDate today = context.today();
-    return {MonthSheetExport::title(context.unitName, sheet.year(), sheet.month()),
-            kPrintDate.arg(today.year()).arg(today.month()).arg(today.day())};
+    const bool draft = sheet.pendingCount() > 0;
+    return {MonthSheetExport::title(context.unitName, sheet.year(), sheet.month()) +
+                (draft ? kDraft : QString()),
+            kPrintDate.arg(today.year()).arg(today.month()).arg(today.day()), draft};
 }
 
 QString safeFileName(QString name) {
@@ -229,13 +252,17 @@ void MonthSheetPage::placeControls(int width, int height) {
         m_buttons[i]->setGeometry(x, 5, kButtons[i].width, 26);
         x += kButtons[i].width + 6;
     }
-    // The summary goes beside the buttons where it has room, otherwise on a line of its own.
+    // The summary goes beside the buttons where it fits whole, otherwise below them, as many lines as its
+    // text needs.
     int top = kTopHeight;
-    if (width - x - 8 >= 320) {
-        m_summary->setGeometry(x + 6, 1, width - x - 14, kTopHeight - 2);
+    const int besideWidth = width - x - 14;
+    if (besideWidth >= 320 && m_summary->heightForWidth(besideWidth) <= kTopHeight - 2) {
+        m_summary->setGeometry(x + 6, 1, besideWidth, kTopHeight - 2);
     } else {
-        m_summary->setGeometry(8, kTopHeight, std::max(0, width - 16), 24);
-        top += 24;
+        const int lineWidth = std::max(0, width - 16);
+        const int needed = std::max(24, m_summary->heightForWidth(lineWidth) + 4);
+        m_summary->setGeometry(8, kTopHeight, lineWidth, needed);
+        top += needed;
     }
     m_box->setGeometry(0, 0, width, top);
     m_summary->raise();
@@ -260,10 +287,12 @@ void MonthSheetPage::reload() {
 
 void MonthSheetPage::load(bool keepChanges) {
     const MonthSheetData d = m_duty.monthSheetData(chosenYear(), chosenMonth());
-    MonthSheet fresh(d.year, d.month, d.posts, d.records, d.staffIds, d.holidays, d.leaves);
+    MonthSheet fresh(d.year, d.month, d.posts, d.records, d.staffIds, d.holidays, d.leaves, d.stoppedIds,
+                     d.sharedNames);
     if (keepChanges)
         fresh.keepChangesFrom(m_sheet);
     m_sheet = fresh;
+    m_yearHasHolidays = d.yearHasHolidays;
     buildGrid();
 }
 
@@ -300,8 +329,7 @@ void MonthSheetPage::buildGrid() {
     for (int d = 1; d <= m_sheet.dayCount(); ++d) {
         const int r = d - 1;
         m_grid->setText(r, 0, m_sheet.dayText(d));
-        const QString mark = CalendarMarks::dayMark(m_sheet.calendar(), m_sheet.date(d));
-        m_grid->setText(r, 1, mark.isEmpty() ? m_sheet.weekdayText(d) : m_sheet.weekdayText(d) + u' ' + mark);
+        m_grid->setText(r, 1, m_sheet.weekdayMarkText(d));
         m_grid->setText(r, 2, m_sheet.lunarText(d));
         m_grid->setBackColour(r, 0, r, kDayColumns - 1, m_sheet.weekend(d) ? kWeekendBack : kDayBack);
         m_grid->setTextColour(r, 0, r, kDayColumns - 1, m_sheet.weekend(d) ? kWeekendText : Qt::black);
@@ -323,7 +351,7 @@ void MonthSheetPage::showCells() {
             const int g = kDayColumns + c;
             // A record kept from before the post's pattern changed still shows, but is never rewritten.
             const bool runs = m_sheet.runs(d, c);
-            m_grid->setText(r, g, runs || k.staffId != 0 ? k.name : kNotRunning);
+            m_grid->setText(r, g, runs || k.staffId != 0 ? m_sheet.personText(d, c) : kNotRunning);
             m_grid->setCellData(r, g, k.staffId != 0 ? QVariant(k.staffId) : QVariant());
             // A post without an order offers nobody to choose, as in DutyAdjustWindow.
             m_grid->setReadOnly(r, g, r, g,
@@ -359,11 +387,11 @@ void MonthSheetPage::showCells() {
             }
             if (conflict)
                 for (const SheetConflict& x : conflicts)
-                    if (x.day == d && x.staffId == k.staffId) {
+                    if (x.day == d && x.staffId == k.staffId && !x.onLeave) {
                         QStringList posts;
                         for (int col : x.columns)
                             posts << m_sheet.post(col).name;
-                        tips << kConflictTip.arg(k.name, posts.join(QStringLiteral("、")));
+                        tips << kConflictTip.arg(m_sheet.personText(d, c), posts.join(QStringLiteral("、")));
                     }
             if (leave) {
                 m_grid->setBackColour(r, g, r, g, kLeaveBack);
@@ -387,9 +415,13 @@ void MonthSheetPage::showConflicts(const QList<SheetConflict>& conflicts) {
         QStringList posts;
         for (int col : k.columns)
             posts << m_sheet.post(col).name;
-        auto* item = new QListWidgetItem(kConflictLine.arg(m_sheet.dayText(k.day), m_sheet.weekdayText(k.day),
-                                                           k.name, posts.join(QStringLiteral("、"))),
-                                         m_conflicts);
+        const QString who = m_sheet.label({k.name, k.staffId});
+        const QString line = k.onLeave
+                                 ? kLeaveConflictLine.arg(m_sheet.dayText(k.day), m_sheet.weekdayText(k.day),
+                                                          who, k.leaveKind, posts.join(QStringLiteral("、")))
+                                 : kConflictLine.arg(m_sheet.dayText(k.day), m_sheet.weekdayText(k.day), who,
+                                                     posts.join(QStringLiteral("、")));
+        auto* item = new QListWidgetItem(line, m_conflicts);
         item->setForeground(kConflictText);
         item->setData(Qt::UserRole, k.day);
         item->setData(Qt::UserRole + 1, k.columns.first());
@@ -409,21 +441,41 @@ void MonthSheetPage::showSummary() {
     QString text = kSummary.arg(m_sheet.postCount()).arg(m_sheet.savedPostCount()).arg(m_conflictCount);
     if (const int pending = m_sheet.pendingCount(); pending > 0)
         text += kSummaryPending.arg(pending);
-    QStringList noOrder, gone;
+    QStringList noOrder, gone, allStopped, stopped;
+    bool holidaysNeeded = false;
     for (int c = 0; c < m_sheet.postCount(); ++c) {
         if (m_sheet.postSaved(c))
             continue;
+        holidaysNeeded = holidaysNeeded || m_sheet.post(c).pattern != PostPattern::EveryDay;
         if (m_sheet.block(c) == ProposalBlock::NoOrder)
             noOrder << m_sheet.post(c).name;
         else if (m_sheet.block(c) == ProposalBlock::GonePerson)
             gone << m_sheet.post(c).name;
+        else if (m_sheet.block(c) == ProposalBlock::AllStopped)
+            allStopped << m_sheet.post(c).name;
+        else if (const QList<RotationEntry> off = m_sheet.stoppedIn(c); !off.isEmpty()) {
+            QStringList names;
+            for (const RotationEntry& e : off)
+                names << m_sheet.label(e);
+            stopped << kStoppedPost.arg(m_sheet.post(c).name, names.join(QStringLiteral("、")));
+        }
     }
     if (!noOrder.isEmpty())
         text += kSummaryNoOrder.arg(noOrder.join(QStringLiteral("、")));
     if (!gone.isEmpty())
         text += kSummaryGone.arg(gone.join(QStringLiteral("、")));
+    if (!allStopped.isEmpty())
+        text += kSummaryAllStopped.arg(allStopped.join(QStringLiteral("、")));
+    if (!stopped.isEmpty())
+        text += kSummaryStopped.arg(stopped.join(QStringLiteral("；")));
+    if (holidaysNeeded && !m_yearHasHolidays)
+        text += QStringLiteral("；") + kNoHolidayYear.arg(m_sheet.year());
+    const bool changed = text != m_summary->text();
     m_summary->setText(text);
     m_summary->setToolTip(text);
+    // Another text may need another number of lines.
+    if (changed && m_area.isValid())
+        placeControls(m_area.width(), m_area.height());
 }
 
 void MonthSheetPage::offerPeopleOf(int gridColumn) {
@@ -432,11 +484,17 @@ void MonthSheetPage::offerPeopleOf(int gridColumn) {
     if (col < 0 || col >= m_sheet.postCount())
         return;
     for (const RotationEntry& e : m_sheet.rotation(col))
-        m_grid->addListItem(e.name, e.staffId);
+        m_grid->addListItem(m_sheet.label(e), e.staffId);
 }
 
-void MonthSheetPage::personChosen(int row, const QString& name, const QVariant& id) {
-    m_sheet.setPerson(row + 1, m_grid->currentColumn() - kDayColumns, {name, id.toInt()});
+void MonthSheetPage::personChosen(int row, const QString&, const QVariant& id) {
+    // The list shows namesakes with their IDs; the sheet keeps the person's own name.
+    const int col = m_grid->currentColumn() - kDayColumns;
+    if (col < 0 || col >= m_sheet.postCount())
+        return;
+    for (const RotationEntry& e : m_sheet.rotation(col))
+        if (e.staffId == id.toInt())
+            m_sheet.setPerson(row + 1, col, e);
     showCells();
 }
 
@@ -458,6 +516,8 @@ void MonthSheetPage::proposeAll() {
             lines << kNoOrderLine.arg(m_sheet.post(c).name);
         else if (m_sheet.block(c) == ProposalBlock::GonePerson)
             lines << kGoneLine.arg(m_sheet.post(c).name, m_sheet.goneName(c));
+        else if (m_sheet.block(c) == ProposalBlock::AllStopped)
+            lines << kAllStoppedLine.arg(m_sheet.post(c).name);
     }
     MessageBox::show(kTitle, kNoneProposed.arg(lines.join(QLatin1Char('\n'))), MessageBox::Information);
 }
@@ -468,10 +528,25 @@ void MonthSheetPage::saveAll() {
     const QList<DutyWrite> writes = m_sheet.writes();
     if (writes.isEmpty())
         return void(MessageBox::show(kTitle, kNothingToSave.arg(year).arg(month), MessageBox::Information));
-    if (const int conflicts = int(m_sheet.conflicts().size());
-        conflicts > 0 && MessageBox::show(kTitle, kAskConflicts.arg(conflicts),
-                                          MessageBox::Question | MessageBox::YesNo) != MessageBox::Yes)
-        return;
+    // A new month is saved whole, as the single-post rota saves it: a day it runs without anybody would
+    // leave the post counted as saved with a gap in it.
+    for (int c = 0; c < m_sheet.postCount(); ++c)
+        if (const int day = m_sheet.emptyRunDay(c); day > 0)
+            return void(MessageBox::show(kTitle,
+                                         kEmptyRunDay.arg(year).arg(month).arg(day).arg(m_sheet.post(c).name),
+                                         MessageBox::Information));
+    if (const QList<SheetConflict> conflicts = m_sheet.conflicts(); !conflicts.isEmpty()) {
+        QStringList onLeave;
+        for (const SheetConflict& k : conflicts)
+            if (k.onLeave)
+                onLeave << kLeaveAskLine.arg(m_sheet.dayText(k.day), m_sheet.label({k.name, k.staffId}),
+                                             k.leaveKind, m_sheet.post(k.columns.first()).name);
+        const QString ask =
+            onLeave.isEmpty() ? kAskConflicts.arg(conflicts.size())
+                              : kAskLeaveConflicts.arg(conflicts.size()).arg(onLeave.join(QLatin1Char('\n')));
+        if (MessageBox::show(kTitle, ask, MessageBox::Question | MessageBox::YesNo) != MessageBox::Yes)
+            return;
+    }
     const MonthSheet::Pending pending = m_sheet.pending();
     QString done = kSaved.arg(year).arg(month);
     if (!pending.newColumns.isEmpty()) {
@@ -484,7 +559,7 @@ void MonthSheetPage::saveAll() {
         done += kSavedChanged.arg(pending.changedDays);
 
     SaveClash clash;
-    if (m_duty.saveSheet(writes, &clash)) {
+    if (m_duty.saveSheet(writes, &clash, m_sheet.proposalBases())) {
         load(false);
         MessageBox::show(kTitle, done, MessageBox::Information);
         emit dutiesSaved();
@@ -498,6 +573,9 @@ void MonthSheetPage::saveAll() {
         if (m_sheet.post(c).id == clash.postId)
             post = m_sheet.post(c).name;
     load(true);
+    if (clash.previousChanged)
+        return void(
+            MessageBox::show(kTitle, kPreviousChanged.arg(post).arg(year).arg(month), MessageBox::Warning));
     MessageBox::show(kTitle,
                      (clash.newRecord ? kTaken : kChanged)
                          .arg(post)
@@ -517,6 +595,30 @@ void MonthSheetPage::swapSelected() {
     std::sort(cells.begin(), cells.end());
     if (!m_sheet.runs(cells[0].first, cells[0].second) || !m_sheet.runs(cells[1].first, cells[1].second))
         return void(MessageBox::show(kTitle, kSwapNotRunning, MessageBox::Information));
+    // Across posts, each person lands on the other's post: one outside that post's order is asked about.
+    const SheetCell& first = m_sheet.cell(cells[0].first, cells[0].second);
+    const SheetCell& second = m_sheet.cell(cells[1].first, cells[1].second);
+    const bool swappable = m_sheet.editable(cells[0].first, cells[0].second) &&
+                           m_sheet.editable(cells[1].first, cells[1].second) && first.staffId != 0 &&
+                           second.staffId != 0 && first.staffId != second.staffId;
+    if (swappable && cells[0].second != cells[1].second) {
+        for (int i = 0; i < 2; ++i) {
+            const SheetCell& moving = m_sheet.cell(cells[i].first, cells[i].second);
+            const int to = cells[1 - i].second;
+            if (Rotation::idsOf(m_sheet.rotation(to)).contains(moving.staffId))
+                continue;
+            QStringList order;
+            for (const RotationEntry& e : m_sheet.rotation(to))
+                order << m_sheet.label(e);
+            const QString orderText =
+                order.isEmpty() ? QStringLiteral("未设置") : order.join(QStringLiteral("→"));
+            if (MessageBox::show(kTitle,
+                                 kAskOutsideOrder.arg(m_sheet.personText(cells[i].first, cells[i].second),
+                                                      m_sheet.post(to).name, orderText),
+                                 MessageBox::Question | MessageBox::YesNo) != MessageBox::Yes)
+                return;
+        }
+    }
     switch (m_sheet.swap(cells[0].first, cells[0].second, cells[1].first, cells[1].second)) {
     case MonthSheet::SwapResult::Swapped:
         showCells();
@@ -585,4 +687,14 @@ void MonthSheetPage::exportFile(int kind) {
                          MessageBox::Information);
     else
         MessageBox::show(kTitle, kExportFailed.arg(path, error), MessageBox::Error);
+}
+
+int MonthSheetPage::unsavedCount() const {
+    return m_sheet.pendingCount();
+}
+
+bool MonthSheetPage::mayDiscard() {
+    const int pending = unsavedCount();
+    return pending == 0 || MessageBox::show(kTitle, kDiscardUnsaved.arg(pending),
+                                            MessageBox::Question | MessageBox::YesNo) == MessageBox::Yes;
 }

@@ -27,6 +27,10 @@ public:
     const MonthSheet& sheet() const { return m_sheet; }
     // Reads the chosen month afresh; proposals and changes not yet saved stay where they still apply.
     void reload();
+    // Proposals and changes not yet saved; leaving the program asks before they are dropped.
+    int unsavedCount() const;
+    // Asks whether the unsaved work may be dropped; true when there is none or the answer is 是.
+    bool mayDiscard();
 
 signals:
     // Records were written: views of the saved records read them again.
@@ -67,5 +71,6 @@ private:
     CellGrid* m_grid;
     QListWidget* m_conflicts;
     int m_conflictCount = 0;
+    bool m_yearHasHolidays = true;
     QSize m_area; // where placeControls last laid the page out
 };

@@ -42,6 +42,21 @@ int firstNotIn(const QList<RotationEntry>& people, const QSet<int>& ids) {
     return -1;
 }
 
+QList<RotationEntry> without(const QList<RotationEntry>& rotation, const QSet<int>& ids, int* start) {
+    QList<RotationEntry> out;
+    QList<int> keptAt(rotation.size(), -1);
+    for (int i = 0; i < rotation.size(); ++i)
+        if (rotation[i].staffId == 0 || !ids.contains(rotation[i].staffId)) {
+            keptAt[i] = int(out.size());
+            out.append(rotation[i]);
+        }
+    const int from = *start;
+    *start = -1;
+    for (int k = 0; from >= 0 && k < rotation.size() && *start < 0; ++k)
+        *start = keptAt[(from + k) % rotation.size()];
+    return out;
+}
+
 QSet<int> idsOf(const QList<RotationEntry>& people) {
     QSet<int> out;
     for (const RotationEntry& e : people)

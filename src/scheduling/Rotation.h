@@ -44,6 +44,10 @@ int proposeFirst(const QList<RotationEntry>& rotation, const RotationEntry& prev
 // The first entry whose ID is not among `ids` (an entry without an ID never is), or -1 when all are.
 int firstNotIn(const QList<RotationEntry>& people, const QSet<int>& ids);
 QSet<int> idsOf(const QList<RotationEntry>& people);
+// The order without the people whose IDs are given (people no longer in use), and where the turn of entry
+// `start` lands in it: on that person, or on the next one after them who stays, wrapping; -1 when nobody
+// stays.
+QList<RotationEntry> without(const QList<RotationEntry>& rotation, const QSet<int>& ids, int* start);
 // Days 1..dayCount along the rotation, day 1 being entry start.
 QList<RotationEntry> buildMonth(const QList<RotationEntry>& rotation, int start, int dayCount);
 // The month's days along the rotation, day 1 first; entry start takes the first day the post runs. A day

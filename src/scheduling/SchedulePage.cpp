@@ -1,11 +1,13 @@
 #include "SchedulePage.h"
 
 #include "masterdata/LeaveRules.h"
+#include "masterdata/PersonNames.h"
 #include "ui/CellGrid.h"
 #include "ui/MessageBox.h"
 #include "ui/ViewOnly.h"
 #include "ui/Widgets.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDate>
 #include <QScrollBar>
@@ -19,6 +21,13 @@ const QString kNoOrder =
     QStringLiteral("〖%1〗的人员值班顺序还未设置，请到〖值班顺序设置〗窗口设置后才能进行软件自动排班！");
 const QString kProposal = QStringLiteral("%1【%2】值班人员〖%3〗\r\n\r\n电脑推算【%4-%5-%7】值班人员〖%6〗");
 const QString kNoRunDays = QStringLiteral("%1年%2月〖%3〗按排班规律“%4”没有需要值班的日子。");
+const QString kNoHolidayYear =
+    QStringLiteral("%1年的节假日数据尚未录入，〖%2〗按排班规律“%"
+                   "3”无法确定哪些日子需要值班，请先在〖节假日设置〗中录入%1年的节假日。");
+const QString kStopped = QStringLiteral("值班顺序中的〖%1〗已停用，不参加〖%2〗的排班。");
+const QString kAllStopped = QStringLiteral(
+    "〖%1〗值班顺序中的人员都已停用，不能自动排班，请到〖值班顺序设置〗窗口重新设置值班顺序！");
+const QString kDiscardUnsaved = QStringLiteral("有 %1 个班次尚未保存，确定放弃吗？");
 const QString kNothingToSave = QStringLiteral("%1年%2月〖%3〗没有需要值班的日子，没有可保存的值班记录。");
 const QString kNobodyFree =
     QStringLiteral("%1年%2月%3日〖%4〗值班顺序中的人员都在请假，这一天还没有值班人员，本月没有保存。"
@@ -33,6 +42,7 @@ const QString kNotesEveryDay = QStringLiteral("每天都需要值班。");
 const QString kNotesSkipped = QStringLiteral("因请假顺延（橙色）：");
 const QString kNotesSkippedLine = QStringLiteral("%1日 %2 → %3");
 const QString kNotesNobody = QStringLiteral("无人可排（红色）：%1日，请双击选择值班人员。");
+const QString kNotesNoHolidays = QStringLiteral("%1年的节假日数据尚未录入。");
 const QColor kNotRunningBack(232, 232, 232);
 const QColor kNotRunningText(130, 130, 130);
 const QColor kSkippedBack(255, 226, 196);
@@ -144,6 +154,7 @@ RotaRules SchedulePage::rulesFor(int postId, int year, int month) {
         if (p.id == postId)
             rules.pattern = p.pattern;
     rules.calendar = m_holidays.calendar(first, last);
+    m_yearHasHolidays = m_holidays.calendar(QDate(year, 1, 1), QDate(year, 12, 31)).hasYear(year);
     rules.leaves = m_leaves.leaves(first, last);
     return rules;
 }
@@ -165,19 +176,44 @@ void SchedulePage::postChosen() {
     if (stored.ids.isEmpty())
         return;
     const QList<RotationEntry> rotation = Rotation::fromStored(stored.names, stored.ids);
-    for (const RotationEntry& e : rotation)
-        m_person->addItem(e.name, e.staffId);
+    // Namesakes are told apart by their IDs; people marked 停用 are left out and pass their turn on.
+    QList<PersonNames::Person> people;
+    QSet<int> stopped;
+    for (const StaffRecord& s : m_master.staff(StaffFilter::All)) {
+        people.append({s.id, s.name});
+        if (s.disabled)
+            stopped.insert(s.id);
+    }
+    const QSet<QString> shared = PersonNames::shared(people);
+    const auto label = [&shared](const RotationEntry& e) {
+        return e.staffId == 0 ? e.name : PersonNames::label(e.name, e.staffId, shared);
+    };
     const int year = m_year->currentData().toInt();
     const int month = m_month->currentData().toInt();
     // The rotation continues from the post's last duty, however many days it did not run since.
     const QDate first(year, month, 1);
     QDate prevDay;
     const RotationEntry previous = m_duty.lastDutyBefore(postId, first, &prevDay);
-    const QString prevPerson = previous.name;
-    const int proposed = Rotation::proposeFirst(rotation, previous);
+    int proposed = Rotation::proposeFirst(rotation, previous);
+    const QList<RotationEntry> inUse = Rotation::without(rotation, stopped, &proposed);
+    for (const RotationEntry& e : inUse)
+        m_person->addItem(label(e), e.staffId);
     m_person->setCurrentIndex(proposed);
-    if (prevPerson.isEmpty())
+    QStringList stoppedNames;
+    for (const RotationEntry& e : rotation)
+        if (e.staffId != 0 && stopped.contains(e.staffId))
+            stoppedNames << label(e);
+    if (inUse.isEmpty())
+        return void(MessageBox::show(kWide, kAllStopped.arg(postText()), MessageBox::Information));
+    const QString stoppedNote = stoppedNames.isEmpty()
+                                    ? QString()
+                                    : kStopped.arg(stoppedNames.join(QStringLiteral("、")), postText());
+    if (previous.name.isEmpty()) {
+        if (!stoppedNote.isEmpty())
+            MessageBox::show(kWide, stoppedNote, MessageBox::Information);
         return;
+    }
+    const QString prevPerson = label(previous);
     const RotaRules rules = rulesFor(postId, year, month);
     int firstRunDay = 1;
     while (firstRunDay < first.daysInMonth() && !rules.runsOn(QDate(year, month, firstRunDay)))
@@ -187,7 +223,8 @@ void SchedulePage::postChosen() {
     MessageBox::show(kWide,
                      kProposal.arg(postText(), prevDate, prevPerson, m_year->currentText(),
                                    m_month->currentText(), m_person->currentText(),
-                                   QString::number(firstRunDay)),
+                                   QString::number(firstRunDay)) +
+                         (stoppedNote.isEmpty() ? QString() : QStringLiteral("\r\n\r\n") + stoppedNote),
                      MessageBox::Information);
 }
 
@@ -214,6 +251,7 @@ void SchedulePage::build() {
     m_rules = rulesFor(m_post->currentData().toInt(), year, month);
     m_days = Rotation::planMonth(rotation, m_person->currentIndex(), year, month, m_rules);
     m_built = {m_post->currentData().toInt(), year, month};
+    m_unsaved = true;
 
     m_grid->clearSpans();
     m_grid->setRows(2);
@@ -259,7 +297,11 @@ void SchedulePage::build() {
     m_grid->setColumnType(1, CellGrid::ListColumn);
     showNotes();
     showPlanNotes(true);
-    if (std::none_of(m_days.cbegin(), m_days.cend(), [](const RotaDay& d) { return d.runs; }))
+    // Without the year's holidays every pattern but 每天 runs on the wrong days, or on none.
+    if (m_rules.pattern != PostPattern::EveryDay && !m_yearHasHolidays)
+        MessageBox::show(kWide, kNoHolidayYear.arg(year).arg(postText(), postPatternText(m_rules.pattern)),
+                         MessageBox::Information);
+    else if (std::none_of(m_days.cbegin(), m_days.cend(), [](const RotaDay& d) { return d.runs; }))
         MessageBox::show(kWide,
                          kNoRunDays.arg(m_year->currentText(), m_month->currentText(), postText(),
                                         postPatternText(m_rules.pattern)),
@@ -324,6 +366,8 @@ void SchedulePage::showNotes() {
         lines << kNotesSkipped + skipped.join(QStringLiteral("；"));
     if (!nobody.isEmpty())
         lines << kNotesNobody.arg(nobody.join(QStringLiteral("、")));
+    if (m_rules.pattern != PostPattern::EveryDay && !m_yearHasHolidays)
+        lines << kNotesNoHolidays.arg(m_built.year);
     m_planNotes->setText(lines.join(QLatin1Char('\n')));
 }
 
@@ -333,6 +377,7 @@ void SchedulePage::personChosen(int row, const QString& name, const QVariant& id
         return;
     // The user's choice stands on its own: the note of whom the proposal passed over goes with it.
     m_days[day - 1] = RotaDay{{name, id.toInt()}, true, {}};
+    m_unsaved = true;
     showDay(day);
     showNotes();
 }
@@ -375,11 +420,42 @@ void SchedulePage::save() {
     for (const RotaDay& planned : std::as_const(m_days))
         staffIds << planned.person.staffId; // 0 on a day the post does not run: no record
     bool alreadySaved = false;
-    if (m_duty.saveMonth(postId, year, month, staffIds, &alreadySaved))
+    if (m_duty.saveMonth(postId, year, month, staffIds, &alreadySaved)) {
+        m_unsaved = false;
         MessageBox::show(kWide, kSaved.arg(y, m, postText()), MessageBox::Information);
-    else if (alreadySaved)
+    } else if (alreadySaved)
         MessageBox::show(kWide, kAlreadySaved.arg(y, m, postText()), MessageBox::Information);
     else
         MessageBox::show(kWide, kSaveFailed.arg(y, m, postText(), m_duty.lastError()),
                          MessageBox::Information);
+}
+
+int SchedulePage::unsavedCount() const {
+    if (!m_unsaved)
+        return 0;
+    return int(std::count_if(m_days.cbegin(), m_days.cend(),
+                             [](const RotaDay& d) { return d.person.staffId != 0; }));
+}
+
+void SchedulePage::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // The window closes by ×, Alt+F4 or Esc alike; each must first ask about a month not yet saved.
+    if (m_closeWatched != window()) {
+        if (m_closeWatched)
+            m_closeWatched->removeEventFilter(this);
+        m_closeWatched = window();
+        m_closeWatched->installEventFilter(this);
+    }
+}
+
+bool SchedulePage::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_closeWatched && event->type() == QEvent::Close) {
+        if (const int pending = unsavedCount();
+            pending > 0 && MessageBox::show(kWide, kDiscardUnsaved.arg(pending),
+                                            MessageBox::Question | MessageBox::YesNo) != MessageBox::Yes) {
+            event->ignore();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }

@@ -6,6 +6,7 @@
 #include "masterdata/MasterDataStore.h"
 #include "storage/AppContext.h"
 
+#include <QPointer>
 #include <QWidget>
 
 class CellGrid;
@@ -18,6 +19,12 @@ class SchedulePage : public QWidget {
 public:
     SchedulePage(Database& db, const AppContext& context, QWidget* parent = nullptr);
     void fillChoices(const QList<PostRecord>& enabledPosts);
+    // The days of a built month not saved yet; closing the window asks before they are dropped.
+    int unsavedCount() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void postChosen();
@@ -51,4 +58,7 @@ private:
     // The month on screen, day 1 first; the grid only shows it.
     QList<RotaDay> m_days;
     RotaRules m_rules; // what the month was built by
+    bool m_yearHasHolidays = true;
+    bool m_unsaved = false;
+    QPointer<QWidget> m_closeWatched;
 };
