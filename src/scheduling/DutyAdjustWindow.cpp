@@ -4,6 +4,7 @@
 #include "masterdata/MasterDataStore.h"
 #include "ui/CellGrid.h"
 #include "ui/MessageBox.h"
+#include "ui/ReadRetry.h"
 #include "ui/ViewOnly.h"
 #include "ui/Widgets.h"
 
@@ -74,13 +75,20 @@ DutyAdjustWindow::DutyAdjustWindow(const AppContext& context, int postId, const 
     Widgets::creditBar(this, 250, 400);
 
     m_db.open(context);
+    RotationRecord stored;
     // What the day holds now, which another computer may have changed since the calendar was read.
-    m_recorded = m_store.recordedStaff(m_postId, m_day);
-    if (const RotationEntry now = m_store.personOnDay(m_postId, m_day); !now.name.isEmpty())
-        m_oldPerson->setText(now.name);
+    const bool read = ReadRetry::run(m_db, context, QStringLiteral("这一天的值班记录和值班顺序"), [&] {
+        m_recorded = m_store.recordedStaff(m_postId, m_day);
+        if (const RotationEntry now = m_store.personOnDay(m_postId, m_day); !now.name.isEmpty())
+            m_oldPerson->setText(now.name);
+        stored = MasterDataStore(m_db).rotation(m_postId);
+    });
     ViewOnly::disableWrites(context.viewOnly, {m_newPerson, m_list});
-    MasterDataStore master(m_db);
-    const RotationRecord stored = master.rotation(m_postId);
+    if (!read) {
+        // Nothing to choose from, and no change written against a day that was not read.
+        m_newPerson->setEnabled(false);
+        return;
+    }
     QList<QPair<QString, QVariant>> people;
     if (stored.isSet() && !stored.ids.isEmpty())
         for (const RotationEntry& e : Rotation::fromStored(stored.names, stored.ids))

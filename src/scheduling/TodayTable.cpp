@@ -8,6 +8,7 @@
 
 namespace {
 const QString kTitle = QStringLiteral("今明两天值班安排");
+const QString kNotRead = QStringLiteral("未能读取今明两天的值班安排：%1");
 const QString kPostHeader = QStringLiteral("值班岗位");
 const QString kToday = QStringLiteral("今天");
 const QString kTomorrow = QStringLiteral("明天");
@@ -28,7 +29,7 @@ QString personText(const DayPerson& p) {
 } // namespace
 
 TodayTable::TodayTable(Database& db, const AppContext& context, QWidget* parent)
-    : QWidget(parent), m_context(context), m_store(db) {
+    : QWidget(parent), m_context(context), m_db(db), m_store(db) {
     setObjectName(QStringLiteral("今日值班"));
     m_title = Widgets::label(this, QStringLiteral("标签_今日值班"), kTitle, QRect());
     m_title->setStyleSheet(QStringLiteral("font-size:16px;font-weight:bold;color:#1f4f80;"));
@@ -68,7 +69,13 @@ QString TodayTable::dayHeader(const QString& which, const QDate& day) const {
 void TodayTable::refresh() {
     m_day = m_context.today();
     const QDate tomorrow = m_day.addDays(1);
+    const ReadCheck check(m_db);
     m_rows = m_store.enabledPostsOnDays(m_day, tomorrow);
+    // Unread, every post would show 未排班: the table shows no rows and says why.
+    const bool failed = check.failed();
+    if (failed)
+        m_rows.clear();
+    m_title->setText(failed ? kNotRead.arg(m_db.lastError()) : kTitle);
 
     m_grid->setUpdatesEnabled(false);
     m_grid->setRows(1 + m_rows.size());

@@ -41,6 +41,7 @@ private:
     QString dayHeader(const QString& which, const QDate& day) const;
 
     AppContext m_context;
+    Database& m_db;
     DutyStore m_store;
     HolidayLookup m_holidays;
     QDate m_day;

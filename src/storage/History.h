@@ -16,7 +16,11 @@ struct HistoryEntry {
 };
 
 namespace History {
+// The refusal of a write by a user whose role is no longer 管理员.
+extern const QString kNoLongerAdministrator;
 // Adds the row as the connection's user and computer. Call it inside the change's own transaction; false
-// (with db.lastError()) makes that transaction roll back.
+// (with db.lastError()) makes that transaction roll back. Every change a user makes passes here, so this
+// is where the user's role is read as it stands now: a user another administrator has made 查看 (perhaps
+// on another computer) writes no more, whatever the session was allowed at login.
 bool record(Database& db, const HistoryEntry& entry, const QDateTime& when = QDateTime::currentDateTime());
 } // namespace History
