@@ -315,9 +315,17 @@ private slots:
         QVERIFY(store.setAdministrator(1, false));
         QVERIFY(!store.setAdministrator(zhang, false));
         QVERIFY(!store.removeUser(zhang));
-        QVERIFY(store.resetPassword(1, QStringLiteral("reset-99"), QStringLiteral("reset-99")));
+        // Stepped down, 管理员 writes no more, through this connection either; 张主任 goes on.
+        QVERIFY(!store.resetPassword(1, QStringLiteral("reset-99"), QStringLiteral("reset-99")));
+        QCOMPARE(store.lastError(), History::kNoLongerAdministrator);
+        AppContext chief = env.context();
+        chief.userName = QStringLiteral("张主任");
+        Database chiefDb(QStringLiteral("chief"));
+        QVERIFY(chiefDb.open(chief));
+        AccountStore byChief(chiefDb);
+        QVERIFY(byChief.resetPassword(1, QStringLiteral("reset-99"), QStringLiteral("reset-99")));
         QVERIFY(store.verify(1, QStringLiteral("reset-99")));
-        QVERIFY(store.removeUser(1));
+        QVERIFY(byChief.removeUser(1));
         QCOMPARE(store.accounts().size(), 2);
         QCOMPARE(
             one(Paths::database(), QStringLiteral("SELECT count(*) FROM 用户名称及权限 WHERE 权限='管理员'"))

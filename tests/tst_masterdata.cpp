@@ -299,13 +299,19 @@ private slots:
         StaffRecord changedByA = readByA;
         changedByA.title = QStringLiteral("主管技师");
         QVERIFY(!a.modifyStaff(changedByA, readByA.postIds, readByA));
-        QCOMPARE(first.lastError(), MasterDataStore::kChangedElsewhere);
+        QVERIFY(a.changedElsewhere());
+        // The refusal names what the other writer stored.
+        QVERIFY2(first.lastError().contains(QStringLiteral("李娜：系数 1 → 2.5；值班岗位 ")),
+                 qPrintable(first.lastError()));
         PostRecord postByA = postReadByA;
         postByA.notes = QStringLiteral("夜班注意交接");
         QVERIFY(!a.updatePost(postByA, postReadByA));
-        QCOMPARE(first.lastError(), MasterDataStore::kChangedElsewhere);
+        QVERIFY(a.changedElsewhere());
+        QVERIFY2(first.lastError().contains(QStringLiteral("99")), qPrintable(first.lastError()));
         QVERIFY(!a.saveRotation(1, QStringLiteral("李娜"), QString::number(id), orderReadByA));
-        QCOMPARE(first.lastError(), MasterDataStore::kChangedElsewhere);
+        QVERIFY(a.changedElsewhere());
+        QCOMPARE(first.lastError(),
+                 MasterDataStore::changedElsewhereText(QStringLiteral("值班顺序已清空（未设置）")));
 
         // B's changes stand; A's wrote nothing, the emptied order stays empty.
         const StaffRecord stored = b.staff(StaffFilter::All).constFirst();
@@ -332,7 +338,8 @@ private slots:
         type(&w, QStringLiteral("编辑框_系数"), QStringLiteral("3"));
         click(&w, QStringLiteral("超级按钮_修改记录"));
         QCOMPARE(env.last().text,
-                 QStringLiteral("科室人员相关信息修改失败!\n") + MasterDataStore::kChangedElsewhere);
+                 QStringLiteral("科室人员相关信息修改失败!\n") +
+                     MasterDataStore::changedElsewhereText(QStringLiteral("李娜：职务 （空） → 组长")));
         QCOMPARE(editorText(&w, QStringLiteral("编辑框_职务")), QStringLiteral("组长"));
         QCOMPARE(editorText(&w, QStringLiteral("编辑框_系数")), QStringLiteral("2.5"));
         QCOMPARE(b.staff(StaffFilter::All).constFirst().coefficient, 2.5);

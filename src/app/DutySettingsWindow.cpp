@@ -4,6 +4,7 @@
 #include "masterdata/PostsPage.h"
 #include "masterdata/RotationPage.h"
 #include "scheduling/SchedulePage.h"
+#include "ui/ReadRetry.h"
 #include "ui/Widgets.h"
 
 #include <QLabel>
@@ -30,13 +31,21 @@ DutySettingsWindow::DutySettingsWindow(const AppContext& context, const QString&
     m_pages->addTab(m_schedule, QStringLiteral("电脑自动排班"));
     Widgets::creditBar(this, 369, 638);
 
-    // The pages' first reads share one read transaction.
-    m_db.readTogether([this] {
-        const QList<PostRecord> enabled = MasterDataStore(m_db).posts(true);
-        m_schedule->fillChoices(enabled);
-        m_posts->fillGrid();
-        m_rotation->fillPosts(enabled);
+    // The pages' first reads share one read transaction. Unread, the pages would show no posts and the
+    // scheduling page would say a post has no order.
+    const bool read = ReadRetry::run(m_db, context, QStringLiteral("值班岗位和值班顺序"), [this] {
+        m_db.readTogether([this] {
+            const QList<PostRecord> enabled = MasterDataStore(m_db).posts(true);
+            m_schedule->fillChoices(enabled);
+            m_posts->fillGrid();
+            m_rotation->fillPosts(enabled);
+        });
     });
+    if (!read) {
+        m_schedule->fillChoices({});
+        m_rotation->fillPosts({});
+        m_pages->setEnabled(false);
+    }
     title->setText(titleText);
     setWindowTitle(titleText);
     m_pages->setCurrentIndex(std::clamp(static_cast<int>(page), 0, m_pages->count() - 1));

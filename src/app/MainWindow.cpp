@@ -21,6 +21,7 @@
 #include "ui/Launcher.h"
 #include "ui/MessageBox.h"
 #include "ui/Pictures.h"
+#include "ui/ReadRetry.h"
 #include "ui/ViewOnly.h"
 #include "ui/Widgets.h"
 
@@ -48,6 +49,9 @@ const QString kUnitPrefix = QStringLiteral("使用单位:");
 const QString kUnitSaved = QStringLiteral("单位名称设置成功!");
 const QString kUnitFailed = QStringLiteral("单位名称设置失败!");
 const QString kUnitTitle = QStringLiteral("朔岚软件友情提示:");
+const QString kNowViewOnly = QStringLiteral(
+    "你的权限已被改为“查看”（可能是其他管理员在别的电脑上修改的）。从现在起本程序只能查看，不能再修改数据；"
+    "如需修改，请让管理员恢复你的权限后重新登录。");
 const QString kRecordsGroup = QStringLiteral("值班记录");
 // Checking once a minute turns the date over shortly after midnight, also after the computer slept.
 const int kDayCheckMs = 60 * 1000;
@@ -115,7 +119,12 @@ MainWindow::MainWindow(const AppContext& context, QWidget* parent)
     setGeometry(fullScreenRect());
     m_maximised = true;
     m_drag->enabledForDrag = false;
-    applyUnitName(AccountStore(m_db).unitName());
+    // Unread, the name the login read stays: an empty one would be saved over the stored one.
+    QString unit;
+    if (!ReadRetry::run(m_db, m_context, QStringLiteral("单位名称"),
+                        [&] { unit = AccountStore(m_db).unitName(); }))
+        unit = m_context.unitName;
+    applyUnitName(unit);
     m_unitEdit->setText(m_context.unitName);
     showHolidayNotice();
     showPage(HomeTab);
@@ -361,7 +370,7 @@ bool MainWindow::ensurePage(int index) {
     QWidget* page = nullptr;
     switch (index) {
     case FeeTab:
-        m_fee = new FeePage(m_db);
+        m_fee = new FeePage(m_db, m_context);
         m_fee->setUnitName(m_context.unitName);
         connect(m_fee, &FeePage::postSettingsRequested, this, [this] {
             refreshAfter(AppWindows::openDutySettings(m_context, QStringLiteral("值班岗位设置"),
@@ -493,10 +502,10 @@ void MainWindow::buildMainPage(QWidget* page) {
     m_unitEdit = Widgets::edit(m_unitPanel, QStringLiteral("编辑框_单位名称"),
                                QStringLiteral("请输入单位名称"), QRect(112, 8, 208, 24));
     prompt->setBuddy(m_unitEdit);
-    auto* save = Widgets::button(m_unitPanel, QStringLiteral("按钮_保存单位名称"), QStringLiteral("保存设置"),
+    m_unitSave = Widgets::button(m_unitPanel, QStringLiteral("按钮_保存单位名称"), QStringLiteral("保存设置"),
                                  QRect(324, 8, 56, 24));
-    connect(save, &QPushButton::clicked, this, &MainWindow::saveUnitName);
-    ViewOnly::disableWrites(m_context.viewOnly, {m_unitEdit, save});
+    connect(m_unitSave, &QPushButton::clicked, this, &MainWindow::saveUnitName);
+    ViewOnly::disableWrites(m_context.viewOnly, {m_unitEdit, m_unitSave});
     m_unitPanel->hide();
     auto* panelMover = new MovableFilter(m_unitPanel);
     connect(panelMover, &MovableFilter::dropped, this, [](const QPoint& p) {
@@ -781,13 +790,54 @@ void MainWindow::applyUnitName(const QString& name) {
 
 void MainWindow::saveUnitName() {
     const QString name = m_unitEdit->text();
-    if (AccountStore(m_db).setUnitName(name)) {
+    AccountStore accounts(m_db);
+    // Saved only over the name this window shows: one saved meanwhile on another computer is not lost.
+    if (accounts.setUnitName(name, m_context.unitName)) {
         applyUnitName(name);
         m_unitPanel->hide();
         MessageBox::show(kUnitTitle, kUnitSaved, MessageBox::Information);
-    } else {
-        MessageBox::show(kUnitTitle, kUnitFailed, MessageBox::Information);
+        return;
     }
+    MessageBox::show(kUnitTitle, kUnitFailed + QLatin1Char('\n') + accounts.lastError(),
+                     MessageBox::Information);
+    if (accounts.changedElsewhere()) {
+        followDatabase();
+        m_unitEdit->setText(m_context.unitName);
+    }
+}
+
+void MainWindow::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        followDatabase();
+}
+
+void MainWindow::followDatabase() {
+    AccountStore accounts(m_db);
+    const ReadCheck check(m_db);
+    const QString name = accounts.unitName();
+    const std::optional<UserAccount> me = accounts.accountNamed(m_context.userName);
+    // A read that failed says nothing about what is stored: what is shown stays.
+    if (check.failed())
+        return;
+    if (name != m_context.unitName) {
+        // Text being typed into the open panel is the user's; an untouched field follows the new name.
+        if (m_unitPanel->isHidden() || m_unitEdit->text() == m_context.unitName)
+            m_unitEdit->setText(name);
+        applyUnitName(name);
+    }
+    if (me && !me->administrator && !m_context.viewOnly)
+        becomeViewOnly();
+}
+
+void MainWindow::becomeViewOnly() {
+    m_context.viewOnly = true;
+    // Windows and pages opened from now on are view-only through the context; this window's own writes are
+    // disabled here. Pages already open are refused by the database (the role is read in every write).
+    ViewOnly::disableWrites(true, {m_unitEdit, m_unitSave});
+    if (m_passwordNotice)
+        m_passwordNotice->hide();
+    MessageBox::show(kUnitTitle, kNowViewOnly, MessageBox::Warning);
 }
 
 void MainWindow::toggleSize() {

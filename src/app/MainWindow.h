@@ -83,8 +83,14 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     // A close from the window manager (Alt+F4, the task bar) asks the exit question like the close button.
     void closeEvent(QCloseEvent* event) override;
+    // Each time the window becomes active again it reads what other computers may have changed meanwhile.
+    void changeEvent(QEvent* event) override;
 
 private:
+    // The unit name and the user's role as stored now: a name saved elsewhere is shown, and a session whose
+    // user was made 查看 elsewhere turns view-only at once.
+    void followDatabase();
+    void becomeViewOnly();
     // The exit question; true when the user answered 是.
     bool askToExit();
     void buildFrame();
@@ -138,6 +144,7 @@ private:
     QLabel* m_unitLabel = nullptr;
     QFrame* m_unitPanel = nullptr;
     QLineEdit* m_unitEdit = nullptr;
+    QPushButton* m_unitSave = nullptr;
     QLabel* m_helpTitle = nullptr;
     QWidget* m_helpEdit = nullptr;
     QLabel* m_webTitle = nullptr;

@@ -3,6 +3,7 @@
 #include "storage/AccountRules.h"
 #include "storage/AccountStore.h"
 #include "ui/MessageBox.h"
+#include "ui/ReadRetry.h"
 #include "ui/Widgets.h"
 
 namespace {
@@ -57,16 +58,23 @@ PasswordWindow::PasswordWindow(const AppContext& context, QWidget* parent)
         connect(e, &QLineEdit::returnPressed, this, &PasswordWindow::save);
     Widgets::creditBar(this, 246, 400);
     m_db.open(context);
+    // The user is read first: a connection that fails here would otherwise fail only at the save, as
+    // "没有这个用户".
+    if (!ReadRetry::run(m_db, context, QStringLiteral("用户信息"),
+                        [this] { (void)AccountStore(m_db).accountNamed(m_user); }))
+        ok->setEnabled(false);
     m_old->setFocus();
 }
 
 void PasswordWindow::save() {
     AccountStore accounts(m_db);
+    const ReadCheck check(m_db);
     const std::optional<UserAccount> user = accounts.accountNamed(m_user);
+    const QString unknown = check.failed() ? QStringLiteral("无法读取用户信息：") + m_db.lastError()
+                                           : QStringLiteral("没有这个用户");
     const bool ok = user && accounts.changePassword(user->id, m_old->text(), m_new->text(), m_repeat->text());
     if (!ok) {
-        MessageBox::show(kTitle, kFailed.arg(user ? accounts.lastError() : QStringLiteral("没有这个用户")),
-                         MessageBox::Warning);
+        MessageBox::show(kTitle, kFailed.arg(user ? accounts.lastError() : unknown), MessageBox::Warning);
         return;
     }
     MessageBox::show(kTitle, kSaved, MessageBox::Information);

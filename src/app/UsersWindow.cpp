@@ -2,6 +2,7 @@
 
 #include "storage/AccountRules.h"
 #include "ui/MessageBox.h"
+#include "ui/ReadRetry.h"
 #include "ui/Widgets.h"
 
 #include <QComboBox>
@@ -91,7 +92,11 @@ UsersWindow::UsersWindow(const AppContext& context, QWidget* parent)
     Widgets::creditBar(this, 362, 560);
 
     m_db.open(context);
-    reload();
+    if (!ReadRetry::run(m_db, context, QStringLiteral("用户列表"), [this] { reload(); })) {
+        m_grid->setRowCount(0);
+        for (QPushButton* b : {add, reset, role, remove})
+            b->setEnabled(false);
+    }
 }
 
 void UsersWindow::reload(int selectId) {

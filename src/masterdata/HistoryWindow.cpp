@@ -2,6 +2,7 @@
 
 #include "ui/CellGrid.h"
 #include "ui/MessageBox.h"
+#include "ui/ReadRetry.h"
 #include "ui/TableExport.h"
 #include "ui/Widgets.h"
 
@@ -149,7 +150,11 @@ HistoryWindow::HistoryWindow(const AppContext& context, QWidget* parent)
                              ? QGuiApplication::primaryScreen()->availableGeometry()
                              : QRect(0, 0, 1366, 768);
     resize(std::min(1280, screen.width() - 40), std::min(720, screen.height() - 60));
-    periodChanged();
+    if (!ReadRetry::run(m_db, context, QStringLiteral("操作记录"), [this] { periodChanged(); })) {
+        m_rows.clear();
+        m_total = 0;
+        m_grid->setRows(1);
+    }
 }
 
 HistoryFilter HistoryWindow::filter() const {

@@ -57,7 +57,32 @@ HolidayCalendar HolidayStore::calendar(const QDate& from, const QDate& to) {
     return HolidayCalendar(marks);
 }
 
-bool HolidayStore::markDay(const QDate& date, DayKind kind, const QString& name) {
+bool HolidayStore::writeMark(const QString& day, const QString& kind, const QString& name,
+                             const std::optional<HolidayMark>& shown) {
+    static const QString upsert =
+        QStringLiteral("INSERT INTO 节假日 (日期,类别,名称) VALUES (?,?,?) ON CONFLICT (日期) DO UPDATE "
+                       "SET 类别=excluded.类别, 名称=excluded.名称");
+    if (!shown)
+        return m_db.exec(upsert, {day, kind, name});
+    // A day without a row inserts; a row still holding the mark shown is updated; else nothing is written.
+    if (!m_db.exec(upsert + QStringLiteral(" WHERE 节假日.类别=? AND 节假日.名称=?"),
+                   {day, kind, name, kindText(shown->kind),
+                    shown->kind == DayKind::Ordinary ? QString() : shown->name}))
+        return false;
+    if (m_db.changes() == 1)
+        return true;
+    const QDate date = QDate::fromString(day, Qt::ISODate);
+    const HolidayCalendar now = calendar(date, date);
+    m_changedElsewhere = true;
+    return m_db.refuse(
+        QStringLiteral("%1 刚被其他窗口或其他电脑改为“%2”，本次修改没有保存。日历已显示最新内容，"
+                       "请核对后再改。")
+            .arg(day, markText(now.kind(date), now.name(date))));
+}
+
+bool HolidayStore::markDay(const QDate& date, DayKind kind, const QString& name,
+                           const std::optional<HolidayMark>& shown) {
+    m_changedElsewhere = false;
     if (kind == DayKind::Ordinary)
         return fail(QStringLiteral("请选择“休”或“班”。"));
     const QString trimmed = name.trimmed();
@@ -67,11 +92,7 @@ bool HolidayStore::markDay(const QDate& date, DayKind kind, const QString& name)
     const QString day = date.toString(Qt::ISODate);
     const bool ok = m_db.transaction([&] {
         const HolidayCalendar before = calendar(date, date);
-        return m_db.exec(
-                   QStringLiteral(
-                       "INSERT INTO 节假日 (日期,类别,名称) VALUES (?,?,?) ON CONFLICT (日期) DO UPDATE "
-                       "SET 类别=excluded.类别, 名称=excluded.名称"),
-                   {day, kindText(kind), trimmed}) &&
+        return writeMark(day, kindText(kind), trimmed, shown) &&
                History::record(m_db, {QString::fromUtf8(kHistoryKind),
                                       {},
                                       day,
@@ -84,20 +105,16 @@ bool HolidayStore::markDay(const QDate& date, DayKind kind, const QString& name)
     return ok || fail(m_db.lastError());
 }
 
-bool HolidayStore::clearDay(const QDate& date) {
+bool HolidayStore::clearDay(const QDate& date, const std::optional<HolidayMark>& shown) {
+    m_changedElsewhere = false;
     if (!date.isValid())
         return fail(QStringLiteral("日期无效。"));
     const QString day = date.toString(Qt::ISODate);
     bool wasMarked = true;
     const bool ok = m_db.transaction([&] {
         const HolidayCalendar before = calendar(date, date);
-        wasMarked = before.kind(date) != DayKind::Ordinary;
-        return wasMarked &&
-               m_db.exec(
-                   QStringLiteral(
-                       "INSERT INTO 节假日 (日期,类别,名称) VALUES (?,'','') ON CONFLICT (日期) DO UPDATE "
-                       "SET 类别='', 名称=''"),
-                   {day}) &&
+        wasMarked = (shown ? shown->kind : before.kind(date)) != DayKind::Ordinary;
+        return wasMarked && writeMark(day, QString(), QString(), shown) &&
                History::record(m_db, {QString::fromUtf8(kHistoryKind),
                                       {},
                                       day,

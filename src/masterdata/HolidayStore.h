@@ -2,6 +2,8 @@
 #include "HolidayCalendar.h"
 #include "storage/Database.h"
 
+#include <optional>
+
 // The 节假日 table: one row per marked day. A day cleared by the user keeps a row with an empty kind, so
 // that shipped figures added to the table later never bring it back.
 class HolidayStore {
@@ -12,10 +14,15 @@ public:
 
     // Each write below is one transaction with its history row; false leaves the table as it was and
     // lastError() says why in the user's words.
+    // With shown given (the day's mark as the window showed it), markDay and clearDay write only while the
+    // day still holds that mark, compared in the statement itself: a mark another window or computer set
+    // meanwhile is refused (changedElsewhere()) rather than overwritten.
     // Marks a day 休 (DayOff, with the holiday's name) or 班 (MakeUpWorkday, a Saturday or Sunday).
-    bool markDay(const QDate& date, DayKind kind, const QString& name);
+    bool markDay(const QDate& date, DayKind kind, const QString& name,
+                 const std::optional<HolidayMark>& shown = {});
     // Makes a marked day an ordinary day again.
-    bool clearDay(const QDate& date);
+    bool clearDay(const QDate& date, const std::optional<HolidayMark>& shown = {});
+    bool changedElsewhere() const { return m_changedElsewhere; }
     // Replaces every mark of the year by those of a holiday file's text; a file with a bad line or a day of
     // another year changes nothing.
     bool importYear(int year, const QString& text);
@@ -27,6 +34,10 @@ public:
 
 private:
     bool fail(const QString& why);
+    // Writes a day's kind and name, within the mark shown when one is given.
+    bool writeMark(const QString& day, const QString& kind, const QString& name,
+                   const std::optional<HolidayMark>& shown);
     Database& m_db;
     QString m_error;
+    bool m_changedElsewhere = false;
 };

@@ -3,6 +3,7 @@
 #include "storage/HolidayFile.h"
 #include "storage/SafeFile.h"
 #include "ui/MessageBox.h"
+#include "ui/ReadRetry.h"
 #include "ui/Widgets.h"
 
 #include <QComboBox>
@@ -26,6 +27,7 @@
 namespace {
 const QString kTitle = QStringLiteral("朔岚软件友情提示：");
 const QString kWindowTitle = QStringLiteral("节假日设置");
+const QString kNotRead = QStringLiteral("未能读取节假日，日历中没有显示节假日。请关闭窗口，稍后再打开。");
 const QString kYearSet = QStringLiteral("%1年：%2。单击一天可以修改。");
 const QString kYearUnset =
     QStringLiteral("%1年的法定节假日尚未设置：可逐日设置，或导入按国务院办公厅通知整理的"
@@ -254,7 +256,12 @@ HolidaysWindow::HolidaysWindow(const AppContext& context, int year, QWidget* par
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         size = size.boundedTo(screen->availableGeometry().size() - QSize(24, 48));
     resize(size);
-    showYear(shown);
+    if (!ReadRetry::run(m_db, context, QStringLiteral("节假日"), [this, shown] { showYear(shown); })) {
+        // An unread year would look like a year without holidays, and a mark set on it would be blind.
+        m_summary->setText(kNotRead);
+        for (QWidget* w : QList<QWidget*>{m_kind, m_name, m_mark, m_clear, m_import, m_export})
+            w->setEnabled(false);
+    }
 }
 
 void HolidaysWindow::showYear(int year) {
@@ -342,12 +349,18 @@ void HolidaysWindow::showChosen() {
     m_clear->setEnabled(chosen && m_calendar.kind(m_chosen) != DayKind::Ordinary);
 }
 
+HolidayMark HolidaysWindow::shownMark(const QDate& day) const {
+    return {day, m_calendar.kind(day), m_calendar.name(day)};
+}
+
 void HolidaysWindow::markDay() {
     const QDate day = m_chosen;
     const auto kind = static_cast<DayKind>(m_kind->currentData().toInt());
-    if (!m_store.markDay(day, kind, m_name->currentText())) {
+    if (!m_store.markDay(day, kind, m_name->currentText(), shownMark(day))) {
         MessageBox::show(kTitle, kMarkFailed.arg(day.toString(Qt::ISODate), m_store.lastError()),
                          MessageBox::Warning);
+        if (m_store.changedElsewhere())
+            showYear(m_year);
         return;
     }
     showYear(m_year);
@@ -356,9 +369,11 @@ void HolidaysWindow::markDay() {
 
 void HolidaysWindow::clearDay() {
     const QDate day = m_chosen;
-    if (!m_store.clearDay(day)) {
+    if (!m_store.clearDay(day, shownMark(day))) {
         MessageBox::show(kTitle, kClearFailed.arg(day.toString(Qt::ISODate), m_store.lastError()),
                          MessageBox::Warning);
+        if (m_store.changedElsewhere())
+            showYear(m_year);
         return;
     }
     showYear(m_year);

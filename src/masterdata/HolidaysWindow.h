@@ -27,6 +27,8 @@ private:
     void fillMonth(int month);
     void dayClicked(int month, int row, int col);
     void showChosen();
+    // The day's mark as the window shows it: a write is refused when the stored one differs.
+    HolidayMark shownMark(const QDate& day) const;
     void markDay();
     void clearDay();
     void importFile();

@@ -62,18 +62,38 @@ QString iso(const QDate& d) {
 
 bool LeaveStore::add(LeaveEntry* entry, QString* refused) {
     entry->id = 0;
-    return write(entry, refused);
+    return write(entry, refused, std::nullopt);
 }
 
-bool LeaveStore::change(const LeaveEntry& entry, QString* refused) {
+bool LeaveStore::change(const LeaveEntry& entry, QString* refused, const std::optional<LeaveEntry>& loaded) {
     if (entry.id <= 0)
         return false;
     LeaveEntry copy = entry;
-    return write(&copy, refused);
+    return write(&copy, refused, loaded);
 }
 
-bool LeaveStore::write(LeaveEntry* entry, QString* refused) {
+QString LeaveStore::changedText(int id) {
+    m_changedElsewhere = true;
+    const QList<LeaveEntry> now = byId(id);
+    if (now.isEmpty())
+        return QStringLiteral("这条请假记录已不存在（可能已在其它窗口或其他电脑删除）。");
+    return QStringLiteral("这条请假记录刚被其他窗口或其他电脑修改过，现在是：%1 %2。本次修改没有保存，"
+                          "列表已显示最新内容，请核对后再改。")
+        .arg(now.first().personName, LeaveRules::historyText(now.first()));
+}
+
+namespace {
+const char* const kSameAsLoaded = " AND 人员信息ID=? AND 开始=? AND 结束=? AND 类别=? AND 备注=?";
+
+QVariantList loadedValues(const LeaveEntry& e) {
+    return {e.personId, e.from.toString(Qt::ISODate), e.to.toString(Qt::ISODate), e.kind, e.note};
+}
+} // namespace
+
+bool LeaveStore::write(LeaveEntry* entry, QString* refused, const std::optional<LeaveEntry>& loaded) {
     refused->clear();
+    m_error.clear();
+    m_changedElsewhere = false;
     const bool done = m_db.transaction([&] {
         entry->personName =
             m_db.value(QStringLiteral("SELECT 姓名 FROM 人员信息 WHERE ID=?"), {entry->personId}).toString();
@@ -98,17 +118,26 @@ bool LeaveStore::write(LeaveEntry* entry, QString* refused) {
             entry->id = id.toInt();
             change = QStringLiteral("新增 ") + LeaveRules::historyText(*entry);
         } else {
-            const QList<LeaveEntry> was = byId(entry->id);
+            const QList<LeaveEntry> was = loaded ? QList<LeaveEntry>{*loaded} : byId(entry->id);
             if (was.isEmpty()) {
                 *refused = QStringLiteral("这条请假记录已不存在（可能已在其它窗口删除）。");
                 return false;
             }
-            if (!m_db.exec(
-                    QStringLiteral("UPDATE 请假 SET 人员信息ID=?,开始=?,结束=?,类别=?,备注=? WHERE ID=?"),
-                    {entry->personId, iso(entry->from), iso(entry->to), entry->kind, entry->note,
-                     entry->id}) ||
-                m_db.changes() != 1)
+            QString sql =
+                QStringLiteral("UPDATE 请假 SET 人员信息ID=?,开始=?,结束=?,类别=?,备注=? WHERE ID=?");
+            QVariantList binds{entry->personId, iso(entry->from), iso(entry->to),
+                               entry->kind,     entry->note,      entry->id};
+            if (loaded) {
+                sql += QString::fromUtf8(kSameAsLoaded);
+                binds += loadedValues(*loaded);
+            }
+            if (!m_db.exec(sql, binds))
                 return false;
+            if (m_db.changes() != 1) {
+                if (loaded)
+                    *refused = changedText(entry->id);
+                return false;
+            }
             change = LeaveRules::historyText(was.first()) + QStringLiteral(" → ") +
                      LeaveRules::historyText(*entry);
         }
@@ -118,12 +147,25 @@ bool LeaveStore::write(LeaveEntry* entry, QString* refused) {
     return done;
 }
 
-bool LeaveStore::remove(int id) {
+bool LeaveStore::remove(int id, const std::optional<LeaveEntry>& loaded) {
+    m_error.clear();
+    m_changedElsewhere = false;
     return m_db.transaction([&] {
         const QList<LeaveEntry> was = byId(id);
-        if (was.isEmpty() || !m_db.exec(QStringLiteral("DELETE FROM 请假 WHERE ID=?"), {id}) ||
-            m_db.changes() != 1)
+        if (was.isEmpty())
             return false;
+        QString sql = QStringLiteral("DELETE FROM 请假 WHERE ID=?");
+        QVariantList binds{id};
+        if (loaded) {
+            sql += QString::fromUtf8(kSameAsLoaded);
+            binds += loadedValues(*loaded);
+        }
+        if (!m_db.exec(sql, binds))
+            return false;
+        if (m_db.changes() != 1) {
+            m_error = changedText(id);
+            return false;
+        }
         return History::record(
             m_db, {QStringLiteral("请假"), QString(), iso(was.first().from), was.first().personName,
                    QStringLiteral("删除 ") + LeaveRules::historyText(was.first()), QString()});

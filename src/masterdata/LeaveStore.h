@@ -4,6 +4,7 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <optional>
 
 // One leave entry: the person is away from..to, both days included.
 struct LeaveEntry {
@@ -29,7 +30,7 @@ public:
     explicit LeaveStore(Database& db) : m_db(db) {}
     // Every entry that touches from..to, ordered by person and start; personId 0: everybody.
     QList<LeaveEntry> leaves(const QDate& from, const QDate& to, int personId = 0);
-    QString lastError() const { return m_db.lastError(); }
+    QString lastError() const { return m_error.isEmpty() ? m_db.lastError() : m_error; }
     // The person's saved duties from..to, by date and post.
     QList<LeaveDuty> dutiesIn(int personId, const QDate& from, const QDate& to);
 
@@ -37,12 +38,22 @@ public:
     // other entries as stored at that moment, and add a change-history row (请假) in the same transaction.
     // A refused entry gives false and its reason in *refused; a failed write false and lastError().
     // add sets the entry's ID and person name.
+    // With loaded given (the entry as the window read it), change and remove require the stored entry to
+    // still match it, in the statement itself: a change another window or computer committed meanwhile is
+    // never overwritten or deleted unseen. Such a write is refused with the entry as it now stands in
+    // *refused (remove: in lastError()).
     bool add(LeaveEntry* entry, QString* refused);
-    bool change(const LeaveEntry& entry, QString* refused);
-    bool remove(int id);
+    bool change(const LeaveEntry& entry, QString* refused, const std::optional<LeaveEntry>& loaded = {});
+    bool remove(int id, const std::optional<LeaveEntry>& loaded = {});
+    // The last change or removal was refused for that reason.
+    bool changedElsewhere() const { return m_changedElsewhere; }
 
 private:
-    bool write(LeaveEntry* entry, QString* refused);
+    bool write(LeaveEntry* entry, QString* refused, const std::optional<LeaveEntry>& loaded);
+    // The refusal of a write whose entry is no longer as loaded.
+    QString changedText(int id);
     QList<LeaveEntry> byId(int id); // the entry, or none
     Database& m_db;
+    QString m_error;
+    bool m_changedElsewhere = false;
 };

@@ -3,6 +3,7 @@
 #include "LeaveRules.h"
 #include "ui/CellGrid.h"
 #include "ui/MessageBox.h"
+#include "ui/ReadRetry.h"
 #include "ui/Widgets.h"
 
 #include <QComboBox>
@@ -24,6 +25,7 @@ const QString kAddFailed = QStringLiteral("请假登记失败，没有保存：%
 const QString kChangeFailed = QStringLiteral("请假修改失败，没有保存：%1");
 const QString kDeleteFailed = QStringLiteral("请假删除失败：%1");
 const QString kGone = QStringLiteral("这条请假记录已不存在（可能已在其它窗口删除）。");
+const QString kNotRead = QStringLiteral("未能读取请假记录，列表中没有显示。请关闭窗口，稍后再打开。");
 const QString kChooseEntry = QStringLiteral("请先在列表中选择一条请假记录。");
 const QString kAskDelete = QStringLiteral("确定要删除〖%1〗%2至%3的%4吗？");
 const QString kDateFormat = QStringLiteral("yyyy年M月d日");
@@ -157,14 +159,20 @@ LeaveWindow::LeaveWindow(const AppContext& context, QWidget* parent)
     });
 
     m_db.open(m_context);
+    QList<StaffRecord> everybody;
+    QList<StaffRecord> active;
+    const bool read = ReadRetry::run(m_db, m_context, QStringLiteral("人员和请假记录"), [&] {
+        everybody = m_master.staff(StaffFilter::All);
+        active = m_master.staff(StaffFilter::Active);
+    });
     QSet<QString> seen;
-    for (const StaffRecord& s : m_master.staff(StaffFilter::All))
+    for (const StaffRecord& s : everybody)
         if (seen.contains(s.name))
             m_sharedNames.insert(s.name);
         else
             seen.insert(s.name);
     m_filterPerson->addItem(kAllPeople, 0);
-    for (const StaffRecord& s : m_master.staff(StaffFilter::Active)) {
+    for (const StaffRecord& s : active) {
         m_filterPerson->addItem(personText(s.id, s.name), s.id);
         m_person->addItem(personText(s.id, s.name), s.id);
     }
@@ -178,7 +186,14 @@ LeaveWindow::LeaveWindow(const AppContext& context, QWidget* parent)
     for (int m = 1; m <= 12; ++m)
         m_filterMonth->addItem(QStringLiteral("%1月").arg(m), m);
     m_filterMonth->setCurrentIndex(0);
-    refreshList(0);
+    // An unread list would look like a department where nobody has taken leave.
+    if (!read || !ReadRetry::run(m_db, m_context, QStringLiteral("请假记录"), [this] { refreshList(0); })) {
+        m_rows.clear();
+        m_grid->setRows(1);
+        m_count->setText(kNotRead);
+        for (QPushButton* b : {add, change, remove})
+            b->setEnabled(false);
+    }
 }
 
 void LeaveWindow::refreshList(int selectId) {
@@ -323,15 +338,22 @@ void LeaveWindow::changeEntry() {
     const LeaveEntry* current = cursorEntry();
     if (!current)
         return void(MessageBox::show(kTitle, kChooseEntry, MessageBox::Information));
+    const LeaveEntry loaded = *current;
     LeaveEntry e = readEditor();
-    e.id = current->id;
+    e.id = loaded.id;
     if (!dutiesAccepted(e))
         return;
     QString refused;
-    if (!m_store.change(e, &refused))
-        return void(MessageBox::show(kTitle,
-                                     refused.isEmpty() ? kChangeFailed.arg(m_store.lastError()) : refused,
-                                     refused.isEmpty() ? MessageBox::Error : MessageBox::Warning));
+    if (!m_store.change(e, &refused, loaded)) {
+        MessageBox::show(kTitle, refused.isEmpty() ? kChangeFailed.arg(m_store.lastError()) : refused,
+                         refused.isEmpty() ? MessageBox::Error : MessageBox::Warning);
+        if (m_store.changedElsewhere()) {
+            // What another window or computer stored meanwhile is shown, the editor with it.
+            refreshList(loaded.id);
+            loadEditor();
+        }
+        return;
+    }
     listEntry(e);
     MessageBox::show(kTitle, kChanged.arg(m_person->currentText()), MessageBox::Information);
 }
@@ -346,7 +368,7 @@ void LeaveWindow::deleteEntry() {
             kAskDelete.arg(e.personName, LeaveRules::dateText(e.from), LeaveRules::dateText(e.to), e.kind),
             MessageBox::Question | MessageBox::YesNo) != MessageBox::Yes)
         return;
-    if (!m_store.remove(e.id)) {
+    if (!m_store.remove(e.id, e)) {
         const QString why = m_store.lastError().isEmpty() ? kGone : m_store.lastError();
         refreshList(0);
         return void(MessageBox::show(kTitle, kDeleteFailed.arg(why), MessageBox::Error));

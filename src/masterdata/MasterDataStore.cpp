@@ -43,21 +43,17 @@ QHash<int, QString> postNames(Database& db) {
 }
 } // namespace
 
-const QString MasterDataStore::kChangedElsewhere = QStringLiteral(
-    "这条信息刚被其他窗口或其他电脑修改过，本次修改没有保存。窗口已显示最新内容，请核对后再改。");
-
-namespace {
-bool sameStaff(const StaffRecord& a, const StaffRecord& b) {
-    return a.id == b.id && a.name == b.name && a.duty == b.duty && a.title == b.title &&
-           a.coefficient == b.coefficient && a.allowance == b.allowance && a.bonus == b.bonus &&
-           a.onDuty == b.onDuty && a.postIds == b.postIds && a.disabled == b.disabled;
+QString MasterDataStore::changedElsewhereText(const QString& now) {
+    return QStringLiteral(
+               "这条信息刚被其他窗口或其他电脑修改过，现在是：%1。本次修改没有保存，窗口已显示最新内容，"
+               "请核对后再改。")
+        .arg(now);
 }
 
-bool samePost(const PostRecord& a, const PostRecord& b) {
-    return a.id == b.id && a.name == b.name && a.fee == b.fee && a.bonus == b.bonus &&
-           a.enabled == b.enabled && a.notes == b.notes && a.pattern == b.pattern;
+bool MasterDataStore::refuseAsChanged(const QString& now) {
+    m_changedElsewhere = true;
+    return m_db.refuse(changedElsewhereText(now));
 }
-} // namespace
 
 QList<StaffRecord> MasterDataStore::staff(StaffFilter filter) {
     QString where;
@@ -108,27 +104,50 @@ bool MasterDataStore::addStaff(const StaffRecord& s, int* newId) {
 
 bool MasterDataStore::modifyStaff(const StaffRecord& s, const QString& oldPostIds,
                                   const std::optional<StaffRecord>& loaded) {
+    m_changedElsewhere = false;
     return m_db.transaction([&] {
-        const std::optional<StaffRecord> before = staffRecord(m_db, s.id);
-        if (!before)
-            return loaded ? m_db.refuse(kChangedElsewhere) : false;
-        if (loaded && !sameStaff(*before, *loaded))
-            return m_db.refuse(kChangedElsewhere);
-        if (s.postIds != oldPostIds)
-            for (QChar c : s.postIds + oldPostIds)
+        std::optional<StaffRecord> before;
+        if (loaded) {
+            // What was read is compared in the UPDATE itself: a server checks it against the row as it is
+            // when the row lock is taken, after any other session's change has committed.
+            const StaffRecord& l = *loaded;
+            if (!m_db.exec(
+                    QStringLiteral(
+                        "UPDATE 人员信息 SET 姓名=?,职务=?,职称=?,系数=?,固定补贴=?,奖金分配=?,是否值班=?,"
+                        "值班岗位=?,停用=? WHERE ID=? AND 姓名=? AND 职务=? AND 职称=? AND 系数=? AND "
+                        "固定补贴=? AND 奖金分配=? AND 是否值班=? AND 值班岗位=? AND 停用=?"),
+                    {s.name, s.duty, s.title, s.coefficient, s.allowance, int(s.bonus), int(s.onDuty),
+                     s.postIds, int(s.disabled), s.id, l.name, l.duty, l.title, l.coefficient, l.allowance,
+                     int(l.bonus), int(l.onDuty), l.postIds, int(l.disabled)}))
+                return false;
+            if (m_db.changes() != 1) {
+                const std::optional<StaffRecord> now = staffRecord(m_db, s.id);
+                return refuseAsChanged(now ? StaffHistory::changed(l, *now, postNames(m_db))
+                                           : QStringLiteral("“%1”已被删除").arg(l.name));
+            }
+            before = l;
+        } else {
+            before = staffRecord(m_db, s.id);
+            if (!before)
+                return false;
+            if (!m_db.exec(
+                    QStringLiteral("UPDATE 人员信息 SET 姓名=?,职务=?,职称=?,系数=?,固定补贴=?,奖金分配=?,"
+                                   "是否值班=?,值班岗位=?,停用=? WHERE ID=?"),
+                    {s.name, s.duty, s.title, s.coefficient, s.allowance, int(s.bonus), int(s.onDuty),
+                     s.postIds, int(s.disabled), s.id}) ||
+                m_db.changes() != 1)
+                return false;
+        }
+        const QString previousPosts = loaded ? before->postIds : oldPostIds;
+        if (s.postIds != previousPosts)
+            for (QChar c : s.postIds + previousPosts)
                 if (!m_db.exec(QStringLiteral("UPDATE 值班顺序 SET 值班顺序='',ID顺序='' WHERE 值班岗位=?"),
                                {c.unicode() - u'0'}))
                     return false;
-        if (!m_db.exec(QStringLiteral("UPDATE 人员信息 SET 姓名=?,职务=?,职称=?,系数=?,固定补贴=?,奖金分配=?,"
-                                      "是否值班=?,值班岗位=?,停用=? WHERE ID=?"),
-                       {s.name, s.duty, s.title, s.coefficient, s.allowance, int(s.bonus), int(s.onDuty),
-                        s.postIds, int(s.disabled), s.id}) ||
-            m_db.changes() != 1)
-            return false;
         const QHash<int, QString> names = postNames(m_db);
         QString change = StaffHistory::changed(*before, s, names);
-        if (s.postIds != oldPostIds) {
-            QList<int> cleared = TextLists::parsePostIds(s.postIds + oldPostIds);
+        if (s.postIds != previousPosts) {
+            QList<int> cleared = TextLists::parsePostIds(s.postIds + previousPosts);
             std::sort(cleared.begin(), cleared.end());
             cleared.erase(std::unique(cleared.begin(), cleared.end()), cleared.end());
             change += QStringLiteral("；清空值班顺序：") +
@@ -212,22 +231,37 @@ QString MasterDataStore::postNotes(int postId) {
 }
 
 bool MasterDataStore::updatePost(const PostRecord& p, const std::optional<PostRecord>& loaded) {
-    return m_db.transaction([&] {
+    m_changedElsewhere = false;
+    const auto stored = [&]() -> std::optional<PostRecord> {
         Database::Rows q =
             m_db.select(QString::fromUtf8(kPostColumns) + QStringLiteral(" WHERE ID=?"), {p.id});
         if (!q.next())
-            return false;
-        const PostRecord before = readPost(q);
-        q = Database::Rows();
-        if (loaded && !samePost(before, *loaded))
-            return m_db.refuse(kChangedElsewhere);
-        if (!m_db.exec(
-                QStringLiteral("UPDATE 值班岗位 SET 值班岗位=?,值班费用=?,奖金提取=?,启用否=?,注意事项=?,"
-                               "排班规律=? WHERE ID=?"),
-                {p.name, p.fee, p.bonus, int(p.enabled), p.notes, int(p.pattern), p.id}) ||
-            m_db.changes() != 1)
-            return false;
-        const QString change = PostChange::text(before, p);
+            return std::nullopt;
+        return readPost(q);
+    };
+    return m_db.transaction([&] {
+        static const QString set = QStringLiteral(
+            "UPDATE 值班岗位 SET 值班岗位=?,值班费用=?,奖金提取=?,启用否=?,注意事项=?,排班规律=? WHERE ID=?");
+        const QVariantList values{p.name, p.fee, p.bonus, int(p.enabled), p.notes, int(p.pattern), p.id};
+        std::optional<PostRecord> before;
+        if (loaded) {
+            const PostRecord& l = *loaded;
+            if (!m_db.exec(
+                    set + QStringLiteral(" AND 值班岗位=? AND 值班费用=? AND 奖金提取=? AND 启用否=? AND "
+                                         "注意事项=? AND 排班规律=?"),
+                    values + QVariantList{l.name, l.fee, l.bonus, int(l.enabled), l.notes, int(l.pattern)}))
+                return false;
+            if (m_db.changes() != 1) {
+                const std::optional<PostRecord> now = stored();
+                return now ? refuseAsChanged(PostChange::text(l, *now)) : false;
+            }
+            before = l;
+        } else {
+            before = stored();
+            if (!before || !m_db.exec(set, values) || m_db.changes() != 1)
+                return false;
+        }
+        const QString change = PostChange::text(*before, p);
         return change.isEmpty() || History::record(m_db, {QStringLiteral("修改岗位"), p.name, QString(),
                                                           QString(), change, QString()});
     });
@@ -253,19 +287,27 @@ QList<QPair<int, QString>> MasterDataStore::staffOfPost(int postId) {
 
 bool MasterDataStore::saveRotation(int postId, const QString& names, const QString& ids,
                                    const std::optional<QString>& loadedIds) {
+    m_changedElsewhere = false;
     return m_db.transaction([&] {
         const QString before =
             m_db.value(QStringLiteral("SELECT 值班顺序 FROM 值班顺序 WHERE 值班岗位=?"), {postId}).toString();
-        if (loadedIds &&
-            m_db.value(QStringLiteral("SELECT ID顺序 FROM 值班顺序 WHERE 值班岗位=?"), {postId}).toString() !=
-                *loadedIds)
-            return m_db.refuse(kChangedElsewhere);
-        if (!m_db.exec(
-                QStringLiteral(
-                    "INSERT INTO 值班顺序 (值班岗位,值班顺序,ID顺序) VALUES (?,?,?) "
-                    "ON CONFLICT(值班岗位) DO UPDATE SET 值班顺序=excluded.值班顺序,ID顺序=excluded.ID顺序"),
-                {postId, names, ids}))
+        static const QString upsert = QStringLiteral(
+            "INSERT INTO 值班顺序 (值班岗位,值班顺序,ID顺序) VALUES (?,?,?) "
+            "ON CONFLICT(值班岗位) DO UPDATE SET 值班顺序=excluded.值班顺序,ID顺序=excluded.ID顺序");
+        if (loadedIds) {
+            // No row yet, or one still holding the IDs the window read: an order saved or emptied meanwhile
+            // makes the statement touch nothing.
+            if (!m_db.exec(upsert + QStringLiteral(" WHERE 值班顺序.ID顺序=?"),
+                           {postId, names, ids, *loadedIds}))
+                return false;
+            if (m_db.changes() != 1) {
+                const RotationRecord now = rotation(postId);
+                return refuseAsChanged(now.isSet() ? QStringLiteral("值班顺序 ") + now.names
+                                                   : QStringLiteral("值班顺序已清空（未设置）"));
+            }
+        } else if (!m_db.exec(upsert, {postId, names, ids})) {
             return false;
+        }
         const QString post = postNames(m_db).value(postId, QStringLiteral("岗位%1").arg(postId));
         return History::record(m_db, {QStringLiteral("保存值班顺序"),
                                       post,

@@ -41,20 +41,23 @@ class MasterDataStore {
 public:
     explicit MasterDataStore(Database& db) : m_db(db) {}
     QString lastError() const { return m_db.lastError(); }
+    // The last write was refused because the row no longer held what the window had read: another window
+    // or computer changed it meanwhile. lastError() then says what it holds now.
+    bool changedElsewhere() const { return m_changedElsewhere; }
 
     QList<StaffRecord> staff(StaffFilter filter);
     QString postIdsOf(int staffId);
     // newId, when given, receives the ID the database gave the person.
     bool addStaff(const StaffRecord& s, int* newId = nullptr);
-    // Updates the person; when the post list changed, first empties the rotation orders of every post in
+    // Updates the person; when the post list changed, also empties the rotation orders of every post in
     // the new list and the old one. Both happen in one transaction, or neither. With loaded given (the
-    // person as the window read them), the change is refused (kChangedElsewhere) when the stored person no
-    // longer matches it: another window or computer changed them meanwhile, and its change must not be
-    // undone.
+    // person as the window read them), the UPDATE itself requires the stored person to still match it, so
+    // that a change committed meanwhile by another window or computer is never undone, on the file and on
+    // a server alike; such a write is refused (changedElsewhere()).
     bool modifyStaff(const StaffRecord& s, const QString& oldPostIds,
                      const std::optional<StaffRecord>& loaded = std::nullopt);
-    // The text a write refused for that reason leaves in the connection's lastError().
-    static const QString kChangedElsewhere;
+    // The text such a refusal leaves in lastError(), naming what the row holds now.
+    static QString changedElsewhereText(const QString& now);
     // The number of dates on which the person holds a saved duty record.
     int dutyDaysOf(int staffId);
     // Refuses (false) a person who still holds duty records: they would point to nobody.
@@ -63,7 +66,7 @@ public:
     QList<PostRecord> posts(bool enabledOnly);
     QString postNotes(int postId);
     // Writes the post and, when anything changed, its change-history row (修改岗位), both or neither.
-    // With loaded given, refused (kChangedElsewhere) when the stored post no longer matches it.
+    // With loaded given, refused (changedElsewhere()) when the stored post no longer matches it.
     bool updatePost(const PostRecord& p, const std::optional<PostRecord>& loaded = std::nullopt);
 
     // The posts, each with its rotation order (empty when none is set), in one read.
@@ -71,12 +74,14 @@ public:
     RotationRecord rotation(int postId);
     // Everybody whose post list holds the post, disabled people included.
     QList<QPair<int, QString>> staffOfPost(int postId);
-    // With loadedIds given (the order's IDs as the window read them), refused (kChangedElsewhere) when the
+    // With loadedIds given (the order's IDs as the window read them), refused (changedElsewhere()) when the
     // stored order differs: an order emptied because a person left the post is not filled again from a
     // window that still shows them.
     bool saveRotation(int postId, const QString& names, const QString& ids,
                       const std::optional<QString>& loadedIds = std::nullopt);
 
 private:
+    bool refuseAsChanged(const QString& now);
     Database& m_db;
+    bool m_changedElsewhere = false;
 };

@@ -1,4 +1,5 @@
 #include "PostsPage.h"
+#include "storage/History.h"
 
 #include "storage/IniFile.h"
 #include "storage/NumberText.h"
@@ -24,6 +25,10 @@ const QString kPatternLabel = QStringLiteral("排班规律");
 const QString kPatternTip =
     QStringLiteral("每天：每天都排班\n工作日：周一至周五（法定节假日除外）及调休上班日\n"
                    "周末及节假日：周六、周日（调休上班日除外）及法定节假日\n仅节假日：只在法定节假日排班");
+// A user made 查看 elsewhere is told why the save failed; other failures keep the window's own text.
+QString withRefusal(const QString& failed, const QString& why) {
+    return why == History::kNoLongerAdministrator ? failed + QLatin1Char('\n') + why : failed;
+}
 } // namespace
 
 PostsPage::PostsPage(Database& db, QWidget* parent) : QWidget(parent), m_store(db) {
@@ -159,17 +164,18 @@ void PostsPage::modify() {
     p.enabled = m_enabled->isChecked();
     p.pattern = postPatternFromInt(m_pattern->currentData().toInt());
     p.notes = m_notes->toPlainText();
-    if (NumberText::parseStrict(m_fee->text(), &p.fee) &&
-        NumberText::parseStrict(m_bonus->text(), &p.bonus) && m_store.updatePost(p, m_loaded)) {
+    const bool numbers =
+        NumberText::parseStrict(m_fee->text(), &p.fee) && NumberText::parseStrict(m_bonus->text(), &p.bonus);
+    if (numbers && m_store.updatePost(p, m_loaded)) {
         MessageBox::show(kTitleAscii, kPostSaved, MessageBox::Information);
         fillGrid();
         loadEditor();
-    } else if (m_store.lastError() == MasterDataStore::kChangedElsewhere) {
+    } else if (numbers && m_store.changedElsewhere()) {
         MessageBox::show(kTitleAscii, kPostFailed + QLatin1Char('\n') + m_store.lastError(),
                          MessageBox::Warning);
         fillGrid();
         loadEditor();
     } else {
-        MessageBox::show(kTitleAscii, kPostFailed, MessageBox::Information);
+        MessageBox::show(kTitleAscii, withRefusal(kPostFailed, m_store.lastError()), MessageBox::Information);
     }
 }

@@ -1,4 +1,5 @@
 #include "RotationPage.h"
+#include "storage/History.h"
 
 #include "TextLists.h"
 #include "ui/CellGrid.h"
@@ -23,6 +24,10 @@ const QString kOrderHint =
     QStringLiteral("操作提示：\r\n\r\n    1、选择需设置的值班岗位\r\n\r\n    "
                    "2、双击值班人员列表，调整值班人员顺序，调\r\n\r\n整完毕后选择"
                    "“保存值班人员顺序”。\r\n\r\n    3、请注意值班人员列表人员不能重复。");
+// A user made 查看 elsewhere is told why the save failed; other failures keep the window's own text.
+QString withRefusal(const QString& failed, const QString& why) {
+    return why == History::kNoLongerAdministrator ? failed + QLatin1Char('\n') + why : failed;
+}
 } // namespace
 
 RotationPage::RotationPage(Database& db, QWidget* parent) : QWidget(parent), m_store(db) {
@@ -129,17 +134,18 @@ void RotationPage::save() {
         MessageBox::show(kTitleWide, kDuplicate, MessageBox::Information);
         return;
     }
-    if (m_post->currentIndex() >= 0 &&
-        m_store.saveRotation(m_post->currentData().toInt(), TextLists::joinArrow(names),
-                             TextLists::joinArrow(ids), m_loadedIds)) {
+    const bool chosen = m_post->currentIndex() >= 0;
+    if (chosen && m_store.saveRotation(m_post->currentData().toInt(), TextLists::joinArrow(names),
+                                       TextLists::joinArrow(ids), m_loadedIds)) {
         MessageBox::show(kTitleAscii, kOrderSaved, MessageBox::Information);
         m_order->setPlainText(TextLists::joinArrow(names));
         m_loadedIds = TextLists::joinArrow(ids);
-    } else if (m_store.lastError() == MasterDataStore::kChangedElsewhere) {
+    } else if (chosen && m_store.changedElsewhere()) {
         MessageBox::show(kTitleAscii, kOrderFailed + QLatin1Char('\n') + m_store.lastError(),
                          MessageBox::Warning);
         showOrder();
     } else {
-        MessageBox::show(kTitleAscii, kOrderFailed, MessageBox::Information);
+        MessageBox::show(kTitleAscii, withRefusal(kOrderFailed, m_store.lastError()),
+                         MessageBox::Information);
     }
 }

@@ -1,5 +1,7 @@
 #include "StaffRules.h"
 
+#include "storage/History.h"
+
 #include "storage/Database.h"
 #include "storage/NumberText.h"
 
@@ -25,7 +27,8 @@ QString inputProblem(const QString& name, const QString& coefficient, const QStr
 
 QString storeProblem(const QString& databaseError) {
     // The connection's own Chinese texts (a locked file, a view-only session) need no translation.
-    if (databaseError == Database::kBusyText || databaseError == Database::kViewOnlyText)
+    if (databaseError == Database::kBusyText || databaseError == Database::kViewOnlyText ||
+        databaseError == History::kNoLongerAdministrator)
         return databaseError;
     if (databaseError.contains(QStringLiteral("readonly"), Qt::CaseInsensitive))
         return QStringLiteral("数据文件只读，不能保存。\n技术信息：%1").arg(databaseError);

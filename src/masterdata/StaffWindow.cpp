@@ -5,6 +5,7 @@
 #include "storage/NumberText.h"
 #include "ui/CellGrid.h"
 #include "ui/MessageBox.h"
+#include "ui/ReadRetry.h"
 #include "ui/ViewOnly.h"
 #include "ui/Widgets.h"
 
@@ -140,13 +141,25 @@ StaffWindow::StaffWindow(const AppContext& context, QWidget* parent)
     });
 
     m_db.open(context);
-    for (const PostRecord& p : m_store.posts(true)) {
-        auto* item = new QListWidgetItem(p.name, m_posts);
-        item->setData(Qt::UserRole, p.id);
-        item->setCheckState(Qt::Unchecked);
+    const bool read = ReadRetry::run(m_db, context, QStringLiteral("人员信息"), [this] {
+        m_posts->clear();
+        const ReadCheck posts(m_db);
+        for (const PostRecord& p : m_store.posts(true)) {
+            auto* item = new QListWidgetItem(p.name, m_posts);
+            item->setData(Qt::UserRole, p.id);
+            item->setCheckState(Qt::Unchecked);
+        }
+        if (posts.failed()) // the rest would wait for the same lock
+            return;
+        m_loadedSnapshot = editorSnapshot();
+        refreshGrid(0, true);
+    });
+    if (!read) {
+        // Nothing is shown, and nothing can be written against data that was never read.
+        m_posts->clear();
+        for (QPushButton* b : {add, modify, remove})
+            b->setEnabled(false);
     }
-    m_loadedSnapshot = editorSnapshot();
-    refreshGrid(0, true);
 }
 
 StaffFilter StaffWindow::filter() const {
@@ -412,7 +425,7 @@ void StaffWindow::modifyRecord() {
     if (textsRefused(&s))
         return;
     if (!m_store.modifyStaff(s, oldList, m_loadedRecord)) {
-        if (m_db.lastError() == MasterDataStore::kChangedElsewhere) {
+        if (m_store.changedElsewhere()) {
             MessageBox::show(kTitle, kModifyFailed + QLatin1Char('\n') + m_db.lastError(),
                              MessageBox::Warning);
             // The typed values were checked against an older person: the newer one is shown instead.

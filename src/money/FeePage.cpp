@@ -7,6 +7,7 @@
 #include "storage/NumberText.h"
 #include "ui/CellGrid.h"
 #include "ui/GridExport.h"
+#include "ui/ReadRetry.h"
 #include "ui/Widgets.h"
 
 #include <QButtonGroup>
@@ -17,6 +18,9 @@
 namespace {
 const QString kSection = QStringLiteral("劳务费表格");
 const QString kKey = QStringLiteral("列宽");
+const QString kWhatIsRead = QStringLiteral("值班记录和值班费用");
+const QString kNotRead =
+    QStringLiteral("未能读取值班记录和值班费用，没有统计劳务费。请稍后再点“一键生成数据”。");
 const char* const kHeaders[7] = {"序号", "姓名", "值班岗位", "天数", "元/天", "合计", "总计"};
 
 // Everyone's name as the table and its workbook write it: a name two people share with the person's ID.
@@ -32,7 +36,8 @@ QHash<int, QString> namesAsShown(const QHash<int, QString>& names) {
 }
 } // namespace
 
-FeePage::FeePage(Database& db, QWidget* parent) : QWidget(parent), m_store(db) {
+FeePage::FeePage(Database& db, const AppContext& context, QWidget* parent)
+    : QWidget(parent), m_db(db), m_context(context), m_store(db) {
     m_box = new QFrame(this);
     m_box->setObjectName(QStringLiteral("外形框_值班费"));
     m_box->setStyleSheet(
@@ -126,12 +131,24 @@ void FeePage::compute() {
                          : m_modes[2]->isChecked() ? FeeMode::Both
                                                    : FeeMode::Fee;
     const PeriodRange range = periodRange(period, Clock::today(), m_from->date(), m_to->date());
+    QList<DutyCount> counts;
+    QHash<int, QString> names;
+    QHash<int, PostAmounts> amounts;
+    // Unread counts would add up to ￥0: a period worth money would seem to have earned nothing.
+    if (!ReadRetry::run(m_db, m_context, kWhatIsRead, [&] {
+            counts = m_store.dutyCounts(range.from, range.to);
+            // The whole department: a namesake counts even in a period without their duties.
+            names = m_store.staffNames();
+            amounts = m_store.postAmounts();
+        })) {
+        m_grid->clearSpans();
+        m_grid->setRows(1);
+        m_label->setText(kNotRead);
+        return;
+    }
     m_shown = range;
     m_shownMode = mode;
-    const QList<DutyCount> counts = m_store.dutyCounts(range.from, range.to);
-    // The whole department: a namesake counts even in a period without their duties.
-    const FeeTable table =
-        assembleFees(counts, namesAsShown(m_store.staffNames()), m_store.postAmounts(), mode);
+    const FeeTable table = assembleFees(counts, namesAsShown(names), amounts, mode);
 
     m_grid->setUpdatesEnabled(false);
     m_grid->clearSpans();

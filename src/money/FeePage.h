@@ -13,7 +13,8 @@ class QRadioButton;
 class FeePage : public QWidget {
     Q_OBJECT
 public:
-    explicit FeePage(Database& db, QWidget* parent = nullptr);
+    // The context opens the connection again when a failed read is tried again.
+    FeePage(Database& db, const AppContext& context, QWidget* parent = nullptr);
     void placeControls(int width, int height);
     void startDateToMonthStart();
     void compute();
@@ -26,6 +27,8 @@ signals:
 private:
     void exportTable();
 
+    Database& m_db;
+    AppContext m_context;
     MoneyStore m_store;
     QString m_unitName;
     // What the grid shows, for the export's name and title row.

@@ -5,6 +5,7 @@
 #include "masterdata/PersonNames.h"
 #include "ui/ChoiceBox.h"
 #include "ui/MessageBox.h"
+#include "ui/ReadRetry.h"
 #include "ui/ViewOnly.h"
 #include "ui/Widgets.h"
 
@@ -73,23 +74,35 @@ DutyAdjustWindow::DutyAdjustWindow(const AppContext& context, int postId, const 
     Widgets::creditBar(this, 250, 400);
 
     m_db.open(context);
+    RotationRecord stored;
     // What the day holds now, which another computer may have changed since the calendar was read.
-    m_recorded = m_store.recordedStaff(m_postId, m_day);
-    MasterDataStore master(m_db);
-    const RotationRecord stored = master.rotation(m_postId);
+    RotationEntry now;
+    QList<StaffRecord> staff;
+    const bool read = ReadRetry::run(m_db, context, QStringLiteral("这一天的值班记录和值班顺序"), [&] {
+        m_recorded = m_store.recordedStaff(m_postId, m_day);
+        now = m_store.personOnDay(m_postId, m_day);
+        MasterDataStore master(m_db);
+        stored = master.rotation(m_postId);
+        staff = master.staff(StaffFilter::All);
+    });
+    ViewOnly::disableWrites(context.viewOnly, {m_newPerson, m_list});
+    if (!read) {
+        // Nothing to choose from, and no change written against a day that was not read.
+        m_newPerson->setEnabled(false);
+        return;
+    }
     const QList<RotationEntry> order = stored.isSet() && !stored.ids.isEmpty()
                                            ? Rotation::fromStored(stored.names, stored.ids)
                                            : QList<RotationEntry>();
     // The order may still name someone deleted since, who shares a name with a person of the department.
     QList<PersonNames::Person> everyone;
-    for (const StaffRecord& s : master.staff(StaffFilter::All))
+    for (const StaffRecord& s : staff)
         everyone.append({s.id, s.name});
     for (const RotationEntry& e : order)
         everyone.append({e.staffId, e.name});
     m_sharedNames = PersonNames::shared(everyone);
-    if (const RotationEntry now = m_store.personOnDay(m_postId, m_day); !now.name.isEmpty())
+    if (!now.name.isEmpty())
         m_oldPerson->setText(PersonNames::label(now.name, now.staffId, m_sharedNames));
-    ViewOnly::disableWrites(context.viewOnly, {m_newPerson, m_list});
     for (const RotationEntry& e : order)
         m_list->addItem(PersonNames::label(e.name, e.staffId, m_sharedNames), e.staffId);
     m_list->setCurrentIndex(-1);

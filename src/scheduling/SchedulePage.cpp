@@ -4,6 +4,7 @@
 #include "masterdata/PersonNames.h"
 #include "ui/CellGrid.h"
 #include "ui/MessageBox.h"
+#include "ui/ReadRetry.h"
 #include "ui/ViewOnly.h"
 #include "ui/Widgets.h"
 
@@ -74,7 +75,7 @@ const int kDayRowHeight = 20;
 } // namespace
 
 SchedulePage::SchedulePage(Database& db, const AppContext& context, QWidget* parent)
-    : QWidget(parent), m_context(context), m_master(db), m_duty(db), m_holidays(db), m_leaves(db) {
+    : QWidget(parent), m_context(context), m_db(db), m_master(db), m_duty(db), m_holidays(db), m_leaves(db) {
     struct Choice {
         const char* name;
         const char* label;
@@ -168,7 +169,11 @@ void SchedulePage::postChosen() {
     m_person->clear();
     showPlanNotes(false);
     const int postId = m_post->currentData().toInt();
-    const RotationRecord stored = m_master.rotation(postId);
+    RotationRecord stored;
+    // An order that could not be read is not an order that was never set.
+    if (!ReadRetry::run(m_db, m_context, QStringLiteral("值班顺序"),
+                        [&] { stored = m_master.rotation(postId); }))
+        return;
     if (!stored.isSet()) {
         MessageBox::show(kWide, kNoOrder.arg(postText()), MessageBox::Information);
         return;

@@ -38,6 +38,7 @@ private:
     RotaRules rulesFor(int postId, int year, int month);
 
     AppContext m_context;
+    Database& m_db;
     MasterDataStore m_master;
     DutyStore m_duty;
     HolidayStore m_holidays;

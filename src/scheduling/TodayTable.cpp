@@ -9,6 +9,7 @@
 
 namespace {
 const QString kTitle = QStringLiteral("今明两天值班安排");
+const QString kNotRead = QStringLiteral("未能读取今明两天的值班安排：%1");
 const QString kPostHeader = QStringLiteral("值班岗位");
 const QString kToday = QStringLiteral("今天");
 const QString kTomorrow = QStringLiteral("明天");
@@ -63,11 +64,17 @@ QString TodayTable::dayHeader(const QString& which, const QDate& day) const {
 void TodayTable::refresh() {
     m_day = m_context.today();
     const QDate tomorrow = m_day.addDays(1);
+    const ReadCheck check(m_db);
     m_rows = m_store.enabledPostsOnDays(m_day, tomorrow);
     QList<PersonNames::Person> everyone;
     for (const StaffRecord& s : MasterDataStore(m_db).staff(StaffFilter::All))
         everyone.append({s.id, s.name});
     const QSet<QString> sharedNames = PersonNames::shared(everyone);
+    // Unread, every post would show 未排班: the table shows no rows and says why.
+    const bool failed = check.failed();
+    if (failed)
+        m_rows.clear();
+    m_title->setText(failed ? kNotRead.arg(m_db.lastError()) : kTitle);
 
     m_grid->setUpdatesEnabled(false);
     m_grid->setRows(1 + m_rows.size());

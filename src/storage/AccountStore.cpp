@@ -53,21 +53,35 @@ QString AccountStore::unitName() {
     return m_db.value(QStringLiteral("SELECT 单位名称 FROM 单位名称 WHERE ID=1")).toString();
 }
 
-bool AccountStore::setUnitName(const QString& name) {
-    return m_db.transaction([&] {
-        const QString before = unitName();
-        if (!m_db.exec(QStringLiteral("UPDATE 单位名称 SET 单位名称=? WHERE ID=1"), {name}))
+bool AccountStore::setUnitName(const QString& name, const std::optional<QString>& shown) {
+    m_error.clear();
+    m_changedElsewhere = false;
+    const bool ok = m_db.transaction([&] {
+        const QString before = shown ? *shown : unitName();
+        if (!m_db.exec(shown ? QStringLiteral("UPDATE 单位名称 SET 单位名称=? WHERE ID=1 AND 单位名称=?")
+                             : QStringLiteral("UPDATE 单位名称 SET 单位名称=? WHERE ID=1"),
+                       shown ? QVariantList{name, *shown} : QVariantList{name}))
             return false;
         // The row is delivered with the database; an update that touched nothing did not save the name.
-        if (m_db.value(QStringLiteral("SELECT count(*) FROM 单位名称 WHERE ID=1 AND 单位名称=?"), {name})
-                .toInt() != 1)
-            return false;
-        const auto shown = [](const QString& n) { return n.isEmpty() ? QStringLiteral("（空）") : n; };
+        if (m_db.changes() != 1) {
+            const QVariant now = m_db.value(QStringLiteral("SELECT 单位名称 FROM 单位名称 WHERE ID=1"));
+            if (!shown || !now.isValid())
+                return false;
+            m_changedElsewhere = true;
+            return refuse(
+                QStringLiteral("单位名称刚被其他电脑改为“%1”，本次修改没有保存。已显示最新的单位名称，"
+                               "请核对后再改。")
+                    .arg(now.toString()));
+        }
+        const auto shownText = [](const QString& n) { return n.isEmpty() ? QStringLiteral("（空）") : n; };
         // The same name saved again is no change to keep.
-        const QString change =
-            before == name ? QString() : QStringLiteral("单位名称：%1 → %2").arg(shown(before), shown(name));
+        const QString change = before == name ? QString()
+                                              : QStringLiteral("单位名称：%1 → %2").arg(shownText(before), shownText(name));
         return History::record(m_db, {QStringLiteral("单位名称"), {}, {}, {}, change, {}});
     });
+    if (!ok && m_error.isEmpty())
+        m_error = m_db.lastError();
+    return ok;
 }
 
 QList<UserAccount> AccountStore::accounts() {
@@ -102,6 +116,11 @@ bool AccountStore::usesInitialPassword(int userId) {
 bool AccountStore::refuse(const QString& why) {
     m_error = why;
     return false;
+}
+
+bool AccountStore::lockAdministrators() {
+    return m_db.exec(QStringLiteral("UPDATE 用户名称及权限 SET 权限=权限 WHERE 权限=?"),
+                     {AccountRules::kAdministrator});
 }
 
 int AccountStore::administrators() {
@@ -204,6 +223,7 @@ bool AccountStore::resetPassword(int userId, const QString& password, const QStr
 
 bool AccountStore::setAdministrator(int userId, bool administrator) {
     m_error.clear();
+    m_changedElsewhere = false;
     const bool ok = m_db.transaction([&] {
         const std::optional<UserAccount> user = account(userId);
         if (!user) {
@@ -214,21 +234,38 @@ bool AccountStore::setAdministrator(int userId, bool administrator) {
             m_error = QStringLiteral("用户“%1”的权限已经是%2").arg(user->name, roleText(administrator));
             return false;
         }
-        // Counted inside the write transaction, so two computers cannot each demote one of the last two.
+        // Counted inside the write transaction, after the administrators' rows are locked, so two computers
+        // cannot each demote one of the last two.
+        if (!administrator && !lockAdministrators())
+            return false;
         if (!administrator && administrators() <= 1) {
             m_error = QStringLiteral("“%1”是最后一个管理员，不能改为查看").arg(user->name);
             return false;
         }
-        return m_db.exec(QStringLiteral("UPDATE 用户名称及权限 SET 权限=? WHERE ID=?"),
-                         {roleText(administrator), userId}) &&
-               History::record(m_db, HistoryEntry{QStringLiteral("用户管理"),
-                                                  {},
-                                                  {},
-                                                  user->name,
-                                                  QStringLiteral("用户“%1”权限：%2 → %3")
-                                                      .arg(user->name, roleText(user->administrator),
-                                                           roleText(administrator)),
-                                                  {}});
+        // The history row first: it checks that the one making the change is still an administrator, which
+        // a user who demotes themselves is no longer once the role is written.
+        if (!History::record(m_db, HistoryEntry{QStringLiteral("用户管理"),
+                                                {},
+                                                {},
+                                                user->name,
+                                                QStringLiteral("用户“%1”权限：%2 → %3")
+                                                    .arg(user->name, roleText(user->administrator),
+                                                         roleText(administrator)),
+                                                {}}))
+            return false;
+        // The role read above is compared in the statement: one changed meanwhile is not written over.
+        if (!m_db.exec(QStringLiteral("UPDATE 用户名称及权限 SET 权限=? WHERE ID=? AND 权限=?"),
+                       {roleText(administrator), userId, roleText(user->administrator)}))
+            return false;
+        if (m_db.changes() != 1) {
+            const std::optional<UserAccount> now = account(userId);
+            m_changedElsewhere = true;
+            m_error = now ? QStringLiteral("用户“%1”的权限刚被其他电脑改为%2，本次修改没有保存")
+                                .arg(now->name, roleText(now->administrator))
+                          : QStringLiteral("用户“%1”刚被其他电脑删除").arg(user->name);
+            return false;
+        }
+        return true;
     });
     if (!ok && m_error.isEmpty())
         m_error = m_db.lastError();
@@ -243,6 +280,8 @@ bool AccountStore::removeUser(int userId) {
             m_error = QStringLiteral("没有这个用户");
             return false;
         }
+        if (user->administrator && !lockAdministrators())
+            return false;
         if (user->administrator && administrators() <= 1) {
             m_error = QStringLiteral("“%1”是最后一个管理员，不能删除").arg(user->name);
             return false;

@@ -46,7 +46,11 @@ public:
     // True while the user still logs in with the password every new database starts with.
     bool usesInitialPassword(int userId);
     QString unitName();
-    bool setUnitName(const QString& name);
+    // With shown given (the name the window read), the name is written only while it is still stored,
+    // compared in the statement itself: a name saved meanwhile on another computer is refused
+    // (changedElsewhere(), lastError() naming it) rather than overwritten.
+    bool setUnitName(const QString& name, const std::optional<QString>& shown = std::nullopt);
+    bool changedElsewhere() const { return m_changedElsewhere; }
 
     // The user's own change: refused when the old password is wrong or the new one breaks the rules.
     bool changePassword(int userId, const QString& oldPassword, const QString& newPassword,
@@ -69,6 +73,10 @@ private:
     bool storePassword(const UserAccount& user, const QString& hash, const QString& expectedOldHash,
                        const QString& kind, const QString& change);
     int administrators();
+    // Takes the row locks of every administrator, so that two computers that each demote or remove one of
+    // the last two wait for each other and the second counts what the first left.
+    bool lockAdministrators();
     Database& m_db;
     QString m_error;
+    bool m_changedElsewhere = false;
 };

@@ -16,9 +16,13 @@ struct HistoryEntry {
 };
 
 namespace History {
+// The refusal of a write by a user whose role is no longer 管理员.
+extern const QString kNoLongerAdministrator;
 // Adds the row as the connection's user and computer. Call it inside the change's own transaction; false
-// (with db.lastError()) makes that transaction roll back. An entry without a change adds nothing: a save
-// that left everything as it was is no change to audit, and the history's words make its change empty.
+// (with db.lastError()) makes that transaction roll back. Every change a user makes passes here, so this
+// is where the user's role is read as it stands now: a user another administrator has made 查看 (perhaps
+// on another computer) writes no more, whatever the session was allowed at login. An entry without a change
+// adds nothing: a save that left everything as it was is no change to audit.
 bool record(Database& db, const HistoryEntry& entry, const QDateTime& when = QDateTime::currentDateTime());
 
 // The rows `from` holds that `into` lacks (a row counts as held when every column but the ID is the same, as
