@@ -427,7 +427,7 @@ private slots:
         QTest::addColumn<int>("key");
         QTest::addColumn<QString>("typed");
         QTest::newRow("one notch down") << -1 << 0 << QString();
-        QTest::newRow("two notches up") << 2 << 0 << QString();
+        QTest::newRow("two notches down") << -2 << 0 << QString();
         QTest::newRow("Down") << 0 << int(Qt::Key_Down) << QString();
         QTest::newRow("Up") << 0 << int(Qt::Key_Up) << QString();
         QTest::newRow("PageDown") << 0 << int(Qt::Key_PageDown) << QString();

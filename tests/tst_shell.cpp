@@ -313,6 +313,13 @@ private slots:
         QTRY_COMPARE(date->text(), QStringLiteral("2027年1月6日  星期三  "));
         QCOMPARE(main.todayTable()->shownDay(), QDate(2027, 1, 6));
         QCOMPARE(main.todayTable()->rows().first().first.name, QStringLiteral("李四"));
+
+        // A layout past the next midnight, before the check comes round, turns both over as well.
+        check->stop();
+        today = today.addDays(1);
+        main.toggleSize();
+        QCOMPARE(date->text(), QStringLiteral("2027年1月7日  星期四  "));
+        QCOMPARE(main.todayTable()->shownDay(), QDate(2027, 1, 7));
     }
 
     // Keys act on the navigation group that is shown: a group opened with the mouse takes the keyboard

@@ -257,7 +257,7 @@ private slots:
         table.refresh();
         QCOMPARE(grid->text(4, 1), QStringLiteral("张三（ID 2）"));
 
-        // Nothing changes while the day holds; past midnight the table turns over by itself.
+        // Nothing changes while the day holds; past midnight the day check turns the table over.
         exec(QStringLiteral("INSERT INTO 值班表 (日期,值班岗位ID,人员信息ID) VALUES ('2026-03-15',6,2)"));
         table.refreshIfDayChanged();
         QCOMPARE(grid->text(5, 1), QStringLiteral("未排班"));

@@ -142,12 +142,15 @@ MainWindow::MainWindow(const AppContext& context, QWidget* parent)
 
 void MainWindow::turnDayIfChanged() {
     const QDate today = m_context.today();
+    m_today->refreshIfDayChanged();
     if (today == m_shownDay)
         return;
+    const bool first = !m_shownDay.isValid();
     m_shownDay = today;
     m_date->setText(dateLine(today));
-    m_today->refreshIfDayChanged();
-    showHolidayNotice();
+    // The notice names the first year without holidays, which a new year can change.
+    if (!first)
+        showHolidayNotice();
 }
 
 // The initial password is printed on the login window: while it still opens an administrator's session,
@@ -556,8 +559,7 @@ void MainWindow::applyLayout() {
     m_unitLabel->move(savedPosition(QStringLiteral("BQWZ"), l.picture.size()));
     m_unitPanel->move(savedPosition(QStringLiteral("DWMC"), l.picture.size()));
     placeTodayTable(l.picture.size());
-    m_shownDay = m_context.today();
-    m_date->setText(dateLine(m_shownDay));
+    turnDayIfChanged();
     m_records->placeControls(l.dutyTitle, l.dutyGrid, l.printStrip);
     m_picture->setGeometry(l.picture);
     // The file is looked at every time, so a replaced or deleted bj.jpg shows at the next layout.
