@@ -200,15 +200,25 @@ private slots:
         const QList<HolidayFileRow> rows{
             {QDate(2027, 1, 1), QStringLiteral("休"), QStringLiteral("元旦")},
             {QDate(2027, 2, 6), QStringLiteral("班"), QString()},
-            {QDate(2027, 5, 1), QStringLiteral("休"), QStringLiteral("劳动,节")}};
+            {QDate(2027, 5, 1), QStringLiteral("休"), QStringLiteral("劳动,节")},
+            // Names a spreadsheet would run as formulas are written as text and read back unchanged.
+            {QDate(2027, 5, 2), QStringLiteral("休"), QStringLiteral("=1+1")},
+            {QDate(2027, 5, 3), QStringLiteral("休"), QStringLiteral("@SUM(A1,A2)")},
+            {QDate(2027, 5, 4), QStringLiteral("休"), QStringLiteral("'=1+1")},
+            {QDate(2027, 5, 5), QStringLiteral("休"), QStringLiteral("-5")}};
         QList<HolidayFileRow> back;
         QString why;
-        QVERIFY2(HolidayFile::parse(HolidayFile::write(rows, {QStringLiteral("说明")}), &back, &why),
-                 qPrintable(why));
+        const QString written = HolidayFile::write(rows, {QStringLiteral("说明")});
+        QVERIFY2(written.contains(QStringLiteral("\n2027-05-02,休,'=1+1\n")), qPrintable(written));
+        QVERIFY2(written.contains(QStringLiteral("\n2027-05-03,休,\"'@SUM(A1,A2)\"\n")), qPrintable(written));
+        QVERIFY2(written.contains(QStringLiteral("\n2027-05-04,休,''=1+1\n")), qPrintable(written));
+        QVERIFY2(written.contains(QStringLiteral("\n2027-05-05,休,-5\n")), qPrintable(written));
+        QVERIFY2(HolidayFile::parse(written, &back, &why), qPrintable(why));
         QCOMPARE(back, rows);
         QVERIFY(HolidayFile::parse(
             QStringLiteral("\uFEFF日期,类别,名称\r\n2027/1/1,休,\"元旦\"\r\n2027/2/6,班\r\n"
-                           "2027-5-1,休,\"劳动,节\"\r\n"),
+                           "2027-5-1,休,\"劳动,节\"\r\n2027-5-2,休,'=1+1\r\n2027-5-3,休,\"'@SUM(A1,A2)\"\r\n"
+                           "2027-5-4,休,''=1+1\r\n2027-5-5,休,-5\r\n"),
             &back, &why));
         QCOMPARE(back, rows);
     }

@@ -22,6 +22,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+// Declared before the first QFETCH of the type: an optimising build instantiates it there.
+Q_DECLARE_METATYPE(LeaveEntry)
+
 namespace {
 // October 2025 (国庆 and 中秋, with 9-28 and 10-11 worked) and February 2026 (春节, with 2-14 and 2-28
 // worked).
@@ -761,8 +764,6 @@ private slots:
         QCOMPARE(child<CellGrid>(&w, QStringLiteral("高级表格_请假"))->rowCount(), 2);
     }
 };
-
-Q_DECLARE_METATYPE(LeaveEntry)
 
 QTEST_MAIN(LeaveTest)
 #include "tst_leave.moc"

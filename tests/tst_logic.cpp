@@ -408,10 +408,18 @@ private slots:
         const ExportTitle t = feeExportTitle(QStringLiteral("检验科"), from, to, FeeMode(mode));
         QTEST(t.fileName, "fileName");
         QTEST(t.heading, "heading");
-        const ExportTitle bonus = bonusExportTitle(QStringLiteral("检验科"), QDate(2027, 1, 5), 5000.5, 3);
+        const ExportTitle bonus =
+            bonusExportTitle(QStringLiteral("检验科"), QDate(2027, 1, 5), 5000.5, 3, 5000.5000001);
         QCOMPARE(bonus.fileName, QStringLiteral("检验科奖金分配表_2027年1月5日"));
         QCOMPARE(bonus.heading, QStringLiteral("检验科奖金分配表　分配金额总计：5000.5元（伍仟元零伍角整）　"
                                                "先扣除3个月职务补贴　2027年1月5日"));
+        // What the table pays, where it differs from the amount.
+        QCOMPARE(
+            bonusExportTitle(QStringLiteral("检验科"), QDate(2027, 1, 5), 12345.67, 0, 12345.7).heading,
+            QStringLiteral("检验科奖金分配表　分配金额总计：12345.67元（壹万贰仟叁佰肆拾伍元陆角柒分）　"
+                           "实际分配12345.7元，比分配金额12345.67元多0.03元　不扣除职务补贴　2027年1月5日"));
+        QCOMPARE(paidDifferenceText(100.04, 100),
+                 QStringLiteral("实际分配100元，比分配金额100.04元少0.04元"));
     }
 
     void fees() {

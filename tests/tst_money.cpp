@@ -172,6 +172,42 @@ private slots:
         QVERIFY(sheet.contains(QStringLiteral("<v>50</v>")));              // amounts stay numbers
     }
 
+    // Amounts are money to the fen: a per-day amount of 100/3 pays 33.33 a day, and every total is the sum
+    // of the rows above it, never a figure such as 66.66666666667.
+    void feesToTheFen() {
+        TestEnv env;
+        exec(QStringLiteral("INSERT INTO 人员信息 (姓名,系数,固定补贴) VALUES ('张三',1,0),('李四',1,0)"));
+        exec(QStringLiteral("UPDATE 值班岗位 SET 值班费用=100.0/3, 奖金提取=0.1 WHERE ID=3"));
+        exec(QStringLiteral("UPDATE 值班岗位 SET 值班费用=0.2, 奖金提取=0.1 WHERE ID=4"));
+        exec(QStringLiteral("INSERT INTO 值班表 (日期,值班岗位ID,人员信息ID) VALUES "
+                            "('2026-03-01',3,1),('2026-03-02',3,1),('2026-03-03',3,2),"
+                            "('2026-03-04',4,2),('2026-03-05',4,2),('2026-03-06',4,2)"));
+        MainWindow main(env.context());
+        main.show();
+        FeePage* page = main.feePage();
+        auto* grid = child<CellGrid>(page, QStringLiteral("高级表格_分配"));
+        auto* label = child<QLabel>(page, QStringLiteral("标签_提示"));
+        click(page, QStringLiteral("按钮_计算值班劳务费"));
+        QCOMPARE(grid->rowCount(), 5);
+        QCOMPARE(grid->text(1, 4), QStringLiteral("33.33"));
+        QCOMPARE(grid->text(1, 5), QStringLiteral("66.66"));
+        QCOMPARE(grid->text(1, 6), QStringLiteral("66.66"));
+        QCOMPARE(grid->text(2, 5), QStringLiteral("33.33"));
+        QCOMPARE(grid->text(3, 5), QStringLiteral("0.6"));
+        QCOMPARE(grid->text(2, 6), QStringLiteral("33.93"));
+        QCOMPARE(grid->text(4, 1), QStringLiteral("人民币：壹佰元零伍角玖分"));
+        QCOMPARE(grid->text(4, 5), QStringLiteral("￥100.59"));
+        QCOMPARE(label->text(), QStringLiteral("  〖2026年3月〗检验值班费共计：￥100.59"));
+
+        // Fee and bonus together: 0.2 + 0.1 a day is 0.3, not 0.30000000000000004.
+        QTest::mouseClick(child<QRadioButton>(page, QStringLiteral("单选框_二者合并统计")), Qt::LeftButton);
+        click(page, QStringLiteral("按钮_计算值班劳务费"));
+        QCOMPARE(grid->text(1, 4), QStringLiteral("33.43"));
+        QCOMPARE(grid->text(3, 4), QStringLiteral("0.3"));
+        QCOMPARE(grid->text(3, 5), QStringLiteral("0.9"));
+        QCOMPARE(grid->text(4, 5), QStringLiteral("￥101.19"));
+    }
+
     void bonusWorkedExample() {
         TestEnv env;
         exec(QStringLiteral("INSERT INTO 人员信息 (姓名,系数,固定补贴,奖金分配) VALUES "
@@ -401,6 +437,39 @@ private slots:
         QVERIFY2(GridExport::toPdf(document, pdf, &error), qPrintable(error));
         QVERIFY(old.open(QIODevice::ReadOnly));
         QVERIFY(old.readAll().startsWith("%PDF"));
+    }
+
+    // The coefficient shares count in tenths of a yuan: an amount with fen is paid to the tenth, and the
+    // message and the exported sheet name what is paid and the difference, not the amount typed.
+    void bonusAmountWithFen() {
+        TestEnv env;
+        exec(QStringLiteral(
+            "INSERT INTO 人员信息 (姓名,系数,固定补贴,奖金分配) VALUES ('A',1,0,1),('B',2,0,1)"));
+        MainWindow main(env.context());
+        main.show();
+        openMoneyPage(main, 1);
+        BonusPage* page = main.bonusPage();
+        QTRY_VERIFY(page->isVisible());
+        auto* grid = child<CellGrid>(page, QStringLiteral("高级表格_奖金分配"));
+        auto* amount = child<QLineEdit>(page, QStringLiteral("编辑框_分配金额总计"));
+        QTest::keyClicks(amount, QStringLiteral("12345.67"));
+        QTest::keyClick(amount, Qt::Key_Return);
+        QCOMPARE(grid->text(5, 11), QStringLiteral("12345.7"));
+        QCOMPARE(grid->text(5, 4), QStringLiteral("壹万贰仟叁佰肆拾伍元柒角整"));
+        QCOMPARE(env.last().text,
+                 QStringLiteral(
+                     "已为你分配完〖壹万贰仟叁佰肆拾伍元柒角整〗奖金（系数奖金以角为单位，实际分配12345.7元，"
+                     "比分配金额12345.67元多0.03元），如果还有其它补贴，请在其它补贴栏中手工输入，"
+                     "软件将会重新分配和汇总！"));
+        const QString path = env.dir.filePath(QStringLiteral("bonus.xlsx"));
+        const auto answer =
+            answerFileDialogWith(QFileInfo(path).fileName(), FileDialogSteps().inFolder(env.dir.path()));
+        click(page, QStringLiteral("按钮_导出奖金分配"));
+        QVERIFY(answer->accepted);
+        QCOMPARE(
+            readSheet(path).cells.value(QStringLiteral("A1")),
+            QStringLiteral("检验科奖金分配表　分配金额总计：12345.67元（壹万贰仟叁佰肆拾伍元陆角柒分）　"
+                           "实际分配12345.7元，比分配金额12345.67元多0.03元　不扣除职务补贴　2026年3月15日"));
     }
 
     // Choosing the CSV type in the save dialog gives a .csv file, whatever ending the typed name has.

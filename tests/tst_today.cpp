@@ -1,3 +1,4 @@
+#include "FaultSupport.h"
 #include "TestSupport.h"
 #include "ZipRead.h"
 #include "money/FeePage.h"
@@ -29,7 +30,7 @@ struct ParsedEvent {
 };
 struct ParsedCalendar {
     bool valid = false;
-    QString version, productId;
+    QString version, productId, name;
     QList<ParsedEvent> events;
 };
 
@@ -48,6 +49,10 @@ ParsedCalendar parseCalendar(const QByteArray& text) {
         icalproperty_get_version(icalcomponent_get_first_property(cal.get(), ICAL_VERSION_PROPERTY)));
     out.productId = QString::fromUtf8(
         icalproperty_get_prodid(icalcomponent_get_first_property(cal.get(), ICAL_PRODID_PROPERTY)));
+    for (icalproperty* p = icalcomponent_get_first_property(cal.get(), ICAL_X_PROPERTY); p;
+         p = icalcomponent_get_next_property(cal.get(), ICAL_X_PROPERTY))
+        if (qstrcmp(icalproperty_get_x_name(p), "X-WR-CALNAME") == 0)
+            out.name = QString::fromUtf8(icalproperty_get_x(p));
     for (icalcomponent* e = icalcomponent_get_first_component(cal.get(), ICAL_VEVENT_COMPONENT); e;
          e = icalcomponent_get_next_component(cal.get(), ICAL_VEVENT_COMPONENT)) {
         ParsedEvent p;
@@ -389,13 +394,19 @@ private slots:
             {QDate(2026, 4, 5), 3, QStringLiteral("微生物,值班;\"甲\"\\乙\a"), 3,
              QStringLiteral("李,\"四\";\r\n小\r五")},
             {QDate(2026, 4, 6), 1, QStringLiteral("检验夜班"), 1, QStringLiteral("张三")},
+            // A post named for its duty is not called "…值班值班"; a namesake is told by the ID.
+            {QDate(2026, 4, 7), 2, QStringLiteral("微生物值班"), 7, QStringLiteral("张三")},
         };
         IcsExport::Options options;
         options.unitName =
             QStringLiteral("某某市第一人民医院;检验科,门诊楼\n"
                            "一楼东侧走廊尽头的值班室这是一段很长而且没有标点的地点名称用来检查折行");
-        options.calendarName = QStringLiteral("张三值班日历");
+        // Long enough to be folded, with the characters TEXT escapes.
+        options.calendarName =
+            QStringLiteral("检验科,门诊;全科室\\值班日历（二〇二六年四月至二〇二六年十二月,含节假日）");
         options.stamp = QDateTime(QDate(2026, 3, 15), QTime(8, 0), Qt::UTC);
+        options.namesInSummary = true;
+        options.sharedNames = {QStringLiteral("张三")};
         const QByteArray text = IcsExport::calendarText(duties, options);
 
         // What the RFC asks of the text itself: CRLF lines of at most 75 octets, no character cut in two,
@@ -410,7 +421,16 @@ private slots:
         }
         QByteArray unfolded = text;
         unfolded.replace("\r\n ", "");
-        QVERIFY2(unfolded.contains("SUMMARY:微生物\\,值班\\;\"甲\"\\\\乙值班\r\n"), unfolded.constData());
+        QVERIFY2(
+            unfolded.contains("SUMMARY:微生物\\,值班\\;\"甲\"\\\\乙值班（李\\,\"四\"\\;\\n小\\n五）\r\n"),
+            unfolded.constData());
+        QVERIFY2(
+            unfolded.contains(
+                "\r\nX-WR-CALNAME:检验科\\,门诊\\;全科室\\\\值班日历（二〇二六年四月至二〇二六年十二月\\,"
+                "含节假日）\r\n"),
+            unfolded.constData());
+        QVERIFY(!text.contains(
+            "X-WR-CALNAME:检验科\\,门诊\\;全科室\\\\值班日历（二〇二六年四月至二〇二六年十二月\\,"));
         QVERIFY(unfolded.contains("DTSTART;VALUE=DATE:20260405\r\n"));
         QVERIFY(unfolded.contains("DTEND;VALUE=DATE:20260406\r\n"));
         QVERIFY(unfolded.contains("DTSTAMP:20260315T080000Z\r\n"));
@@ -420,27 +440,36 @@ private slots:
         QVERIFY(cal.valid);
         QCOMPARE(cal.version, QStringLiteral("2.0"));
         QVERIFY(!cal.productId.isEmpty());
-        QCOMPARE(cal.events.size(), 2);
+        QCOMPARE(cal.name, options.calendarName);
+        QCOMPARE(cal.events.size(), 3);
         const ParsedEvent& e = cal.events[0];
-        QCOMPARE(e.summary, QStringLiteral("微生物,值班;\"甲\"\\乙值班"));
+        QCOMPARE(e.summary, QStringLiteral("微生物,值班;\"甲\"\\乙值班（李,\"四\";\n小\n五）"));
+        QCOMPARE(cal.events[1].summary, QStringLiteral("检验夜班值班（张三（ID 1））"));
+        QCOMPARE(cal.events[2].summary, QStringLiteral("微生物值班（张三（ID 7））"));
+        QVERIFY(cal.events[2].description.startsWith(QStringLiteral("值班人员：张三（ID 7）\n")));
         QCOMPARE(e.location, options.unitName);
         QCOMPARE(e.description, QStringLiteral("值班人员：李,\"四\";\n小\n五\n农历：") +
                                     lunarDateText(QDate(2026, 4, 5), QStringLiteral("%M%D")));
         QVERIFY(e.allDay);
         QCOMPARE(e.start, QDate(2026, 4, 5));
         QCOMPARE(e.end, QDate(2026, 4, 6));
-        QCOMPARE(e.uid, IcsExport::eventUid(options.unitName, 3, QDate(2026, 4, 5)));
+        QCOMPARE(e.uid, IcsExport::eventUid(3, QDate(2026, 4, 5)));
         QVERIFY(e.uid.startsWith(QStringLiteral("zbgl-3-20260405@")));
 
-        // A later export at another time keeps every UID; another unit's events do not collide.
+        // A later export, at another time, after the unit's name was corrected and with another person on
+        // the day, keeps every UID: an import updates the events instead of adding them again.
         IcsExport::Options later = options;
         later.stamp = later.stamp.addDays(20);
-        const ParsedCalendar again = parseCalendar(IcsExport::calendarText(duties, later));
-        QCOMPARE(again.events.size(), 2);
-        QCOMPARE(again.events[0].uid, e.uid);
-        QCOMPARE(again.events[1].uid, cal.events[1].uid);
-        QVERIFY(e.uid != cal.events[1].uid);
-        QVERIFY(IcsExport::eventUid(QStringLiteral("别的科室"), 3, QDate(2026, 4, 5)) != e.uid);
+        later.unitName = QStringLiteral("某某市第一人民医院检验科");
+        QList<DutyRecord> changed = duties;
+        changed[1].staffId = 4;
+        changed[1].staffName = QStringLiteral("王五");
+        const ParsedCalendar again = parseCalendar(IcsExport::calendarText(changed, later));
+        QCOMPARE(again.events.size(), 3);
+        QCOMPARE(again.events[0].location, later.unitName);
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(again.events[i].uid, cal.events[i].uid);
+        QCOMPARE(QSet<QString>({e.uid, cal.events[1].uid, cal.events[2].uid}).size(), 3);
 
         // No duties: still a whole calendar, without events.
         const ParsedCalendar empty = parseCalendar(IcsExport::calendarText({}, options));
@@ -458,6 +487,39 @@ private slots:
         const QString good = dir.filePath(QStringLiteral("日历.ics"));
         QVERIFY(IcsExport::writeFile(good, text, &error));
         QCOMPARE(readFile(good), text);
+    }
+
+    // On a full disk the calendar is not written, the old file stays whole and the failure is told.
+    void calendarOnFullDisk() {
+        QTemporaryDir top;
+        const QString disk = top.filePath(QStringLiteral("disk"));
+        QVERIFY(QDir().mkpath(disk));
+        Mounts mounts;
+        if (!mounts.tmpfs(disk, 64 * 1024))
+            QSKIP("no right to mount a small tmpfs here");
+        const QList<DutyRecord> one = {
+            {QDate(2026, 4, 6), 1, QStringLiteral("检验夜班"), 1, QStringLiteral("张三")}};
+        QList<DutyRecord> many;
+        for (int i = 0; i < 400; ++i)
+            many.append(
+                {QDate(2026, 1, 1).addDays(i), 1, QStringLiteral("检验夜班"), 1, QStringLiteral("张三")});
+        const QString path = disk + QStringLiteral("/日历.ics");
+        QString error;
+        const QByteArray old = IcsExport::calendarText(one, {});
+        QVERIFY2(IcsExport::writeFile(path, old, &error), qPrintable(error));
+        QFile filler(disk + QStringLiteral("/filler"));
+        QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const QByteArray block(4096, 'x');
+        while (filler.write(block) == block.size()) {
+        }
+        filler.close();
+        QVERIFY(!IcsExport::writeFile(path, IcsExport::calendarText(many, {}), &error));
+        QVERIFY2(error.contains(QStringLiteral("磁盘")), qPrintable(error));
+        QCOMPARE(readFile(path), old);
+        QCOMPARE(QDir(disk).entryList(QDir::Files | QDir::Hidden).size(), 2);
+        // Nothing to write never replaces a good file.
+        QVERIFY(!IcsExport::writeFile(path, QByteArray(), &error));
+        QCOMPARE(readFile(path), old);
     }
 
     void exportFromThePage() {
@@ -509,7 +571,8 @@ private slots:
         const ParsedCalendar all = parseCalendar(readFile(env.dir.filePath(QStringLiteral("all.ics"))));
         QCOMPARE(all.events.size(), 3);
         QCOMPARE(all.events[1].uid, cal.events[1].uid);
-        QCOMPARE(all.events[1].summary, QStringLiteral("检验夜班值班（张三）"));
+        // Two people are called 张三: the department's calendar tells them apart.
+        QCOMPARE(all.events[1].summary, QStringLiteral("检验夜班值班（张三（ID 1））"));
 
         // A month without duties gives a valid file without events.
         click(&page, QStringLiteral("复选框_全科室日历"));

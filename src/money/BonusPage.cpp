@@ -18,7 +18,8 @@ namespace {
 const QString kTitle = QStringLiteral("朔岚软件友情提示:");
 const QString kNoAmount = QStringLiteral("请在分配金额编辑框中输入分本金额!");
 const QString kDone = QStringLiteral(
-    "已为你分配完〖%1〗奖金，如果还有其它补贴，请在其它补贴栏中手工输入，软件将会重新分配和汇总！");
+    "已为你分配完〖%1〗奖金%2，如果还有其它补贴，请在其它补贴栏中手工输入，软件将会重新分配和汇总！");
+const QString kDifference = QStringLiteral("（系数奖金以角为单位，%1）");
 const QString kNoCoefficients = QStringLiteral(
     "人员的分配系数合计为0（或还没有人员），无法按系数分配奖金。请先选择“设置分配系数”设置人员的分配系数。");
 const QString kBadAmount =
@@ -95,7 +96,8 @@ BonusPage::BonusPage(Database& db, QWidget* parent) : QWidget(parent), m_store(d
 }
 
 void BonusPage::exportTable() {
-    const ExportTitle title = bonusExportTitle(m_unitName, Clock::today(), m_shownAmount, m_shownMonths);
+    const ExportTitle title =
+        bonusExportTitle(m_unitName, Clock::today(), m_shownAmount, m_shownMonths, m_shownPaid);
     GridExport::saveWithDialog(*m_grid, this, title.fileName, title.heading);
 }
 
@@ -198,7 +200,14 @@ void BonusPage::allocate() {
     m_grid->fitColumnsToContents(true);
     m_grid->setUpdatesEnabled(true);
     rememberNumbers();
-    MessageBox::show(kTitle, kDone.arg(amountInCapitals(amount)), MessageBox::Information);
+    m_shownPaid = result.total;
+    // The coefficient shares count in tenths of a yuan, so an amount with fen is not paid to the fen: the
+    // message names what the table pays, and the difference.
+    const QString difference = paidDifferenceText(amount, result.total);
+    MessageBox::show(kTitle,
+                     kDone.arg(amountInCapitals(result.total),
+                               difference.isEmpty() ? QString() : kDifference.arg(difference)),
+                     MessageBox::Information);
 }
 
 bool BonusPage::hasAllocation() const {
@@ -280,4 +289,5 @@ void BonusPage::editingEnded() {
     m_grid->setText(T, 4, amountInCapitals(result.total));
     m_grid->fitColumnsToContents(true);
     rememberNumbers();
+    m_shownPaid = result.total;
 }

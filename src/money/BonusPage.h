@@ -44,6 +44,7 @@ private:
     // The amount and months of the split the grid shows, for the export's name and title row.
     double m_shownAmount = 0;
     int m_shownMonths = 0;
+    double m_shownPaid = 0; // what the table pays in all, as its total row shows
     QLineEdit* m_amount;
     QLabel* m_capitals;
     QComboBox* m_months;

@@ -3,7 +3,7 @@
 #include "Money.h"
 #include "storage/NumberText.h"
 
-#include "storage/NumberText.h"
+#include <cmath>
 
 PeriodRange periodRange(FeePeriod period, const QDate& today, const QDate& customFrom,
                         const QDate& customTo) {
@@ -62,10 +62,15 @@ FeeTable assembleFees(const QList<DutyCount>& counts, const QHash<int, QString>&
                 break;
             }
         }
-        line.amount = line.days * (line.perDay.isNull() ? 0.0 : line.perDay.toDouble());
-        table.persons.last().lines.append(line);
-        table.persons.last().total += line.amount;
-        table.grandTotal += line.amount;
+        // Money is paid in whole fen: a per-day amount such as 100/3 counts as 33.33, so that every row
+        // reads days × per day = amount and the totals are the sums of what the rows show.
+        if (!line.perDay.isNull())
+            line.perDay = roundHalfAway(line.perDay.toDouble(), 2);
+        line.amount = roundHalfAway(line.days * (line.perDay.isNull() ? 0.0 : line.perDay.toDouble()), 2);
+        FeePerson& person = table.persons.last();
+        person.lines.append(line);
+        person.total = roundHalfAway(person.total + line.amount, 2);
+        table.grandTotal = roundHalfAway(table.grandTotal + line.amount, 2);
     }
     return table;
 }
@@ -96,11 +101,25 @@ ExportTitle feeExportTitle(const QString& unit, const QDate& from, const QDate& 
                 .arg(unit, what, from.toString(longDate), to.toString(longDate), modeText)};
 }
 
-ExportTitle bonusExportTitle(const QString& unit, const QDate& day, double amount, int months) {
+QString paidDifferenceText(double amount, double paid) {
+    const double wanted = roundHalfAway(amount, 2);
+    const double given = roundHalfAway(paid, 2);
+    const double difference = roundHalfAway(given - wanted, 2);
+    if (difference == 0)
+        return {};
+    return QStringLiteral("实际分配%1元，比分配金额%2元%3%4元")
+        .arg(NumberText::ofDouble(given), NumberText::ofDouble(wanted),
+             difference > 0 ? QStringLiteral("多") : QStringLiteral("少"),
+             NumberText::ofDouble(std::fabs(difference)));
+}
+
+ExportTitle bonusExportTitle(const QString& unit, const QDate& day, double amount, int months, double paid) {
     const QString monthsText =
         months > 0 ? QStringLiteral("先扣除%1个月职务补贴").arg(months) : QStringLiteral("不扣除职务补贴");
+    const QString difference = paidDifferenceText(amount, paid);
     return {QStringLiteral("%1奖金分配表_%2").arg(unit, day.toString(QStringLiteral("yyyy年M月d日"))),
-            QStringLiteral("%1奖金分配表　分配金额总计：%2元（%3）　%4　%5")
-                .arg(unit, NumberText::ofDouble(amount), amountInCapitals(amount), monthsText,
+            QStringLiteral("%1奖金分配表　分配金额总计：%2元（%3）%4　%5　%6")
+                .arg(unit, NumberText::ofDouble(amount), amountInCapitals(amount),
+                     difference.isEmpty() ? QString() : QStringLiteral("　") + difference, monthsText,
                      day.toString(QStringLiteral("yyyy年M月d日")))};
 }

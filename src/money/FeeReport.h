@@ -54,5 +54,9 @@ struct ExportTitle {
 // "2027年1月" for a whole month, "2027年" for a whole year, else "2027-01-05至2027-02-10".
 QString periodFileText(const QDate& from, const QDate& to);
 ExportTitle feeExportTitle(const QString& unit, const QDate& from, const QDate& to, FeeMode mode);
-// The bonus split made on day, of amount, with months of fixed allowances paid first (0: none).
-ExportTitle bonusExportTitle(const QString& unit, const QDate& day, double amount, int months);
+// The bonus split made on day, of amount, with months of fixed allowances paid first (0: none); paid is
+// what the table pays in all.
+ExportTitle bonusExportTitle(const QString& unit, const QDate& day, double amount, int months, double paid);
+// "实际分配12345.7元，比分配金额12345.67元多0.03元" when what is paid differs from the amount by a fen or
+// more; empty when they agree.
+QString paidDifferenceText(double amount, double paid);

@@ -1,6 +1,7 @@
 #include "PersonDutiesPage.h"
 
 #include "Money.h"
+#include "masterdata/PersonNames.h"
 #include "scheduling/IcsExport.h"
 #include "scheduling/Lunar.h"
 #include "storage/AccountStore.h"
@@ -349,6 +350,12 @@ void PersonDutiesPage::exportCalendar() {
     options.unitName = unitName();
     options.calendarName = name;
     options.namesInSummary = everybody;
+    if (everybody) {
+        QList<PersonNames::Person> people;
+        for (const StaffRecord& s : m_staff.staff(StaffFilter::All))
+            people.append({s.id, s.name});
+        options.sharedNames = PersonNames::shared(people);
+    }
     QString error;
     if (IcsExport::writeFile(path, IcsExport::calendarText(duties, options), &error))
         MessageBox::show(kTitle, kCalendarSaved.arg(path).arg(duties.size()), MessageBox::Information);

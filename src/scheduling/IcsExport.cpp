@@ -1,17 +1,16 @@
 #include "IcsExport.h"
 
 #include "Lunar.h"
+#include "masterdata/PersonNames.h"
+#include "storage/SafeFile.h"
 
-#include <QCryptographicHash>
-#include <QSaveFile>
 #include <libical/ical.h>
 #include <memory>
 
 namespace {
 const char* const kProductId = "-//朔岚软件//值班管理助手1.0版//ZH";
-const QString kCannotOpen =
-    QStringLiteral("无法写入该文件：文件夹不存在或没有写入权限，或者文件正被其它程序打开。");
-const QString kWriteFailed = QStringLiteral("写入文件时出错，磁盘可能已满。");
+const QString kDuty = QStringLiteral("值班");
+const QString kEmpty = QStringLiteral("没有可以写入的内容。");
 
 struct ComponentFree {
     void operator()(icalcomponent* c) const { icalcomponent_free(c); }
@@ -34,6 +33,38 @@ QByteArray cleanText(QString text) {
     return out.toUtf8();
 }
 
+// A TEXT value as RFC 5545 (3.3.11) writes it: backslash, semicolon, comma and line break escaped.
+QByteArray escapedText(const QByteArray& text) {
+    QByteArray out;
+    out.reserve(text.size() + 8);
+    for (const char ch : text) {
+        if (ch == '\\' || ch == ';' || ch == ',')
+            out += '\\';
+        if (ch == '\n')
+            out += "\\n";
+        else
+            out += ch;
+    }
+    return out;
+}
+
+// A content line folded as RFC 5545 (3.1) asks: lines of at most 75 octets ending in CRLF, each
+// continuation starting with a space, and no UTF-8 character split between two lines.
+QByteArray foldedLine(const QByteArray& line) {
+    QByteArray out;
+    qsizetype start = 0;
+    int room = 75;
+    while (line.size() - start > room) {
+        qsizetype cut = start + room;
+        while (cut > start && (uchar(line[cut]) & 0xC0) == 0x80)
+            --cut;
+        out += line.mid(start, cut - start) + "\r\n ";
+        start = cut;
+        room = 74;
+    }
+    return out + line.mid(start) + "\r\n";
+}
+
 icaltimetype dateValue(const QDate& d) {
     icaltimetype t = icaltime_null_date();
     t.year = d.year();
@@ -44,12 +75,14 @@ icaltimetype dateValue(const QDate& d) {
 } // namespace
 
 namespace IcsExport {
-QString eventUid(const QString& unitName, int postId, const QDate& date) {
-    const QByteArray unitKey =
-        QCryptographicHash::hash(unitName.toUtf8(), QCryptographicHash::Sha1).toHex().left(12);
-    return QStringLiteral("zbgl-%1-%2@%3.zbgl.invalid")
+QString eventUid(int postId, const QDate& date) {
+    return QStringLiteral("zbgl-%1-%2@duty.zbgl.invalid")
         .arg(postId)
-        .arg(date.toString(QStringLiteral("yyyyMMdd")), QString::fromLatin1(unitKey));
+        .arg(date.toString(QStringLiteral("yyyyMMdd")));
+}
+
+QString eventSummary(const QString& postName) {
+    return postName.endsWith(kDuty) ? postName : postName + kDuty;
 }
 
 QByteArray calendarText(const QList<DutyRecord>& duties, const Options& options) {
@@ -61,47 +94,44 @@ QByteArray calendarText(const QList<DutyRecord>& duties, const Options& options)
     icalcomponent_add_property(calendar.get(), icalproperty_new_prodid(kProductId));
     icalcomponent_add_property(calendar.get(), icalproperty_new_calscale("GREGORIAN"));
     icalcomponent_add_property(calendar.get(), icalproperty_new_method(ICAL_METHOD_PUBLISH));
-    if (!options.calendarName.isEmpty()) {
-        icalproperty* name = icalproperty_new_x(cleanText(options.calendarName).constData());
-        icalproperty_set_x_name(name, "X-WR-CALNAME");
-        icalcomponent_add_property(calendar.get(), name);
-    }
     const QByteArray location = cleanText(options.unitName);
     for (const DutyRecord& d : duties) {
         icalcomponent* event = icalcomponent_new_vevent();
-        icalcomponent_add_property(
-            event, icalproperty_new_uid(eventUid(options.unitName, d.postId, d.date).toUtf8().constData()));
+        icalcomponent_add_property(event,
+                                   icalproperty_new_uid(eventUid(d.postId, d.date).toUtf8().constData()));
         icalcomponent_add_property(event, icalproperty_new_dtstamp(dtstamp));
         icalcomponent_add_property(event, icalproperty_new_dtstart(dateValue(d.date)));
         icalcomponent_add_property(event, icalproperty_new_dtend(dateValue(d.date.addDays(1))));
-        QString summary = d.postName + QStringLiteral("值班");
+        const QString person = PersonNames::label(d.staffName, d.staffId, options.sharedNames);
+        QString summary = eventSummary(d.postName);
         if (options.namesInSummary)
-            summary += QStringLiteral("（%1）").arg(d.staffName);
+            summary += QStringLiteral("（%1）").arg(person);
         icalcomponent_add_property(event, icalproperty_new_summary(cleanText(summary).constData()));
         if (!location.isEmpty())
             icalcomponent_add_property(event, icalproperty_new_location(location.constData()));
         const QString description = QStringLiteral("值班人员：%1\n农历：%2")
-                                        .arg(d.staffName, lunarDateText(d.date, QStringLiteral("%M%D")));
+                                        .arg(person, lunarDateText(d.date, QStringLiteral("%M%D")));
         icalcomponent_add_property(event, icalproperty_new_description(cleanText(description).constData()));
         icalcomponent_add_component(calendar.get(), event);
     }
     std::unique_ptr<char, BufferFree> text(icalcomponent_as_ical_string_r(calendar.get()));
-    return text ? QByteArray(text.get()) : QByteArray();
+    if (!text)
+        return {};
+    QByteArray out(text.get());
+    // libical escapes only the backslashes of an X- property's value and would leave a "," or ";" in the
+    // name to cut it short in calendars that read it as the TEXT it is; so the line is written here.
+    const QByteArray begin = "BEGIN:VCALENDAR\r\n";
+    if (!options.calendarName.isEmpty() && out.startsWith(begin))
+        out.insert(begin.size(), foldedLine("X-WR-CALNAME:" + escapedText(cleanText(options.calendarName))));
+    return out;
 }
 
 bool writeFile(const QString& path, const QByteArray& text, QString* error) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        *error = kCannotOpen;
+    // An empty text means the calendar could not be built; it must not replace a good file.
+    if (text.isEmpty()) {
+        *error = kEmpty;
         return false;
     }
-    if (text.isEmpty() || file.write(text) != text.size() || !file.commit()) {
-        *error = file.error() == QFileDevice::OpenError || file.error() == QFileDevice::PermissionsError
-                     ? kCannotOpen
-                     : kWriteFailed;
-        file.cancelWriting();
-        return false;
-    }
-    return true;
+    return SafeFile::exportFile(path, text, error);
 }
 } // namespace IcsExport

@@ -1,5 +1,7 @@
 #include "HolidayFile.h"
 
+#include "CsvText.h"
+
 #include <QFile>
 #include <QSet>
 #include <QStringList>
@@ -49,11 +51,6 @@ QDate readDate(const QString& text) {
     return {};
 }
 
-QString quoted(const QString& field) {
-    if (!field.contains(u',') && !field.contains(u'"'))
-        return field;
-    return u'"' + QString(field).replace(QStringLiteral("\""), QStringLiteral("\"\"")) + u'"';
-}
 } // namespace
 
 namespace HolidayFile {
@@ -107,7 +104,7 @@ bool parse(const QString& text, QList<HolidayFileRow>* rows, QString* error, int
         if (year != 0 && date.year() != year)
             return fail(QStringLiteral("%1 不在 %2 年内。").arg(date.toString(Qt::ISODate)).arg(year));
         const QString kind = fields.at(1);
-        const QString name = fields.size() > 2 ? fields.at(2) : QString();
+        const QString name = fields.size() > 2 ? CsvText::unprotect(fields.at(2)) : QString();
         const QString why = checkMark(date, kind, name);
         if (!why.isEmpty())
             return fail(why);
@@ -126,7 +123,7 @@ QString write(const QList<HolidayFileRow>& rows, const QStringList& comments) {
         out += QStringLiteral("# ") + c + u'\n';
     out += QString::fromUtf8(kHeading) + u'\n';
     for (const HolidayFileRow& r : rows)
-        out += r.date.toString(Qt::ISODate) + u',' + r.kind + u',' + quoted(r.name) + u'\n';
+        out += r.date.toString(Qt::ISODate) + u',' + r.kind + u',' + CsvText::field(r.name) + u'\n';
     return out;
 }
 

@@ -4,6 +4,7 @@
 #include "FileDialogs.h"
 #include "MessageBox.h"
 #include "PdfText.h"
+#include "storage/CsvText.h"
 #include "storage/NumberText.h"
 #include "storage/SafeFile.h"
 
@@ -46,25 +47,6 @@ QList<ShownCell> shownCells(const CellGrid& grid) {
             out << cell;
         }
     return out;
-}
-
-// A spreadsheet runs a field that starts like a formula ("=HYPERLINK(...)" in a person's name); the quote
-// makes it show as text. A plain number such as -12.5 stays a number for the finance office's sums.
-QString csvText(const QString& text) {
-    static const QString formulaStarts = QStringLiteral("=+-@\t\r");
-    double number = 0;
-    if (text.isEmpty() || !formulaStarts.contains(text.front()) || NumberText::parseStrict(text, &number))
-        return text;
-    return QLatin1Char('\'') + text;
-}
-
-QString csvField(const QString& plain) {
-    const QString text = csvText(plain);
-    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) &&
-        !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')))
-        return text;
-    return QLatin1Char('"') + QString(text).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
-           QLatin1Char('"');
 }
 
 // Excel forbids some characters in sheet names and allows 31 at most.
@@ -146,10 +128,10 @@ namespace GridExport {
 bool toCsv(const CellGrid& grid, const QString& path, QString* error, const QString& heading) {
     QList<QStringList> rows(grid.rowCount(), QStringList(grid.columnCount(), QString()));
     for (const ShownCell& cell : shownCells(grid))
-        rows[cell.row][cell.col] = csvField(grid.text(cell.row, cell.col));
+        rows[cell.row][cell.col] = CsvText::field(grid.text(cell.row, cell.col));
     QString out;
     if (!heading.isEmpty())
-        out += csvField(heading) + QStringLiteral("\r\n");
+        out += CsvText::field(heading) + QStringLiteral("\r\n");
     for (const QStringList& fields : std::as_const(rows))
         out += fields.join(QLatin1Char(',')) + QStringLiteral("\r\n");
     // The byte-order mark lets Excel read the Chinese texts as UTF-8.

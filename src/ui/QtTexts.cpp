@@ -6,6 +6,10 @@
 #include <QLocale>
 #include <QTranslator>
 
+#ifdef Q_OS_UNIX
+#include <locale.h>
+#endif
+
 namespace {
 // Texts Qt 6 moved to classes its shipped Chinese translation does not cover yet: the file dialogs name
 // every folder "Folder" and every file "xlsx File" without them.
@@ -34,10 +38,16 @@ namespace QtTexts {
 void prepareEnvironment() {
 #ifdef Q_OS_UNIX
     // On Unix, Qt reads the system's date language from these variables; LC_ALL, when set, is the user's
-    // explicit choice and stays.
-    if (!qEnvironmentVariableIsSet("LC_ALL") &&
-        !qEnvironmentVariable("LC_TIME").startsWith(QLatin1String("zh")))
+    // explicit choice and stays. The C library reads them too, and where one names a locale that is not
+    // installed it keeps the "C" locale for every category: window titles then reach the X server as
+    // mojibake. So the Chinese dates are asked for only where the system has them.
+    if (qEnvironmentVariableIsSet("LC_ALL") ||
+        qEnvironmentVariable("LC_TIME").startsWith(QLatin1String("zh")))
+        return;
+    if (locale_t chinese = newlocale(LC_TIME_MASK, "zh_CN.UTF-8", locale_t(nullptr))) {
+        freelocale(chinese);
         qputenv("LC_TIME", "zh_CN.UTF-8");
+    }
 #endif
 }
 
