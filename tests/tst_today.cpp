@@ -365,7 +365,7 @@ private slots:
         QCOMPARE(grid->text(1 + dates.size(), 0), QStringLiteral("值班岗位"));
 
         // The fee statistics for the same days and the same amounts, driven the same way.
-        FeePage fees(db);
+        FeePage fees(db, env.context());
         fees.resize(1000, 600);
         fees.placeControls(1000, 600);
         fees.show();
