@@ -47,6 +47,12 @@ int main(int argc, char* argv[]) {
         if (QThread::currentThread() == QCoreApplication::instance()->thread())
             MessageBox::show(QStringLiteral("朔岚软件友情提示："), text, MessageBox::Warning);
     });
+    // Once per break of the server connection: each statement after it makes the connection anew, and
+    // work carries on when the server is back.
+    Database::setConnectionNotice([](const QString& text) {
+        if (QThread::currentThread() == QCoreApplication::instance()->thread())
+            MessageBox::show(QStringLiteral("朔岚软件友情提示："), text, MessageBox::Warning);
+    });
     const Paths::RunDirChoice choice =
         Paths::chooseRunDir(dataDirArgument(QApplication::arguments()), QApplication::applicationDirPath());
     if (!choice.error.isEmpty()) {

@@ -23,10 +23,6 @@
 #include <QMap>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -73,15 +69,12 @@ inline QStringList refusingTriggerSql(const QString& name, const QString& table,
                 .arg(name, table, message)};
 }
 
-// A connection named `name` to the server's maintenance database, as an administrator of the server opens
-// one.
-inline QSqlDatabase maintenanceConnection(const DatabaseSettings& server, const QString& name) {
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
-    db.setHostName(server.host);
-    db.setPort(server.port);
-    db.setUserName(server.user);
-    db.setDatabaseName(QStringLiteral("postgres"));
-    return db;
+// The server's maintenance database, as an administrator of the server connects to it.
+inline QString maintenanceLocation(const DatabaseSettings& server) {
+    DatabaseSettings admin = server;
+    admin.name = QStringLiteral("postgres");
+    admin.readonlyUser.clear();
+    return admin.location(QString());
 }
 
 // A new, empty database on the test server, dropped again when this goes.
@@ -118,21 +111,10 @@ public:
     }
     // Runs one statement on the server's maintenance database.
     bool admin(const QString& sql) {
-        const QString name = QStringLiteral("test-admin-%1").arg(settings.name);
-        bool done = false;
-        {
-            QSqlDatabase db = maintenanceConnection(settings, name);
-            if (db.open()) {
-                QSqlQuery q(db);
-                done = q.exec(sql);
-                if (!done)
-                    error = q.lastError().text();
-            } else {
-                error = db.lastError().text();
-            }
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(name);
+        Database db(QStringLiteral("test-admin"));
+        bool done = db.open(maintenanceLocation(settings)) && db.exec(sql);
+        if (!done)
+            error = db.lastError();
         return done;
     }
     DatabaseSettings settings;
@@ -445,14 +427,15 @@ inline Dump dumpOf(const QString& location) {
     }
     Dump out;
     for (const QString& table : tables) {
-        QSqlQuery q(db.handle());
-        if (!q.exec(QStringLiteral("SELECT * FROM %1").arg(table))) {
-            qWarning("%s: %s", qPrintable(table), qPrintable(q.lastError().text()));
+        const ReadCheck check(db);
+        Database::Rows q = db.select(QStringLiteral("SELECT * FROM %1").arg(table));
+        if (check.failed()) {
+            qWarning("%s: %s", qPrintable(table), qPrintable(db.lastError()));
             continue;
         }
         QStringList columns;
-        for (int i = 0; i < q.record().count(); ++i)
-            columns << q.record().fieldName(i).toLower();
+        for (int i = 0; i < q.columnCount(); ++i)
+            columns << q.columnName(i).toLower();
         QStringList rows;
         while (q.next()) {
             QStringList row;

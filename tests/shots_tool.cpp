@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
     TestEnv env;
     {
         Database db(QStringLiteral("s"));
-        db.open(Paths::database());
+        static_cast<void>(db.open(Paths::database()));
         MasterDataStore st(db);
         const char* names[] = {"张伟", "王芳", "李娜", "刘洋", "陈静", "杨帆", "赵磊", "黄敏"};
         for (int i = 0; i < 8; ++i) {

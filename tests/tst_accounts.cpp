@@ -49,7 +49,7 @@ QByteArray stateOf(const QString& location) {
 // Every row of the tables a backup must carry, as text, in a stable order.
 QStringList rowsOf(const QString& file) {
     Database db(QStringLiteral("rows"));
-    db.open(file);
+    static_cast<void>(db.open(file));
     QStringList out;
     for (const char* sql :
          {"SELECT ID,姓名 FROM 人员信息 ORDER BY ID",
@@ -71,7 +71,7 @@ void seed(const QString& sql, const QVariantList& binds = {}) {
 
 QVariant one(const QString& file, const QString& sql, const QVariantList& binds = {}) {
     Database db(QStringLiteral("read"));
-    db.open(file);
+    static_cast<void>(db.open(file));
     return db.value(sql, binds);
 }
 
@@ -527,8 +527,7 @@ private slots:
         QVERIFY(reading.next());
         Database writer(QStringLiteral("writer"));
         QVERIFY(writer.open(env.context()));
-        QSqlQuery control(writer.handle());
-        QVERIFY(control.exec(QStringLiteral("BEGIN IMMEDIATE")));
+        QVERIFY(writer.exec(QStringLiteral("BEGIN IMMEDIATE")));
         QVERIFY(writer.exec(QStringLiteral("DELETE FROM 值班表")));
 
         const QString target = env.dir.filePath(QStringLiteral("copies/值班数据备份_2027-01-05_1031.mdb"));
@@ -536,7 +535,7 @@ private slots:
         QVERIFY2(Backup::write(Paths::database(), target, &error), qPrintable(error));
         QVERIFY(reading.next());
         reading = Database::Rows();
-        QVERIFY(control.exec(QStringLiteral("ROLLBACK")));
+        QVERIFY(writer.exec(QStringLiteral("ROLLBACK")));
 
         const Backup::Checked checked = Backup::check(target);
         QVERIFY2(checked.ok, qPrintable(checked.error));
@@ -874,7 +873,7 @@ private slots:
         QTRY_VERIFY(window.isNull());
         QTRY_VERIFY(!notice->isVisible());
         Database db(QStringLiteral("check"));
-        db.open(Paths::database());
+        static_cast<void>(db.open(Paths::database()));
         QVERIFY(AccountStore(db).verify(1, QStringLiteral("duty-2027")));
         // The next login, with the new password, shows no notice.
         LoginWindow again(env.context());

@@ -6,6 +6,7 @@
 #include "app/ServerPasswordDialog.h"
 #include "app/StartDatabase.h"
 #include "storage/Database.h"
+#include "storage/ServerCheck.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,6 +17,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QThread>
 #include <QTimer>
 #include <QToolBox>
@@ -30,6 +32,61 @@ namespace {
         if (qEnvironmentVariableIntValue("ZBGL_PG_PORT") == 0)                                               \
             QSKIP("needs the PostgreSQL test server (ZBGL_PG_PORT), which scripts/test starts");             \
     } while (false)
+
+// A throw-away server of this test's own (scripts/pg-server: TLS with a self-signed certificate), which the
+// test may stop and start again without disturbing the other tests on the shared one.
+class OwnServer {
+public:
+    OwnServer() {
+        // The server runs as "nobody" when the tests run as root: it must reach its folder.
+        QFile::setPermissions(m_parent.path(), QFile::permissions(m_parent.path()) | QFile::ExeOther);
+        m_dir = m_parent.filePath(QStringLiteral("pg"));
+        if (!pgServer(QStringLiteral("start")))
+            return;
+        QFile env(m_dir + QStringLiteral("/env"));
+        if (!env.open(QIODevice::ReadOnly))
+            return;
+        for (const QByteArray& line : env.readAll().split('\n')) {
+            const QString l =
+                QString::fromUtf8(line).remove(QStringLiteral("export ")).remove(QLatin1Char('\''));
+            const qsizetype eq = l.indexOf(QLatin1Char('='));
+            if (eq > 0)
+                m_env.insert(l.left(eq), l.mid(eq + 1));
+        }
+        settings.engine = DatabaseSettings::Engine::Postgres;
+        settings.host = m_env.value(QStringLiteral("ZBGL_PG_HOST"));
+        settings.port = m_env.value(QStringLiteral("ZBGL_PG_PORT")).toInt();
+        settings.user = m_env.value(QStringLiteral("ZBGL_PG_USER"));
+        settings.name = QStringLiteral("postgres");
+        settings.sslmode = QStringLiteral("verify-full");
+        settings.sslrootcert = m_env.value(QStringLiteral("ZBGL_PG_ROOTCERT"));
+        password = m_env.value(QStringLiteral("PGPASSWORD"));
+        ok = settings.port > 0 && !password.isEmpty();
+    }
+    ~OwnServer() { pgServer(QStringLiteral("stop")); }
+    bool pgServer(const QString& verb) {
+        QProcess p;
+        p.start(QStringLiteral("bash"), {QStringLiteral(ZBGL_PG_SERVER_SCRIPT), verb, m_dir});
+        const bool done = p.waitForFinished(120000) && p.exitCode() == 0;
+        if (!done)
+            qWarning("pg-server %s: %s", qPrintable(verb), p.readAllStandardError().constData());
+        return done;
+    }
+    // How often the server has refused a password so far.
+    int refusedPasswords() const {
+        QFile log(m_dir + QStringLiteral("/server.log"));
+        return log.open(QIODevice::ReadOnly) ? int(log.readAll().count("password authentication failed"))
+                                             : -1;
+    }
+    DatabaseSettings settings;
+    QString password;
+    bool ok = false;
+
+private:
+    QTemporaryDir m_parent;
+    QString m_dir;
+    QMap<QString, QString> m_env;
+};
 
 QByteArray bytesOf(const QString& path) {
     QFile f(path);
@@ -214,6 +271,39 @@ private slots:
         QCOMPARE(readIni(&saved), QString());
         QVERIFY(!saved.onServer());
         QVERIFY(bytesOf(Paths::databaseIni()).contains("engine=sqlite"));
+    }
+
+    // TLS and the read-only account live in database.ini: read back as written, carried in the location,
+    // kept when the window saves other fields, and refused with the reason when they cannot work.
+    void tlsAndReadonlySettingsAreKept() {
+        TestEnv env;
+        DatabaseSettings s = unreachableServer();
+        s.sslmode = QStringLiteral("verify-full");
+        s.sslrootcert = QStringLiteral("/etc/zbgl/根 证书.crt");
+        s.readonlyUser = QStringLiteral("ward_view");
+        QString error;
+        QVERIFY2(DatabaseSettingsFile::write(Paths::databaseIni(), s, &error), qPrintable(error));
+        DatabaseSettings read;
+        QCOMPARE(readIni(&read), QString());
+        QCOMPARE(read, s);
+        QCOMPARE(DatabaseSettings::fromLocation(s.location({})), s);
+
+        DatabaseWindow w(env.context());
+        w.show();
+        fill(&w, QStringLiteral("服务器地址"), QStringLiteral("10.0.0.9"));
+        env.answers = {MessageBox::Yes, MessageBox::Ok};
+        click(&w, QStringLiteral("按钮_保存"));
+        s.host = QStringLiteral("10.0.0.9");
+        QCOMPARE(readIni(&read), QString());
+        QCOMPARE(read, s);
+
+        s.sslmode = QStringLiteral("verify-ca");
+        s.sslrootcert.clear();
+        QVERIFY(DatabaseSettingsFile::write(Paths::databaseIni(), s, &error));
+        QVERIFY2(readIni(&read).contains(QStringLiteral("sslrootcert")), "a check needs its certificate");
+        s.sslmode = QStringLiteral("strict");
+        QVERIFY(DatabaseSettingsFile::write(Paths::databaseIni(), s, &error));
+        QVERIFY(readIni(&read).contains(QStringLiteral("sslmode=strict 无法识别")));
     }
 
     // Settings that cannot work are refused with the reason, and nothing is written.
@@ -767,6 +857,106 @@ private slots:
         QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("date/pbgl.mdb"))));
         QVERIFY(!fillDemoData(dir.path(), options, &summary, &error));
         QVERIFY2(error.contains(QStringLiteral("已经有数据")), qPrintable(error));
+    }
+
+    // The server restarted under a session: the statement that meets the cut says so plainly (under TLS
+    // too), the user is told once that the program reconnects, every later statement tries again while the
+    // server is away, and work carries on once it is back; a save cut in the middle leaves nothing behind.
+    void reconnectsAfterServerRestart() {
+        if (!testOnServer())
+            QSKIP("a server test; it runs once, on the server run");
+        OwnServer server;
+        QVERIFY(server.ok);
+        const QString location = server.settings.location({});
+        Database::setServerPassword(location, server.password);
+        QStringList notices;
+        Database::setConnectionNotice([&notices](const QString& text) { notices << text; });
+        const auto noNotice = qScopeGuard([] { Database::setConnectionNotice({}); });
+
+        Database db(QStringLiteral("session"));
+        QVERIFY2(db.open(location), qPrintable(db.lastError()));
+        // verify-full: encrypted, and the certificate checked against the server's name.
+        QCOMPARE(db.value(QStringLiteral("SELECT ssl FROM pg_stat_ssl WHERE pid = pg_backend_pid()")),
+                 QVariant(true));
+        QVERIFY(db.exec(QStringLiteral("CREATE TABLE t (n INTEGER PRIMARY KEY)")));
+        QVERIFY(db.exec(QStringLiteral("INSERT INTO t VALUES (?)"), {1}));
+
+        QVERIFY(server.pgServer(QStringLiteral("stop-keep")));
+        ReadCheck away(db);
+        QVERIFY(!db.value(QStringLiteral("SELECT count(*) FROM t")).isValid());
+        QVERIFY(away.failed());
+        QVERIFY2(db.lastError().startsWith(QStringLiteral("与数据库服务器的连接已断开")),
+                 qPrintable(db.lastError()));
+        QCOMPARE(db.lastFault(), Database::Fault::ConnectionLost);
+        QVERIFY(!db.exec(QStringLiteral("INSERT INTO t VALUES (?)"), {2}));
+        QVERIFY(!db.transaction([&] { return db.exec(QStringLiteral("INSERT INTO t VALUES (?)"), {3}); }));
+        QCOMPARE(notices, QStringList{Database::kReconnectingText});
+        QVERIFY(db.isOpen());
+
+        QVERIFY(server.pgServer(QStringLiteral("restart")));
+        QCOMPARE(db.value(QStringLiteral("SELECT count(*) FROM t")).toInt(), 1);
+        // Restarted while the connection idled: the next read reconnects without a failure.
+        QVERIFY(server.pgServer(QStringLiteral("restart")));
+        ReadCheck back(db);
+        QCOMPARE(db.value(QStringLiteral("SELECT count(*) FROM t")).toInt(), 1);
+        QVERIFY(!back.failed());
+        QCOMPARE(notices.size(), 1);
+
+        // A save cut between its statements: the first row is not kept, and the save says it was not done.
+        Database admin(QStringLiteral("admin"));
+        QVERIFY(admin.open(location));
+        const bool saved = db.transaction([&] {
+            if (!db.exec(QStringLiteral("INSERT INTO t VALUES (?)"), {4}))
+                return false;
+            const int pid = db.value(QStringLiteral("SELECT pg_backend_pid()")).toInt();
+            if (!admin.value(QStringLiteral("SELECT pg_terminate_backend(?)"), {pid}).toBool())
+                return false;
+            return db.exec(QStringLiteral("INSERT INTO t VALUES (?)"), {5});
+        });
+        QVERIFY(!saved);
+        QVERIFY2(db.lastError().startsWith(QStringLiteral("与数据库服务器的连接已断开")),
+                 qPrintable(db.lastError()));
+        QCOMPARE(
+            db.value(QStringLiteral("SELECT string_agg(CAST(n AS TEXT), ',' ORDER BY n) FROM t")).toString(),
+            QStringLiteral("1"));
+        QCOMPARE(notices.size(), 2);
+        QVERIFY(db.exec(QStringLiteral("INSERT INTO t VALUES (?)"), {6}));
+    }
+
+    // A wrong password is offered to the server once, and TLS checks the server before any password goes.
+    void tlsAndPasswordsOnTheServer() {
+        if (!testOnServer())
+            QSKIP("a server test; it runs once, on the server run");
+        OwnServer server;
+        QVERIFY(server.ok);
+        WithoutEnvironmentPassword noEnvironment;
+        DatabaseSettings prefer = server.settings;
+        prefer.sslmode = QStringLiteral("prefer");
+        prefer.sslrootcert.clear();
+        Database db(QStringLiteral("t"));
+        db.tryPassword(QStringLiteral("wrong"));
+        QVERIFY(!db.open(prefer.location({})));
+        QVERIFY(db.needsPassword());
+        QCOMPARE(server.refusedPasswords(), 1);
+        QCOMPARE(db.lastError().count(QStringLiteral("password authentication failed")), 1);
+
+        // A certificate that does not check out: no password is sent, and the user is told why.
+        QTemporaryDir dir;
+        const QString otherRoot = dir.filePath(QStringLiteral("other.crt"));
+        QVERIFY(QProcess::execute(QStringLiteral("openssl"),
+                                  {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+                                   QStringLiteral("rsa:2048"), QStringLiteral("-nodes"),
+                                   QStringLiteral("-subj"), QStringLiteral("/CN=localhost"),
+                                   QStringLiteral("-keyout"), dir.filePath(QStringLiteral("other.key")),
+                                   QStringLiteral("-out"), otherRoot}) == 0);
+        DatabaseSettings stranger = server.settings;
+        stranger.sslrootcert = otherRoot;
+        const ServerCheck::Result r = ServerCheck::connect(stranger.location({}), server.password);
+        QVERIFY(!r.ok);
+        QVERIFY2(r.reason.startsWith(QStringLiteral("服务器的证书无法用根证书")), qPrintable(r.reason));
+        QCOMPARE(server.refusedPasswords(), 1);
+        // The right certificate and password: in.
+        QVERIFY2(ServerCheck::connect(server.settings.location({}), server.password).ok, "verify-full");
     }
 };
 

@@ -69,7 +69,7 @@ void click(QWidget* w, const QString& name) {
 // Three people on post 1 (检验夜班) in that order.
 void seedStaff() {
     Database db(QStringLiteral("seed"));
-    db.open(Paths::database());
+    static_cast<void>(db.open(Paths::database()));
     MasterDataStore store(db);
     for (const char* n : {"甲", "乙", "丙"}) {
         StaffRecord s;
@@ -84,7 +84,7 @@ void seedStaff() {
 // October 2025 on post 1: 甲, 乙, 丙 in turn from the 1st.
 void saveOctober2025() {
     Database db(QStringLiteral("seedMonth"));
-    db.open(Paths::database());
+    static_cast<void>(db.open(Paths::database()));
     QList<int> ids;
     for (int d = 0; d < 31; ++d)
         ids << d % 3 + 1;
@@ -95,7 +95,7 @@ void saveOctober2025() {
 // A leave entered after the month was saved: 乙 away 2025-10-04 to 2025-10-06.
 void enterLeaveOfYi() {
     Database db(QStringLiteral("leave"));
-    db.open(Paths::database());
+    static_cast<void>(db.open(Paths::database()));
     QVERIFY(db.exec(QStringLiteral("INSERT INTO 请假 (人员信息ID,开始,结束,类别,备注) "
                                    "VALUES (2,'2025-10-04','2025-10-06','年假','回老家')")));
 }

@@ -97,13 +97,13 @@ void seedStaff() {
 
 QVariant dbValue(const QString& sql, const QVariantList& binds = {}) {
     Database db(QStringLiteral("check"));
-    db.open(Paths::database());
+    static_cast<void>(db.open(Paths::database()));
     return db.value(sql, binds);
 }
 
 bool setPattern(int postId, PostPattern pattern) {
     Database db(QStringLiteral("pattern"));
-    db.open(Paths::database());
+    static_cast<void>(db.open(Paths::database()));
     MasterDataStore store(db);
     for (PostRecord p : store.posts(false))
         if (p.id == postId) {
@@ -115,7 +115,7 @@ bool setPattern(int postId, PostPattern pattern) {
 
 bool addLeave(LeaveEntry e) {
     Database db(QStringLiteral("leave"));
-    db.open(Paths::database());
+    static_cast<void>(db.open(Paths::database()));
     QString refused;
     return LeaveStore(db).add(&e, &refused);
 }

@@ -186,7 +186,7 @@ private slots:
         QCOMPARE(env.last().text, QStringLiteral("请选择你参与的具体的值班岗位信息!"));
 
         Database db(QStringLiteral("check"));
-        db.open(Paths::database());
+        static_cast<void>(db.open(Paths::database()));
         MasterDataStore store(db);
         QVERIFY(store.saveRotation(2, QStringLiteral("O'Brien"), QStringLiteral("1")));
         QVERIFY(store.saveRotation(3, QStringLiteral("x"), QStringLiteral("9")));
@@ -635,7 +635,7 @@ private slots:
         click(w.rotationPage(), QStringLiteral("按钮2")); // two different 王伟 can stand in one order
         QCOMPARE(env.last().text, QStringLiteral("你所设置值班人员排班顺序已成功保存!"));
         Database db(QStringLiteral("check"));
-        db.open(Paths::database());
+        static_cast<void>(db.open(Paths::database()));
         MasterDataStore store(db);
         QCOMPARE(store.rotation(1).names, QStringLiteral("王伟→王伟→李娜"));
         QCOMPARE(store.rotation(1).ids, QStringLiteral("1→2→3"));

@@ -28,7 +28,7 @@ class MoneyTest : public QObject {
 
     static void exec(const QString& sql) {
         Database db(QStringLiteral("seed"));
-        db.open(Paths::database());
+        static_cast<void>(db.open(Paths::database()));
         QVERIFY2(db.exec(sql), qPrintable(db.lastError() + sql));
     }
     static void click(QWidget* w, const QString& name) {

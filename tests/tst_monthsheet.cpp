@@ -84,14 +84,14 @@ bool exec(const QString& sql) {
 
 int count(const QString& where) {
     Database db(QStringLiteral("count"));
-    db.open(Paths::database());
+    static_cast<void>(db.open(Paths::database()));
     return db.value(QStringLiteral("SELECT count(*) FROM 值班表 WHERE ") + where).toInt();
 }
 
 // Every record as "date post person", so a test sees exactly which rows a save changed.
 QStringList records() {
     Database db(QStringLiteral("records"));
-    db.open(Paths::database());
+    static_cast<void>(db.open(Paths::database()));
     QStringList out;
     Database::Rows q =
         db.select(QStringLiteral("SELECT 日期,值班岗位ID,人员信息ID FROM 值班表 ORDER BY 日期,值班岗位ID"));
@@ -115,7 +115,7 @@ QStringList changed(const QStringList& before, const QStringList& after) {
 class SheetWindow {
 public:
     explicit SheetWindow(const AppContext& context) {
-        db.open(context.databaseFile);
+        static_cast<void>(db.open(context.databaseFile));
         page = std::make_unique<MonthSheetPage>(db, context);
         page->resize(1175, 658);
         page->show();
@@ -193,7 +193,7 @@ private slots:
         } else if (setup == 1) {
             saveMonth(1, 2026, 12, {3});
             Database db(QStringLiteral("order"));
-            db.open(Paths::database());
+            static_cast<void>(db.open(Paths::database()));
             QVERIFY(
                 MasterDataStore(db).saveRotation(1, QStringLiteral("张建国→李秀英"), QStringLiteral("1→2")));
         } else if (setup == 2) {

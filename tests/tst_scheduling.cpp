@@ -19,7 +19,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QSqlQuery>
 #include <QToolBox>
 #include <QTreeWidget>
 
@@ -30,7 +29,7 @@ class SchedulingTest : public QObject {
     // (急诊检验) turns 王伟 4, 甲, 王伟 5.
     static void seed() {
         Database db(QStringLiteral("seed"));
-        db.open(Paths::database());
+        static_cast<void>(db.open(Paths::database()));
         MasterDataStore store(db);
         for (const char* n : {"甲", "乙", "丙", "王伟", "王伟"}) {
             StaffRecord s;
@@ -44,14 +43,14 @@ class SchedulingTest : public QObject {
     }
     static void saveMonth(int postId, int year, int month, const QList<int>& staffIds) {
         Database db(QStringLiteral("seedMonth"));
-        db.open(Paths::database());
+        static_cast<void>(db.open(Paths::database()));
         DutyStore store(db);
         bool already = false;
         QVERIFY(store.saveMonth(postId, year, month, staffIds, &already));
     }
     static QVariant dbValue(const QString& sql) {
         Database db(QStringLiteral("check"));
-        db.open(Paths::database());
+        static_cast<void>(db.open(Paths::database()));
         return db.value(sql);
     }
     static int savedPerson(int postId, const QString& date) {
@@ -255,7 +254,7 @@ private slots:
         QCOMPARE(p.grid->rowCount(), 33);
         {
             Database db(QStringLiteral("reorder"));
-            db.open(Paths::database());
+            static_cast<void>(db.open(Paths::database()));
             QVERIFY(MasterDataStore(db).saveRotation(2, QStringLiteral("王伟→甲"), QStringLiteral("4→1")));
         }
         click(p.page, QStringLiteral("按钮_保存排班记录"));
@@ -629,10 +628,9 @@ private slots:
         seed();
         Database writer(QStringLiteral("writer"));
         QVERIFY(writer.open(env.context()));
-        QSqlQuery control(writer.handle());
         if (!viewOnly) {
-            QVERIFY(control.exec(writer.onServer() ? QStringLiteral("BEGIN")
-                                                   : QStringLiteral("BEGIN IMMEDIATE")));
+            QVERIFY(
+                writer.exec(writer.onServer() ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE")));
             QVERIFY(writer.exec(QStringLiteral("UPDATE 值班岗位 SET 值班岗位='改名中' WHERE ID=1")));
         }
         AppContext context = env.context();
@@ -648,7 +646,7 @@ private slots:
             QCOMPARE(order->text(3, 1), QStringLiteral("丙"));
         }
         if (!viewOnly)
-            QVERIFY(control.exec(QStringLiteral("ROLLBACK")));
+            QVERIFY(writer.exec(QStringLiteral("ROLLBACK")));
     }
 
     // Only the newest year comes with its months; an older one reads them when it is opened, by its arrow

@@ -164,7 +164,7 @@ private slots:
         Clock::setToday(QDate(2027, 1, 5));
         auto seed = [](const QString& sql) {
             Database db(QStringLiteral("seed"));
-            db.open(Paths::database());
+            QVERIFY(db.open(Paths::database()));
             QVERIFY2(db.exec(sql), qPrintable(db.lastError()));
         };
         seed(QStringLiteral("INSERT INTO 人员信息 (ID,姓名) VALUES (1,'张三'),(2,'李四')"));

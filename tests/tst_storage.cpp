@@ -13,8 +13,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSqlQuery>
+#include <QScopeGuard>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <atomic>
 #include <sodium.h>
 #include <sys/stat.h>
@@ -321,7 +322,16 @@ private slots:
         };
         cut();
         AccountStore accounts(db);
-        QVERIFY(!accounts.setUnitName(QStringLiteral("第一次")));
+        // Cut while idle: the save's BEGIN finds the line dead, nothing was done yet, so it runs on a new
+        // one.
+        QVERIFY2(accounts.setUnitName(QStringLiteral("第一次")), qPrintable(db.lastError()));
+        QCOMPARE(killer.value(QStringLiteral("SELECT 单位名称 FROM 单位名称")).toString(),
+                 QStringLiteral("第一次"));
+        // Cut inside the save: not done, nothing of it kept, and said so; the next save works.
+        QVERIFY(!db.transaction([&] {
+            cut();
+            return AccountStore(db).setUnitName(QStringLiteral("不留"));
+        }));
         QVERIFY2(db.lastError().contains(QStringLiteral("连接已断开")), qPrintable(db.lastError()));
         QVERIFY2(accounts.setUnitName(QStringLiteral("第二次")), qPrintable(db.lastError()));
         QCOMPARE(killer.value(QStringLiteral("SELECT 单位名称 FROM 单位名称")).toString(),
@@ -333,12 +343,136 @@ private slots:
         QVERIFY(view.open(viewer));
         const QVariant pid = view.value(QStringLiteral("SELECT pg_backend_pid()"));
         QVERIFY(killer.value(QStringLiteral("SELECT pg_terminate_backend(?)"), {pid.toInt()}).toBool());
-        QVERIFY(!view.value(QStringLiteral("SELECT count(*) FROM 单位名称")).isValid());
+        // A read changes nothing: it simply runs again on a new connection, still a read-only one.
+        const ReadCheck read(view);
         QCOMPARE(view.value(QStringLiteral("SELECT count(*) FROM 单位名称")).toInt(), 1);
+        QVERIFY(!read.failed());
         QVERIFY(!AccountStore(view).setUnitName(QStringLiteral("x")));
         QCOMPARE(view.lastError(), Database::kViewOnlyText);
         QVERIFY(!view.exec(QStringLiteral("UPDATE 单位名称 SET 单位名称='x'"), {}));
         QCOMPARE(view.lastError(), Database::kViewOnlyText);
+    }
+
+    // Each engine's failures reach the user in Chinese, with the engine's own words below them, and with a
+    // kind the program can act on.
+    void failuresAreSaidPlainly_data() {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<int>("fault");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("duplicate") << "duplicate" << int(Database::Fault::Duplicate) << "已有相同的记录";
+        QTest::newRow("rule") << "rule" << int(Database::Fault::Constraint) << "数据不符合数据库的规则";
+        QTest::newRow("busy") << "busy" << int(Database::Fault::Busy) << Database::kBusyText;
+        QTest::newRow("disk full") << "full" << int(Database::Fault::DiskFull) << "磁盘空间已满";
+        QTest::newRow("file replaced") << "replaced" << int(Database::Fault::Replaced) << "数据文件“";
+        QTest::newRow("no rights on the server")
+            << "rights" << int(Database::Fault::Permission) << "服务器拒绝了这项操作：登录服务器的用户“";
+        QTest::newRow("connection lost")
+            << "lost" << int(Database::Fault::ConnectionLost) << "与数据库服务器的连接已断开";
+    }
+    void failuresAreSaidPlainly() {
+        QFETCH(QString, what);
+        QFETCH(int, fault);
+        QFETCH(QString, said);
+        TestEnv env;
+        QVERIFY(env.ready);
+        auto db = std::make_unique<Database>(QStringLiteral("t"));
+        QVERIFY(db->open(Paths::database()));
+        const bool server = db->onServer();
+        if ((what == QStringLiteral("full") || what == QStringLiteral("replaced")) && server)
+            QSKIP("about the local file");
+        if ((what == QStringLiteral("rights") || what == QStringLiteral("lost")) && !server)
+            QSKIP("about the server");
+        const QString insert =
+            QStringLiteral("INSERT INTO 值班表 (日期,值班岗位ID,人员信息ID) VALUES (?,?,?)");
+        QVERIFY(db->exec(insert, {QStringLiteral("2027-01-05"), 1, 1}));
+        QStringList busyNotices;
+        Database::setBusyNotice([&](const QString& text) { busyNotices << text; });
+        const auto quiet = qScopeGuard([] { Database::setBusyNotice({}); });
+        Database other(QStringLiteral("other"));
+        QVERIFY(other.open(Paths::database()));
+        QTemporaryDir spare;
+        bool done = true;
+        if (what == QStringLiteral("duplicate")) {
+            done = db->exec(insert, {QStringLiteral("2027-01-05"), 1, 2});
+            QVERIFY(db->duplicateKey());
+        } else if (what == QStringLiteral("rule")) {
+            done = db->exec(insert, {QStringLiteral("5 January"), 1, 2});
+        } else if (what == QStringLiteral("busy")) {
+            QVERIFY(other.exec(server ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN EXCLUSIVE")));
+            QVERIFY(other.exec(QStringLiteral("UPDATE 值班表 SET 人员信息ID = 3")));
+            done = db->exec(QStringLiteral("UPDATE 值班表 SET 人员信息ID = 4"));
+            QCOMPARE(busyNotices, QStringList{Database::kBusyText});
+            QVERIFY(other.exec(QStringLiteral("ROLLBACK")));
+        } else if (what == QStringLiteral("full")) {
+            const qlonglong pages = db->value(QStringLiteral("PRAGMA page_count")).toLongLong();
+            QVERIFY(db->exec(QStringLiteral("PRAGMA max_page_count = %1").arg(pages)));
+            done = db->transaction([&] {
+                for (int i = 0; i < 2000; ++i)
+                    if (!db->exec(
+                            QStringLiteral("INSERT INTO 操作记录 (时间,用户,类别,内容) VALUES (?,?,?,?)"),
+                            {QStringLiteral("2027-01-05"), QStringLiteral("甲"), QStringLiteral("x"),
+                             QString(200, QLatin1Char('x'))}))
+                        return false;
+                return true;
+            });
+        } else if (what == QStringLiteral("replaced")) {
+            // Another program restores a backup: a copy of the file is renamed over it.
+            const QString copy = spare.filePath(QStringLiteral("copy.mdb"));
+            QVERIFY(QFile::copy(Paths::database(), copy));
+            QVERIFY(::rename(QFile::encodeName(copy).constData(),
+                             QFile::encodeName(Paths::database()).constData()) == 0);
+            const ReadCheck read(*db);
+            QVERIFY(!db->value(QStringLiteral("SELECT count(*) FROM 值班表")).isValid());
+            QVERIFY(read.failed());
+            done = db->exec(insert, {QStringLiteral("2027-01-06"), 1, 2});
+        } else if (what == QStringLiteral("rights")) {
+            const QString role =
+                QStringLiteral("%1_only_reads").arg(DatabaseSettings::fromLocation(Paths::database()).name);
+            QVERIFY(other.exec(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD 'pw'").arg(role)));
+            const auto dropRole = qScopeGuard([&] {
+                static_cast<void>(other.exec(
+                    QStringLiteral("REVOKE ALL ON ALL TABLES IN SCHEMA public FROM %1").arg(role)));
+                static_cast<void>(
+                    other.exec(QStringLiteral("REVOKE ALL ON SCHEMA public FROM %1").arg(role)));
+                static_cast<void>(other.exec(QStringLiteral("DROP ROLE %1").arg(role)));
+            });
+            QVERIFY(other.exec(QStringLiteral("GRANT USAGE ON SCHEMA public TO %1").arg(role)));
+            QVERIFY(
+                other.exec(QStringLiteral("GRANT SELECT ON ALL TABLES IN SCHEMA public TO %1").arg(role)));
+            DatabaseSettings s = DatabaseSettings::fromLocation(Paths::database());
+            s.readonlyUser = role;
+            Database::setServerPassword(Database::readonlyLocation(s.location({})), QStringLiteral("pw"));
+            AppContext viewer = env.context();
+            viewer.databaseFile = s.location({});
+            viewer.viewOnly = true;
+            db = std::make_unique<Database>(QStringLiteral("viewer"));
+            QVERIFY2(db->open(viewer), qPrintable(db->lastError()));
+            QCOMPARE(db->value(QStringLiteral("SELECT current_user")).toString(), role);
+            QCOMPARE(db->value(QStringLiteral("SELECT count(*) FROM 值班表")).toInt(), 1);
+            // The session's own read-only mode taken away, the server's rule still holds.
+            QVERIFY(db->exec(QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION READ WRITE")));
+            done = db->exec(insert, {QStringLiteral("2027-01-06"), 1, 2});
+            QVERIFY2(db->lastError().contains(role), qPrintable(db->lastError()));
+            db.reset();
+        } else if (what == QStringLiteral("lost")) {
+            const QVariant pid = db->value(QStringLiteral("SELECT pg_backend_pid()"));
+            QVERIFY(other.value(QStringLiteral("SELECT pg_terminate_backend(?)"), {pid.toInt()}).toBool());
+            done = db->exec(insert, {QStringLiteral("2027-01-06"), 1, 2});
+        }
+        QVERIFY(!done);
+        if (db) {
+            QCOMPARE(int(db->lastFault()), fault);
+            QVERIFY2(db->lastError().startsWith(said), qPrintable(db->lastError()));
+            // The engine's own words follow, for whoever looks after the data; busy is said alone.
+            if (what != QStringLiteral("busy"))
+                QVERIFY2(db->lastError().contains(QStringLiteral("\n详细信息：")),
+                         qPrintable(db->lastError()));
+        }
+        // Nothing of the failed write is there.
+        Database check(QStringLiteral("check"));
+        QVERIFY(check.open(Paths::database()));
+        QCOMPARE(check.value(QStringLiteral("SELECT count(*) FROM 值班表")).toInt(), 1);
+        QCOMPARE(check.value(QStringLiteral("SELECT 人员信息ID FROM 值班表")).toInt(), 1);
     }
 
     // A result being read stays valid while the same connection prepares and runs many other statements,
@@ -372,71 +506,46 @@ private slots:
         QCOMPARE(db.value(QStringLiteral("SELECT count(*) + 5 FROM n WHERE v > ?"), {40}).toInt(), 6);
     }
 
-    // Reads on the local file give the rows Qt's own driver gives for the same statement and values: the
-    // same values of the same types, NULLs included.
-    void fileReadsMatchQtDriver_data() {
-        QTest::addColumn<QString>("sql");
-        QTest::addColumn<QVariantList>("binds");
-        QTest::addColumn<int>("rowCount");
-        QTest::newRow("numbers") << "SELECT 42, 9007199254740993, 1e300, -0.5, ?, ?, ?"
-                                 << QVariantList{7, qlonglong(1) << 40, 0.1} << 1;
-        QTest::newRow("texts") << "SELECT ? || '值班', '', ?, typeof(?)"
-                               << QVariantList{QStringLiteral("张三"), QString(), QString()} << 1;
-        QTest::newRow("NULLs") << "SELECT NULL, ?, ?, typeof(?)"
-                               << QVariantList{QVariant(), QVariant(QMetaType::fromType<int>()), QDate()}
-                               << 1;
-        QTest::newRow("bool, date, blob") << "SELECT ?, ?, typeof(?), ?, typeof(?)"
-                                          << QVariantList{true, QDate(2026, 12, 13), QDate(2026, 12, 13),
-                                                          QByteArray("\0\1", 2), QByteArray("\0\1", 2)}
-                                          << 1;
-        QTest::newRow("no rows") << "SELECT 1 WHERE 0" << QVariantList{} << 0;
-        QTest::newRow("several rows")
-            << "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<5) SELECT i, '第'||i, "
-               "CASE WHEN i%2 THEN NULL ELSE i*0.5 END FROM n"
-            << QVariantList{} << 5;
-    }
-    void fileReadsMatchQtDriver() {
-        SKIP_ON_SERVER();
-        QFETCH(QString, sql);
-        QFETCH(QVariantList, binds);
-        QFETCH(int, rowCount);
-        QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("t.db"));
+    // Both engines hand the stores the same kinds of values: integers of any width as qlonglong, reals as
+    // double to the last bit, texts as QString; NULL is null, and an empty text stays an empty text.
+    void valuesKeepTheirTypes() {
+        TestEnv env;
         Database db(QStringLiteral("t"));
-        QVERIFY(db.open(path));
-        QVERIFY(db.readsOnSqliteItself());
-        QSqlDatabase qt = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("reference"));
-        qt.setDatabaseName(path);
-        QVERIFY(qt.open());
-        {
-            QSqlQuery reference(qt);
-            QVERIFY(reference.prepare(sql));
-            // The program binds an empty text field as an empty text, never as NULL.
-            for (int i = 0; i < binds.size(); ++i)
-                reference.bindValue(i, binds[i].typeId() == QMetaType::QString && binds[i].toString().isNull()
-                                           ? QVariant(QStringLiteral(""))
-                                           : binds[i]);
-            QVERIFY(reference.exec());
-            Database::Rows rows = db.select(sql, binds);
-            int count = 0;
-            while (reference.next()) {
-                QVERIFY(rows.next());
-                ++count;
-                QCOMPARE(rows.columnCount(), reference.record().count());
-                for (int c = 0; c < rows.columnCount(); ++c) {
-                    const QVariant ours = rows.value(c);
-                    const QVariant theirs = reference.value(c);
-                    QCOMPARE(ours.metaType(), theirs.metaType());
-                    QCOMPARE(ours.isNull(), theirs.isNull());
-                    QCOMPARE(ours, theirs);
-                }
-            }
-            QVERIFY(!rows.next());
-            QCOMPARE(count, rowCount);
-        }
-        qt.close();
-        qt = QSqlDatabase();
-        QSqlDatabase::removeDatabase(QStringLiteral("reference"));
+        QVERIFY(db.open(Paths::database()));
+        QVERIFY(
+            db.exec(QStringLiteral("CREATE TABLE typed (i INTEGER, big BIGINT, r %1, s TEXT)")
+                        .arg(db.onServer() ? QStringLiteral("DOUBLE PRECISION") : QStringLiteral("REAL"))));
+        QVERIFY(db.exec(QStringLiteral("INSERT INTO typed VALUES (?,?,?,?)"),
+                        {7, qlonglong(1) << 40, 0.1, QStringLiteral("张三")}));
+        QVERIFY(db.exec(QStringLiteral("INSERT INTO typed VALUES (?,?,?,?)"),
+                        {QVariant(), QVariant(), QVariant(), QString()}));
+        QCOMPARE(db.changes(), 1);
+        Database::Rows rows = db.select(QStringLiteral("SELECT i, big, r, s FROM typed ORDER BY i"));
+        QCOMPARE(rows.columnCount(), 4);
+        QCOMPARE(rows.columnName(3), QStringLiteral("s"));
+        QVERIFY(rows.next());
+        const QList<QVariant> first = {rows.value(0), rows.value(1), rows.value(2), rows.value(3)};
+        QVERIFY(rows.next());
+        const QList<QVariant> second = {rows.value(0), rows.value(1), rows.value(2), rows.value(3)};
+        QVERIFY(!rows.next());
+        // SQLite sorts NULL first, PostgreSQL last.
+        const QList<QVariant>& full = db.onServer() ? first : second;
+        const QList<QVariant>& empty = db.onServer() ? second : first;
+        QCOMPARE(full[0].typeId(), QMetaType::LongLong);
+        QCOMPARE(full[0].toLongLong(), 7);
+        QCOMPARE(full[1].typeId(), QMetaType::LongLong);
+        QCOMPARE(full[1].toLongLong(), qlonglong(1) << 40);
+        QCOMPARE(full[2].typeId(), QMetaType::Double);
+        QCOMPARE(bitsOf(full[2].toDouble()), bitsOf(0.1));
+        QCOMPARE(full[3], QVariant(QStringLiteral("张三")));
+        for (int c = 0; c < 3; ++c)
+            QVERIFY(empty[c].isNull());
+        QVERIFY(!empty[3].isNull());
+        QCOMPARE(empty[3].toString(), QString());
+        QCOMPARE(db.value(QStringLiteral("SELECT count(*) FROM typed WHERE s = ?"), {QString()}).typeId(),
+                 QMetaType::LongLong);
+        QCOMPARE(db.value(QStringLiteral("SELECT sum(r) FROM typed")).typeId(), QMetaType::Double);
+        QVERIFY(!db.value(QStringLiteral("SELECT 1 FROM typed WHERE i = ?"), {8}).isValid());
     }
 
     // A read on the local file that cannot run says why; rows still held when the connection is opened
@@ -946,7 +1055,7 @@ private slots:
             }
             state = Holding;
             std::this_thread::sleep_for(std::chrono::milliseconds(500));
-            other.exec(QStringLiteral("COMMIT"));
+            QVERIFY(other.exec(QStringLiteral("COMMIT")));
         });
         while (state == Starting)
             std::this_thread::yield();

@@ -109,23 +109,17 @@ void logIn(LoginWindow& login, const QString& user, const QString& password) {
 // What an administrator's pg_terminate_backend or a restarted server does: the connections to the database
 // that wait for a lock are dropped as soon as there is one (for up to 2.5 seconds). Whether one was.
 bool dropConnectionsWaitingForALock(const DatabaseSettings& where) {
-    const QString name = QStringLiteral("administrator");
     bool dropped = false;
-    {
-        QSqlDatabase db = maintenanceConnection(where, name);
-        if (db.open()) {
-            QSqlQuery q(db);
-            q.prepare(QStringLiteral("SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE "
-                                     "datname = ? AND wait_event_type = 'Lock'"));
-            q.addBindValue(where.name);
-            for (int i = 0; i < 500 && !dropped; ++i) {
-                dropped = q.exec() && q.next() && q.value(0).toInt() > 0;
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            }
+    Database db(QStringLiteral("administrator"));
+    if (db.open(maintenanceLocation(where))) {
+        for (int i = 0; i < 500 && !dropped; ++i) {
+            dropped = db.value(QStringLiteral("SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity "
+                                              "WHERE datname = ? AND wait_event_type = 'Lock'"),
+                               {where.name})
+                          .toInt() > 0;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
-        db.close();
     }
-    QSqlDatabase::removeDatabase(name);
     return dropped;
 }
 
@@ -380,8 +374,7 @@ private slots:
         const Dump before = dumpOf(server);
         Database other(QStringLiteral("other-computer"));
         QVERIFY(other.open(server));
-        QSqlQuery control(other.handle());
-        QVERIFY(control.exec(QStringLiteral("BEGIN")));
+        QVERIFY(other.exec(QStringLiteral("BEGIN")));
         QVERIFY(other.exec(QStringLiteral("UPDATE 单位名称 SET 单位名称 = ? WHERE ID = 1"),
                            {QStringLiteral("别处")}));
 
@@ -391,7 +384,7 @@ private slots:
                                  DatabaseSettings::fromLocation(server));
         const DataTransfer::Result r = DataTransfer::toServer(file, server);
         const bool wasDropped = dropped.valid() && dropped.get();
-        QVERIFY(control.exec(QStringLiteral("ROLLBACK")));
+        QVERIFY(other.exec(QStringLiteral("ROLLBACK")));
         QCOMPARE(wasDropped, dropConnection);
         QVERIFY(!r.ok);
         QVERIFY2(r.error.startsWith(said), qPrintable(r.error));

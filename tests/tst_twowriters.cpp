@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <sqlite3.h>
 #include <atomic>
 #include <thread>
 
@@ -73,10 +74,13 @@ class TwoWritersTest : public QObject {
                                                .arg(name));
                 return m_on;
             }
-            m_holder = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("outage"));
-            m_holder.setDatabaseName(Paths::database());
-            QSqlQuery q(m_holder);
-            m_on = m_holder.open() && q.exec(QStringLiteral("BEGIN EXCLUSIVE"));
+            m_on = sqlite3_open_v2(Paths::database().toUtf8().constData(), &m_holder, SQLITE_OPEN_READWRITE,
+                                   nullptr) == SQLITE_OK &&
+                   sqlite3_exec(m_holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK;
+            if (!m_on) {
+                sqlite3_close(m_holder);
+                m_holder = nullptr;
+            }
             return m_on;
         }
         void release() {
@@ -88,15 +92,14 @@ class TwoWritersTest : public QObject {
                                         .arg(m_env.server->settings.name));
                 return;
             }
-            QSqlQuery(m_holder).exec(QStringLiteral("ROLLBACK"));
-            m_holder.close();
-            m_holder = QSqlDatabase();
-            QSqlDatabase::removeDatabase(QStringLiteral("outage"));
+            sqlite3_exec(m_holder, "ROLLBACK", nullptr, nullptr, nullptr);
+            sqlite3_close(m_holder);
+            m_holder = nullptr;
         }
 
     private:
         TestEnv& m_env;
-        QSqlDatabase m_holder;
+        sqlite3* m_holder = nullptr;
         bool m_on = false;
     };
 

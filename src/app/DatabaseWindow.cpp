@@ -154,6 +154,7 @@ DatabaseWindow::DatabaseWindow(const AppContext& context, QWidget* parent)
 }
 
 void DatabaseWindow::showSettings(const DatabaseSettings& s) {
+    m_shown = s;
     m_host->setText(s.host);
     m_port->setText(QString::number(s.port));
     m_name->setText(s.name);
@@ -169,7 +170,7 @@ void DatabaseWindow::engineChosen() {
 }
 
 DatabaseSettings DatabaseWindow::fromFields() const {
-    DatabaseSettings s;
+    DatabaseSettings s = m_shown;
     s.engine = m_server->isChecked() ? DatabaseSettings::Engine::Postgres : DatabaseSettings::Engine::Sqlite;
     s.host = m_host->text().trimmed();
     bool ok = false;

@@ -40,4 +40,7 @@ private:
     QLineEdit* m_password;
     QPushButton* m_test;
     QLabel* m_problem;
+    // The settings the window was opened with: those it has no field for (TLS, the read-only account) are
+    // written back as they were.
+    DatabaseSettings m_shown;
 };

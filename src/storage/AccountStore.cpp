@@ -312,13 +312,13 @@ LoginFailures AccountStore::failures(int userId) {
 }
 
 void AccountStore::recordFailure(int userId, const QDateTime& at) {
-    m_db.exec(
+    static_cast<void>(m_db.exec(
         QStringLiteral(
             "INSERT INTO 登录失败 (用户ID,连续次数,最后时间) VALUES (?,1,?) "
             "ON CONFLICT(用户ID) DO UPDATE SET 连续次数=登录失败.连续次数+1, 最后时间=excluded.最后时间"),
-        {userId, at.toString(kTimeFormat)});
+        {userId, at.toString(kTimeFormat)}));
 }
 
 void AccountStore::clearFailures(int userId) {
-    m_db.exec(QStringLiteral("DELETE FROM 登录失败 WHERE 用户ID=?"), {userId});
+    static_cast<void>(m_db.exec(QStringLiteral("DELETE FROM 登录失败 WHERE 用户ID=?"), {userId}));
 }

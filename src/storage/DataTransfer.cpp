@@ -137,7 +137,8 @@ private:
                fail(QStringLiteral("%1的数据无法读取：%2。").arg(m_sides.source, plainReason(m_from)),
                     m_from.lastError());
     }
-    void endReading() { m_from.exec(QStringLiteral("ROLLBACK")); }
+    // Only reads were done: a rollback that fails (a connection already gone) loses nothing.
+    void endReading() { static_cast<void>(m_from.exec(QStringLiteral("ROLLBACK"))); }
 
     // Other computers go on reading the server; a write of theirs waits until the move is done (or the move
     // waits for theirs, within the lock timeout).

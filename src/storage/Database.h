@@ -2,23 +2,20 @@
 #include "AppContext.h"
 
 #include <QHash>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QString>
+#include <QVariant>
 #include <QVariantList>
 #include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
 
-struct sqlite3;
+struct DatabaseSettings;
 
-// One named connection, owned by one window and closed with it: to the local SQLite file, or to the
-// department's PostgreSQL server (DatabaseSettings). Every statement takes its values as bound parameters;
-// nothing a user typed is ever pasted into SQL text. The stores' SQL is the same on both; where the two
-// engines must differ, Schema and Dialect say so in one place.
+// One connection, owned by one window and closed with it: to the local SQLite file (through SQLite's own
+// library), or to the department's PostgreSQL server (through libpq; DatabaseSettings). Every statement
+// takes its values as bound parameters; nothing a user typed is ever pasted into SQL text. The stores' SQL
+// is the same on both; where the two engines must differ, Schema and Dialect say so in one place.
 class Database {
 public:
     explicit Database(const QString& owner);
@@ -28,7 +25,7 @@ public:
 
     enum class Engine { Sqlite, Postgres };
     // A file path opens that SQLite file; "postgresql://user@host:port/name" connects to that server.
-    bool open(const QString& location);
+    [[nodiscard]] bool open(const QString& location);
     Engine engine() const { return m_engine; }
     bool onServer() const { return m_engine == Engine::Postgres; }
     // The password for a server, kept in this process's memory only: never written to a file or shown.
@@ -39,8 +36,9 @@ public:
     void tryPassword(const QString& password) { m_triedPassword = password; }
     // True when the last failure was the server asking for a password it was not given (or a wrong one).
     bool needsPassword() const { return m_needsPassword; }
-    // Opens the session's database file as the session's user: the change history names that user and
-    // computer, and a view-only session's connection refuses every write (SQLite's query_only).
+    // Opens the session's database as the session's user: the change history names that user and
+    // computer, and a view-only session's connection refuses every write (SQLite's query_only, a read-only
+    // session on the server, logged in as the server's read-only account where database.ini names one).
     bool open(const AppContext& context);
     // Who writes through this connection, for the change history.
     QString actorName() const { return m_actor; }
@@ -49,28 +47,24 @@ public:
     // The text a refused write of a view-only session reports.
     static const QString kViewOnlyText;
     bool isOpen() const;
-    // The local file's reads run on SQLite itself rather than through Qt's driver (Database.cpp).
-    bool readsOnSqliteItself() const { return m_file != nullptr; }
     QString lastError() const { return m_lastError; }
     // How many statements have failed on this connection so far. A read whose caller sees this number grow
     // failed: its empty result is not the data (see ReadCheck).
     quint64 failures() const { return m_failures; }
 
-    // A statement on the local file run on SQLite itself (Database.cpp says why).
-    class FileStatement;
+    // One prepared statement and the rows of its last run (Database.cpp: one kind per engine).
+    class Statement;
 
     // The rows of a SELECT, read forward. It shares its statement with the connection's cache, so it stays
     // valid however many other statements run meanwhile; the statement is ready for reuse once this goes.
     class Rows {
     public:
         Rows() = default;
-        explicit Rows(std::shared_ptr<QSqlQuery> q) : m_q(std::move(q)) {}
-        explicit Rows(std::shared_ptr<FileStatement> s) : m_s(std::move(s)) {}
+        explicit Rows(std::shared_ptr<Statement> s) : m_s(std::move(s)) {}
         Rows(Rows&& other) noexcept = default;
         Rows& operator=(Rows&& other) noexcept {
             if (this != &other) {
                 release();
-                m_q = std::move(other.m_q);
                 m_s = std::move(other.m_s);
             }
             return *this;
@@ -81,20 +75,21 @@ public:
         bool next();
         QVariant value(int column) const;
         int columnCount() const;
+        // The column's name as the statement gives it.
+        QString columnName(int column) const;
 
     private:
         void release();
-        std::shared_ptr<QSqlQuery> m_q;
-        std::shared_ptr<FileStatement> m_s;
+        std::shared_ptr<Statement> m_s;
     };
 
-    // A SELECT; an invalid statement or a closed connection gives a query without rows. Statements are
-    // prepared once per connection and reused; a statement whose rows are still being read is not touched,
-    // the same text then runs on a statement of its own.
+    // A SELECT; an invalid statement or a closed connection gives no rows and counts as a failure.
+    // Statements are prepared once per connection and reused; a statement whose rows are still being read
+    // is not touched, the same text then runs on a statement of its own.
     Rows select(const QString& sql, const QVariantList& binds = {});
     // The first column of the first row, or an invalid QVariant.
     QVariant value(const QString& sql, const QVariantList& binds = {});
-    bool exec(const QString& sql, const QVariantList& binds = {});
+    [[nodiscard]] bool exec(const QString& sql, const QVariantList& binds = {});
     // The rows the last exec() inserted, changed or deleted.
     int changes() const { return m_changes; }
     // The last failure was a second row with the same unique key (say, a post's day saved by another
@@ -103,7 +98,7 @@ public:
     // Runs work inside one transaction: committed when it returns true, rolled back otherwise. Called from
     // inside another transaction's work, it becomes a savepoint of that one: its own failure undoes only
     // its own statements, and nothing is stored before the outer transaction commits.
-    bool transaction(const std::function<bool()>& work);
+    [[nodiscard]] bool transaction(const std::function<bool()>& work);
     // Runs reads that belong together (a window's first reads) in one read transaction: on the local file
     // they take its lock once instead of once per statement, and all see the same state of it. The reads
     // must not write. A server has no such lock: there they simply run; inside a transaction they join it.
@@ -120,25 +115,58 @@ public:
     // The weekday of a date column as a number, 0 for Sunday.
     QString weekdayOf(const QString& column) const;
 
-    QSqlDatabase handle() const;
-
     // The text for a statement that failed because another program holds the file.
     static const QString kBusyText;
     // Called with kBusyText when a statement fails for that reason; the program shows it in a message box.
     static void setBusyNotice(std::function<void(const QString&)> notice);
+    // The text for a server connection found broken that could not be made anew at once.
+    static const QString kReconnectingText;
+    // Called with kReconnectingText, once until the connection is back; the program shows it.
+    static void setConnectionNotice(std::function<void(const QString&)> notice);
+
+    // What kind of failure the last one was, the same on both engines (lastError() says it in words).
+    enum class Fault {
+        None,
+        Busy,           // another program or computer holds the data
+        ReadOnly,       // the file or the session may not be written
+        Duplicate,      // a second row with the same unique key
+        Constraint,     // another rule of the tables
+        Permission,     // the file's permissions, or the server's rights (SQLSTATE 42501)
+        ConnectionLost, // the server went away, or the network or TLS between
+        DiskFull,
+        Corrupt,
+        Io,
+        Replaced, // the file was replaced by another (a backup restored by another program)
+        Other
+    };
+    Fault lastFault() const { return m_fault; }
+
+    // The location of a server's read-only account (readonly_user in database.ini): its password is kept
+    // under this location (setServerPassword), apart from the main account's.
+    static QString readonlyLocation(const QString& location);
+
+    // The two engines' own connections, for the few engine-specific steps inside storage/.
+    class SqliteEngine;
+    class ServerEngine;
 
 private:
-    void failed(const QSqlError& error);
-    std::shared_ptr<QSqlQuery> prepared(const QString& sql);
-    std::shared_ptr<FileStatement> preparedOnFile(const QString& sql);
-    bool startOnFile(FileStatement& s, const QVariantList& binds);
-    // Finalizes every statement run on SQLite itself, then closes the connection: SQLite refuses to close
-    // a connection that still has statements.
+    struct Failure;
+    class Guard;
+    void failed(const Failure& failure);
+    QString plainText(const Failure& failure) const;
+    QString sessionUser(const DatabaseSettings& settings) const;
+    std::shared_ptr<Statement> prepared(const QString& sql, Failure* failure);
+    bool start(Statement& s, const QVariantList& binds, Failure* failure);
+    std::shared_ptr<Statement> run(const QString& sql, const QVariantList& binds, bool read);
+    bool ready();
+    bool inTransaction() const;
+    bool control(const char* sql, bool report = true);
     void close();
-    bool run(QSqlQuery& q, const QVariantList& binds);
     bool openServer(const QString& location);
-    void reconnectIfLost();
-    bool m_lost = false; // the server connection broke; made anew before the next statement
+    bool reconnect(QString* why);
+    bool fileReplaced() const;
+    Fault m_fault = Fault::None;
+    Guard* m_guard = nullptr; // the outermost transaction() running, if any
     QString m_name;
     QString m_location;
     QString m_triedPassword;
@@ -152,15 +180,15 @@ private:
     QString m_computer;
     bool m_viewOnly = false;
     bool m_busySpell = false;
-    int m_depth = 0;                // transactions open on this connection
+    bool m_lost = false;            // the server connection broke; made anew before the next statement
+    bool m_lostSpell = false;       // the user has been told, and is not told again until it is back
     bool m_readingTogether = false; // inside readTogether's own BEGIN
+    std::unique_ptr<SqliteEngine> m_file;
+    std::unique_ptr<ServerEngine> m_server;
     // Held by pointer: a live Rows keeps its statement where it is while the cache grows.
-    QHash<QString, std::shared_ptr<QSqlQuery>> m_statements;
-    // The local file's connection as SQLite's own handle, when reads run on SQLite itself; else null.
-    sqlite3* m_file = nullptr;
-    QHash<QString, std::shared_ptr<FileStatement>> m_fileStatements;
-    // Every such statement made, the uncached ones too, so that close() can finalize them all.
-    std::vector<std::weak_ptr<FileStatement>> m_fileMade;
+    QHash<QString, std::shared_ptr<Statement>> m_statements;
+    // Every statement made, the uncached ones too, so that close() can end them all before the connection.
+    std::vector<std::weak_ptr<Statement>> m_made;
 };
 
 // Tells a read that failed from one that found nothing: made before a store's read, failed() afterwards is

@@ -6,10 +6,15 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QUrl>
+#include <QUrlQuery>
 
 namespace {
 const QString kScheme = QStringLiteral("postgresql");
 const QString kSection = QStringLiteral("database");
+const QString kDefaultSslMode = QStringLiteral("prefer");
+const QStringList kSslModes = {QStringLiteral("disable"),   QStringLiteral("allow"),
+                               QStringLiteral("prefer"),    QStringLiteral("require"),
+                               QStringLiteral("verify-ca"), QStringLiteral("verify-full")};
 } // namespace
 
 QString DatabaseSettings::location(const QString& localFile) const {
@@ -21,6 +26,16 @@ QString DatabaseSettings::location(const QString& localFile) const {
     url.setPort(port);
     url.setUserName(user);
     url.setPath(QLatin1Char('/') + name);
+    QUrlQuery query;
+    if (sslmode != kDefaultSslMode)
+        query.addQueryItem(QStringLiteral("sslmode"), QString::fromLatin1(QUrl::toPercentEncoding(sslmode)));
+    if (!sslrootcert.isEmpty())
+        query.addQueryItem(QStringLiteral("sslrootcert"),
+                           QString::fromLatin1(QUrl::toPercentEncoding(sslrootcert)));
+    if (!readonlyUser.isEmpty())
+        query.addQueryItem(QStringLiteral("readonly_user"),
+                           QString::fromLatin1(QUrl::toPercentEncoding(readonlyUser)));
+    url.setQuery(query);
     return url.toString(QUrl::FullyEncoded);
 }
 
@@ -38,6 +53,12 @@ DatabaseSettings DatabaseSettings::fromLocation(const QString& location) {
     s.port = url.port(5432);
     s.user = url.userName();
     s.name = url.path().mid(1);
+    const QUrlQuery query(url);
+    const auto item = [&query](const QString& key) { return query.queryItemValue(key, QUrl::FullyDecoded); };
+    if (query.hasQueryItem(QStringLiteral("sslmode")))
+        s.sslmode = item(QStringLiteral("sslmode"));
+    s.sslrootcert = item(QStringLiteral("sslrootcert"));
+    s.readonlyUser = item(QStringLiteral("readonly_user"));
     return s;
 }
 
@@ -59,6 +80,13 @@ QString DatabaseSettings::problem() const {
         return QStringLiteral("请填写数据库名称。");
     if (user.trimmed().isEmpty())
         return QStringLiteral("请填写登录服务器的用户名。");
+    if (!kSslModes.contains(sslmode))
+        return QStringLiteral("sslmode=%1 无法识别（应为 disable、allow、prefer、require、verify-ca 或 "
+                              "verify-full）。")
+            .arg(sslmode);
+    if (sslmode.startsWith(QStringLiteral("verify")) && sslrootcert.trimmed().isEmpty())
+        return QStringLiteral("sslmode=%1 要检查服务器的证书，请用 sslrootcert 指明签发它的根证书文件。")
+            .arg(sslmode);
     return {};
 }
 
@@ -98,6 +126,10 @@ DatabaseSettings read(const QString& iniPath, QString* problem) {
     if (const QString name = ini.read(kSection, QStringLiteral("name")); !name.isEmpty())
         server.name = name;
     server.user = ini.read(kSection, QStringLiteral("user"));
+    if (const QString mode = ini.read(kSection, QStringLiteral("sslmode")); !mode.isEmpty())
+        server.sslmode = mode.toLower();
+    server.sslrootcert = ini.read(kSection, QStringLiteral("sslrootcert"));
+    server.readonlyUser = ini.read(kSection, QStringLiteral("readonly_user"));
     if (const QString wrong = server.problem(); !wrong.isEmpty()) {
         *problem = QStringLiteral("数据库设置文件“%1”不完整：%2").arg(where, wrong);
         return s;
@@ -113,6 +145,12 @@ bool write(const QString& iniPath, const DatabaseSettings& settings, QString* er
                     .arg(settings.host.trimmed())
                     .arg(settings.port)
                     .arg(settings.name.trimmed(), settings.user.trimmed());
+    if (settings.onServer() && settings.sslmode != kDefaultSslMode)
+        text += QStringLiteral("sslmode=%1\r\n").arg(settings.sslmode);
+    if (settings.onServer() && !settings.sslrootcert.isEmpty())
+        text += QStringLiteral("sslrootcert=%1\r\n").arg(settings.sslrootcert);
+    if (settings.onServer() && !settings.readonlyUser.isEmpty())
+        text += QStringLiteral("readonly_user=%1\r\n").arg(settings.readonlyUser.trimmed());
     return SafeFile::write(iniPath, text.toUtf8(), error) == SafeFile::Result::Written;
 }
 } // namespace DatabaseSettingsFile

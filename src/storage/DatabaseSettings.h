@@ -10,6 +10,9 @@
 //   port=5432
 //   name=zbgl
 //   user=zbgl
+//   sslmode=verify-full      (optional: disable, allow, prefer — the default —, require, verify-ca,
+//   verify-full) sslrootcert=C:/zbgl/root.crt   (optional: the certificate that signed the server's, for
+//   verify-*) readonly_user=zbgl_view  (optional: the server account 查看 sessions log in as)
 //
 // The password is never written to any file of the program: libpq finds it in ~/.pgpass or PGPASSWORD, or
 // the login window asks for it and keeps it in memory for the session (Database::setServerPassword).
@@ -20,6 +23,13 @@ struct DatabaseSettings {
     int port = 5432;
     QString name = QStringLiteral("zbgl");
     QString user;
+    // TLS as libpq names it: prefer uses TLS when the server offers it, without checking whose server it
+    // is; require insists on TLS; verify-ca also checks the server's certificate against sslrootcert;
+    // verify-full also checks that the certificate names the host.
+    QString sslmode = QStringLiteral("prefer");
+    QString sslrootcert;
+    // A second server account that may only read, for view-only sessions; empty: they use `user` too.
+    QString readonlyUser;
 
     bool onServer() const { return engine == Engine::Postgres; }
     // What Database::open takes: the local file's path, or "postgresql://user@host:port/name".

@@ -5,18 +5,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QStringList>
 
 namespace {
-// SQLite's primary result codes.
-constexpr int kBusy = 5;
-constexpr int kLocked = 6;
-constexpr int kReadOnly = 8;
-constexpr int kCorrupt = 11;
-constexpr int kNotADatabase = 26;
-
 bool isSqliteFile(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) && f.read(16).startsWith("SQLite format 3");
@@ -48,19 +39,18 @@ bool writable(const QString& path) {
     Database db(QStringLiteral("writable"));
     if (!db.open(path))
         return true; // check() and the schema say what is wrong with it
-    QSqlQuery q(db.handle());
-    if (!q.exec(QStringLiteral("PRAGMA user_version")) || !q.next())
+    const QVariant version = db.value(QStringLiteral("PRAGMA user_version"));
+    if (!version.isValid())
         return true;
-    const int version = q.value(0).toInt();
-    q.finish();
     // Writing the version it already has, in a transaction rolled back: SQLite finds a file it may not
     // write when it goes to change a page, and nothing is changed either way.
-    if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
-        return (q.lastError().nativeErrorCode().toInt() & 0xff) != kReadOnly;
-    const bool wrote = q.exec(QStringLiteral("PRAGMA user_version = %1").arg(version));
-    const int code = wrote ? 0 : q.lastError().nativeErrorCode().toInt() & 0xff;
-    q.exec(QStringLiteral("ROLLBACK"));
-    return code != kReadOnly;
+    bool readOnly = false;
+    static_cast<void>(db.transaction([&] {
+        if (!db.exec(QStringLiteral("PRAGMA user_version = %1").arg(version.toInt())))
+            readOnly = db.lastFault() == Database::Fault::ReadOnly;
+        return false;
+    }));
+    return !readOnly && db.lastFault() != Database::Fault::ReadOnly;
 }
 
 bool check(const QString& path, QString* error) {
@@ -73,28 +63,27 @@ bool check(const QString& path, QString* error) {
     }
     // quick_check reads every page but skips the slow index-against-table comparison: tens of
     // milliseconds on a department's file.
-    QSqlQuery q(db.handle());
     QStringList problems;
-    if (q.exec(QStringLiteral("PRAGMA quick_check"))) {
-        while (q.next())
-            problems << q.value(0).toString();
-        if (problems == QStringList{QStringLiteral("ok")})
-            return true;
+    {
+        Database::Rows rows = db.select(QStringLiteral("PRAGMA quick_check"));
+        while (rows.next())
+            problems << rows.value(0).toString();
+    }
+    if (problems == QStringList{QStringLiteral("ok")})
+        return true;
+    switch (db.lastFault()) {
+    case Database::Fault::None:
+    case Database::Fault::Corrupt:
         *error = damaged(path);
         return false;
-    }
-    const int code = q.lastError().nativeErrorCode().toInt() & 0xff;
-    if (code == kBusy || code == kLocked) {
+    case Database::Fault::Busy:
         *error =
             QStringLiteral("数据文件“%1”正被其他程序使用，请稍后再试。").arg(QDir::toNativeSeparators(path));
         return false;
-    }
-    if (code == kCorrupt || code == kNotADatabase) {
-        *error = damaged(path);
+    default:
+        *error =
+            QStringLiteral("无法检查数据文件“%1”：%2").arg(QDir::toNativeSeparators(path), db.lastError());
         return false;
     }
-    *error =
-        QStringLiteral("无法检查数据文件“%1”：%2").arg(QDir::toNativeSeparators(path), q.lastError().text());
-    return false;
 }
 } // namespace Integrity

@@ -8,8 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <sodium.h>
 
 namespace {
@@ -202,7 +200,7 @@ void renewStatistics(Database& db) {
         db.value(QStringLiteral("SELECT CAST(stat AS INTEGER) FROM sqlite_stat1 WHERE idx='值班表_日期'"))
             .toLongLong();
     if (records >= kRecordsWorthStatistics && records > 2 * analysed)
-        db.exec(QStringLiteral("ANALYZE"));
+        static_cast<void>(db.exec(QStringLiteral("ANALYZE")));
 }
 
 QString describe(const QString& path, const QString& what) {

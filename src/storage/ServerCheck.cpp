@@ -27,6 +27,21 @@ QString plainReason(const QString& driverText, const DatabaseSettings& s) {
                     .arg(s.name);
     else if (has(raw, "role \"") && has(raw, "does not exist"))
         plain = QStringLiteral("服务器上没有用户“%1”。请检查用户名。").arg(s.user);
+    else if (has(raw, "does not support SSL"))
+        plain = QStringLiteral("服务器不提供加密连接（TLS），而数据库设置要求加密（sslmode=%1）。"
+                               "请服务器管理员在服务器上开启 TLS。")
+                    .arg(s.sslmode);
+    else if (has(raw, "root certificate file") || has(raw, "could not read root certificate"))
+        plain = QStringLiteral("找不到或读不出用来检查服务器证书的根证书文件“%1”（sslrootcert）。")
+                    .arg(s.sslrootcert);
+    else if (has(raw, "does not match host name") || has(raw, "server certificate for"))
+        plain = QStringLiteral("服务器证书上的名称与地址“%1”不符：连接到的可能不是本科室的服务器，"
+                               "程序没有发送密码。请检查服务器地址，或请服务器管理员检查证书。")
+                    .arg(s.host);
+    else if (has(raw, "certificate verify failed") || has(raw, "certificate"))
+        plain = QStringLiteral("服务器的证书无法用根证书“%1”验证：连接到的可能不是本科室的服务器，"
+                               "程序没有发送密码。请服务器管理员检查证书。")
+                    .arg(s.sslrootcert);
     else if (has(raw, "could not translate host name") || has(raw, "Name or service not known"))
         plain = QStringLiteral("找不到服务器“%1”。请检查服务器地址是否写对。").arg(s.host);
     else if (has(raw, "pg_hba.conf"))
@@ -39,7 +54,8 @@ QString plainReason(const QString& driverText, const DatabaseSettings& s) {
         plain = QStringLiteral("服务器正在启动或关闭，请稍后再试。");
     else if (has(raw, "Connection refused") || has(raw, "timeout expired") || has(raw, "could not connect") ||
              has(raw, "No route to host") || has(raw, "Network is unreachable") ||
-             has(raw, "closed the connection") || has(raw, "Connection timed out"))
+             has(raw, "closed the connection") || has(raw, "Connection timed out") ||
+             has(raw, "SSL SYSCALL") || has(raw, "SSL connection has been closed"))
         plain = QStringLiteral("连接不到服务器 %1:%2。服务器可能没有开机或没有运行 PostgreSQL，"
                                "地址或端口可能不对，也可能被防火墙挡住了。")
                     .arg(s.host)
