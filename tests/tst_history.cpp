@@ -291,6 +291,9 @@ private slots:
         QTest::newRow("person renamed away")
             << 6 << QStringLiteral("王伟（ID 4）、王小伟") << QStringLiteral("姓名 王伟 → 王小伟");
         QTest::newRow("person deleted") << 7 << QStringLiteral("王伟（ID 4）") << QStringLiteral("王伟：");
+        QTest::newRow("rotation saved")
+            << 9 << QString()
+            << QStringLiteral("检验夜班：王伟（ID 1）→李娜 改为 李娜→王伟（ID 4）→王伟（ID 1）");
         QTest::newRow("leave added") << 8 << QStringLiteral("王伟（ID 1）") << QStringLiteral("新增 ");
     }
     void namesakesToldApart() {
@@ -350,6 +353,9 @@ private slots:
             ok = LeaveStore(db).add(&e, &refused);
             break;
         }
+        case 9:
+            ok = master.saveRotation(1, QStringLiteral("李娜→王伟→王伟"), QStringLiteral("2→4→1"));
+            break;
         }
         QVERIFY2(ok, qPrintable(db.lastError()));
         const QStringList row = lastHistoryRow(db);

@@ -171,6 +171,18 @@ QString MasterDataStore::historyName(Database& db, int staffId, const QString& n
     return PersonNames::label(name, staffId, namesake ? QSet<QString>{name} : QSet<QString>());
 }
 
+QString MasterDataStore::historyNames(Database& db, const RotationRecord& order) {
+    const QStringList names = TextLists::splitArrow(order.names);
+    const QStringList ids = TextLists::splitArrow(order.ids);
+    // An order whose two lists disagree is kept in the words it was given.
+    if (names.size() != ids.size())
+        return order.names;
+    QStringList out;
+    for (int i = 0; i < names.size(); ++i)
+        out << historyName(db, ids[i].toInt(), names[i]);
+    return TextLists::joinArrow(out);
+}
+
 int MasterDataStore::dutyDaysOf(int staffId) {
     return m_db.value(QStringLiteral("SELECT COUNT(DISTINCT 日期) FROM 值班表 WHERE 人员信息ID=?"), {staffId})
         .toInt();
@@ -302,8 +314,7 @@ bool MasterDataStore::saveRotation(int postId, const QString& names, const QStri
                                    const std::optional<QString>& loadedIds) {
     m_changedElsewhere = false;
     return m_db.transaction([&] {
-        const QString before =
-            m_db.value(QStringLiteral("SELECT 值班顺序 FROM 值班顺序 WHERE 值班岗位=?"), {postId}).toString();
+        const RotationRecord before = rotation(postId);
         static const QString upsert = QStringLiteral(
             "INSERT INTO 值班顺序 (值班岗位,值班顺序,ID顺序) VALUES (?,?,?) "
             "ON CONFLICT(值班岗位) DO UPDATE SET 值班顺序=excluded.值班顺序,ID顺序=excluded.ID顺序");
@@ -326,7 +337,8 @@ bool MasterDataStore::saveRotation(int postId, const QString& names, const QStri
                                       post,
                                       {},
                                       {},
-                                      StaffHistory::rotationSaved(post, before, names),
+                                      StaffHistory::rotationSaved(post, historyNames(m_db, before),
+                                                                  historyNames(m_db, {names, ids})),
                                       {}});
     });
 }
