@@ -2,6 +2,7 @@
 #include "ZipRead.h"
 #include "app/MainWindow.h"
 #include "masterdata/HistoryWindow.h"
+#include "masterdata/LeaveStore.h"
 #include "masterdata/MasterDataStore.h"
 #include "masterdata/StaffHistory.h"
 #include "scheduling/DutyAdjustWindow.h"
@@ -266,6 +267,100 @@ private slots:
         QCOMPARE(row[1], QStringLiteral("管理员"));
         QCOMPARE(row[2], kComputer);
         QCOMPARE(row.mid(3), expected);
+    }
+
+    // Once a second 王伟 (ID 4) joins, a row naming either of them names him with his ID, in the person
+    // column and in the text; 李娜, whose name no one else holds, stays plain.
+    void namesakesToldApart_data() {
+        QTest::addColumn<int>("which");
+        QTest::addColumn<QString>("person");
+        QTest::addColumn<QString>("text"); // a part of the row's text
+        QTest::newRow("day replaced") << 0 << QStringLiteral("王伟（ID 1）、王伟（ID 4）")
+                                      << QStringLiteral("2027-01-05 检验夜班：王伟（ID 1） → 王伟（ID 4）");
+        QTest::newRow("two days swapped")
+            << 1 << QStringLiteral("王伟（ID 1）、李娜")
+            << QStringLiteral("2027-01-03 王伟（ID 1） → 李娜，2027-01-04 李娜 → 王伟（ID 1）");
+        QTest::newRow("month deleted")
+            << 2 << QStringLiteral("王伟（ID 1）、李娜") << QStringLiteral("（01 王伟（ID 1），02 李娜，");
+        QTest::newRow("month sheet saved")
+            << 3 << QStringLiteral("王伟（ID 1）、王伟（ID 4）")
+            << QStringLiteral("2027-01-07 检验夜班 王伟（ID 1） → 王伟（ID 4）");
+        QTest::newRow("person added") << 4 << QStringLiteral("王伟（ID 4）") << QStringLiteral("王伟：");
+        QTest::newRow("person changed")
+            << 5 << QStringLiteral("王伟（ID 4）") << QStringLiteral("系数 1 → 2");
+        QTest::newRow("person renamed away")
+            << 6 << QStringLiteral("王伟（ID 4）、王小伟") << QStringLiteral("姓名 王伟 → 王小伟");
+        QTest::newRow("person deleted") << 7 << QStringLiteral("王伟（ID 4）") << QStringLiteral("王伟：");
+        QTest::newRow("rotation saved")
+            << 9 << QString()
+            << QStringLiteral("检验夜班：王伟（ID 1）→李娜 改为 李娜→王伟（ID 4）→王伟（ID 1）");
+        QTest::newRow("leave added") << 8 << QStringLiteral("王伟（ID 1）") << QStringLiteral("新增 ");
+    }
+    void namesakesToldApart() {
+        QFETCH(int, which);
+        QFETCH(QString, person);
+        QFETCH(QString, text);
+        TestEnv env;
+        Database db(QStringLiteral("t"));
+        QVERIFY(db.open(contextOf(env)));
+        seed(db);
+        MasterDataStore master(db);
+        StaffRecord namesake;
+        namesake.name = QStringLiteral("王伟");
+        namesake.coefficient = 1;
+        namesake.postIds = QStringLiteral("1");
+        int id = 0;
+        QVERIFY(master.addStaff(namesake, &id));
+        QCOMPARE(id, 4);
+        namesake.id = id;
+        DutyStore duty(db);
+        SaveClash clash;
+        bool ok = false;
+        switch (which) {
+        case 0:
+            ok = duty.updateDayPerson(1, QDate(2027, 1, 5), 4, QString());
+            break;
+        case 1:
+            ok = duty.swapDays(1, QDate(2027, 1, 3), 1, QDate(2027, 1, 4), 2, &clash);
+            break;
+        case 2:
+            ok = duty.deleteMonth(1, 2027, 1);
+            break;
+        case 3:
+            ok = duty.saveSheet({{1, QDate(2027, 1, 7), 4, 1}}, &clash);
+            break;
+        case 4:
+            ok = true; // the namesake's own arrival
+            break;
+        case 5:
+            namesake.coefficient = 2;
+            ok = master.modifyStaff(namesake, namesake.postIds);
+            break;
+        case 6:
+            namesake.name = QStringLiteral("王小伟");
+            ok = master.modifyStaff(namesake, namesake.postIds);
+            break;
+        case 7:
+            ok = master.deleteStaff(4);
+            break;
+        case 8: {
+            LeaveEntry e;
+            e.personId = 1;
+            e.from = QDate(2027, 3, 1);
+            e.to = QDate(2027, 3, 2);
+            e.kind = QStringLiteral("病假");
+            QString refused;
+            ok = LeaveStore(db).add(&e, &refused);
+            break;
+        }
+        case 9:
+            ok = master.saveRotation(1, QStringLiteral("李娜→王伟→王伟"), QStringLiteral("2→4→1"));
+            break;
+        }
+        QVERIFY2(ok, qPrintable(db.lastError()));
+        const QStringList row = lastHistoryRow(db);
+        QCOMPARE(row[6], person);
+        QVERIFY2(row[7].contains(text), qPrintable(row[7]));
     }
 
     // A write that fails leaves no history row and changes nothing: refused by the data itself, by a

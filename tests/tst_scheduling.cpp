@@ -344,8 +344,8 @@ private slots:
         QVERIFY(grid->toolTip().contains(QStringLiteral("\r\n检验夜班:乙\r\n")));
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
                           grid->visualRect(grid->model()->index(5, 0)).center());
-        QVERIFY(
-            grid->toolTip().contains(QStringLiteral("\r\n  1、检验夜班:乙\r\n\r\n  2、急诊检验:王伟\r\n")));
+        QVERIFY(grid->toolTip().contains(
+            QStringLiteral("\r\n  1、检验夜班:乙\r\n\r\n  2、急诊检验:王伟（ID 4）\r\n")));
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
                           grid->visualRect(grid->model()->index(2, 0)).center()); // before the 1st
         QCOMPARE(grid->text(0, 0), QStringLiteral("2026-8-2   农历：丙午年(马)六月二十  值班：乙"));
@@ -353,6 +353,43 @@ private slots:
         const QString pdf = env.dir.filePath(QStringLiteral("month.pdf"));
         QVERIFY(main.recordsPage()->writePdf(pdf));
         QVERIFY(main.recordsPage()->calendarHtml().contains(QStringLiteral("甲")));
+    }
+
+    // Two people called 王伟 on one post's month: every place the calendar names them tells them apart,
+    // the cells, the day details, and the page printed; a name no one else holds stays plain.
+    void recordsCalendarNamesakes() {
+        TestEnv env;
+        seed();
+        QList<int> aug;
+        for (int d = 1; d <= 31; ++d)
+            aug << (d == 3 ? 1 : d % 2 ? 4 : 5);
+        saveMonth(2, 2026, 8, aug); // 1 August is a Saturday
+        MainWindow main(env.context());
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        child<QToolBox>(&main, QStringLiteral("卷帘式菜单1"))->setCurrentIndex(1);
+        auto* tree = child<QTreeWidget>(&main, QStringLiteral("树型框1"));
+        QTreeWidgetItem* monthNode = tree->topLevelItem(0)->child(0)->child(0);
+        monthNode->parent()->setExpanded(true);
+        monthNode->setExpanded(true);
+        QTreeWidgetItem* postNode = monthNode->child(0);
+        QCOMPARE(postNode->text(0), QStringLiteral("急诊检验"));
+        tree->scrollToItem(postNode);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(postNode).center());
+        QCOMPARE(main.recordsPage()->displayedPostId(), 2);
+        auto* grid = child<CellGrid>(&main, QStringLiteral("高级表格_值班表格"));
+        QCOMPARE(grid->text(3, 6), QStringLiteral("王伟（ID 4）")); // 1st
+        QCOMPARE(grid->text(5, 0), QStringLiteral("王伟（ID 5）")); // 2nd
+        QCOMPARE(grid->text(5, 1), QStringLiteral("甲"));           // 3rd
+
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                          grid->visualRect(grid->model()->index(5, 0)).center());
+        QVERIFY(grid->text(0, 0).endsWith(QStringLiteral("值班：王伟（ID 5）")));
+        QVERIFY(grid->toolTip().contains(QStringLiteral("急诊检验:王伟（ID 5）")));
+
+        const QString html = main.recordsPage()->calendarHtml();
+        QCOMPARE(html.count(QStringLiteral("王伟（ID 4）")), 15);
+        QCOMPARE(html.count(QStringLiteral("王伟（ID 5）")), 15);
     }
 
     // The person picked in DutyAdjustWindow is the person saved, once, with one message; the window closes

@@ -1,6 +1,7 @@
 #include "LeaveStore.h"
 
 #include "LeaveRules.h"
+#include "MasterDataStore.h"
 #include "storage/History.h"
 
 namespace {
@@ -141,7 +142,8 @@ bool LeaveStore::write(LeaveEntry* entry, QString* refused, const std::optional<
             change = LeaveRules::historyText(was.first()) + QStringLiteral(" → ") +
                      LeaveRules::historyText(*entry);
         }
-        return History::record(m_db, {QStringLiteral("请假"), QString(), iso(entry->from), entry->personName,
+        return History::record(m_db, {QStringLiteral("请假"), QString(), iso(entry->from),
+                                      MasterDataStore::historyName(m_db, entry->personId, entry->personName),
                                       change, QString()});
     });
     return done;
@@ -167,7 +169,8 @@ bool LeaveStore::remove(int id, const std::optional<LeaveEntry>& loaded) {
             return false;
         }
         return History::record(
-            m_db, {QStringLiteral("请假"), QString(), iso(was.first().from), was.first().personName,
+            m_db, {QStringLiteral("请假"), QString(), iso(was.first().from),
+                   MasterDataStore::historyName(m_db, was.first().personId, was.first().personName),
                    QStringLiteral("删除 ") + LeaveRules::historyText(was.first()), QString()});
     });
 }

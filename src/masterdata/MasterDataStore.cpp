@@ -1,5 +1,6 @@
 #include "MasterDataStore.h"
 
+#include "PersonNames.h"
 #include "PostChange.h"
 #include "StaffHistory.h"
 #include "TextLists.h"
@@ -93,9 +94,12 @@ bool MasterDataStore::addStaff(const StaffRecord& s, int* newId) {
         if (!added.isValid())
             return false;
         id = added.toInt();
-        return History::record(
-            m_db,
-            {QStringLiteral("新增人员"), {}, {}, s.name, StaffHistory::describe(s, postNames(m_db)), {}});
+        return History::record(m_db, {QStringLiteral("新增人员"),
+                                      {},
+                                      {},
+                                      historyName(m_db, id, s.name),
+                                      StaffHistory::describe(s, postNames(m_db)),
+                                      {}});
     });
     if (ok && newId)
         *newId = id;
@@ -153,9 +157,30 @@ bool MasterDataStore::modifyStaff(const StaffRecord& s, const QString& oldPostId
             change += QStringLiteral("；清空值班顺序：") +
                       StaffHistory::postsText(TextLists::joinPostIds(cleared), names);
         }
-        const QString person = before->name == s.name ? s.name : before->name + QStringLiteral("、") + s.name;
+        const QString now = historyName(m_db, s.id, s.name);
+        const QString person =
+            before->name == s.name ? now : historyName(m_db, s.id, before->name) + QStringLiteral("、") + now;
         return History::record(m_db, {QStringLiteral("修改人员"), {}, {}, person, change, {}});
     });
+}
+
+QString MasterDataStore::historyName(Database& db, int staffId, const QString& name) {
+    const bool namesake =
+        db.value(QStringLiteral("SELECT count(*) FROM 人员信息 WHERE 姓名=? AND ID<>?"), {name, staffId})
+            .toInt() > 0;
+    return PersonNames::label(name, staffId, namesake ? QSet<QString>{name} : QSet<QString>());
+}
+
+QString MasterDataStore::historyNames(Database& db, const RotationRecord& order) {
+    const QStringList names = TextLists::splitArrow(order.names);
+    const QStringList ids = TextLists::splitArrow(order.ids);
+    // An order whose two lists disagree is kept in the words it was given.
+    if (names.size() != ids.size())
+        return order.names;
+    QStringList out;
+    for (int i = 0; i < names.size(); ++i)
+        out << historyName(db, ids[i].toInt(), names[i]);
+    return TextLists::joinArrow(out);
 }
 
 int MasterDataStore::dutyDaysOf(int staffId) {
@@ -176,7 +201,7 @@ bool MasterDataStore::deleteStaff(int staffId) {
         return History::record(m_db, {QStringLiteral("删除人员"),
                                       {},
                                       {},
-                                      before->name,
+                                      historyName(m_db, staffId, before->name),
                                       StaffHistory::describe(*before, postNames(m_db)),
                                       {}});
     });
@@ -289,8 +314,7 @@ bool MasterDataStore::saveRotation(int postId, const QString& names, const QStri
                                    const std::optional<QString>& loadedIds) {
     m_changedElsewhere = false;
     return m_db.transaction([&] {
-        const QString before =
-            m_db.value(QStringLiteral("SELECT 值班顺序 FROM 值班顺序 WHERE 值班岗位=?"), {postId}).toString();
+        const RotationRecord before = rotation(postId);
         static const QString upsert = QStringLiteral(
             "INSERT INTO 值班顺序 (值班岗位,值班顺序,ID顺序) VALUES (?,?,?) "
             "ON CONFLICT(值班岗位) DO UPDATE SET 值班顺序=excluded.值班顺序,ID顺序=excluded.ID顺序");
@@ -313,7 +337,8 @@ bool MasterDataStore::saveRotation(int postId, const QString& names, const QStri
                                       post,
                                       {},
                                       {},
-                                      StaffHistory::rotationSaved(post, before, names),
+                                      StaffHistory::rotationSaved(post, historyNames(m_db, before),
+                                                                  historyNames(m_db, {names, ids})),
                                       {}});
     });
 }

@@ -58,6 +58,11 @@ public:
                      const std::optional<StaffRecord>& loaded = std::nullopt);
     // The text such a refusal leaves in lastError(), naming what the row holds now.
     static QString changedElsewhereText(const QString& now);
+    // A person as the change history names them at the time of writing: the name, with the ID where
+    // another person of the department (in use or not) holds the same name.
+    static QString historyName(Database& db, int staffId, const QString& name);
+    // A rotation's names, each as historyName() writes it.
+    static QString historyNames(Database& db, const RotationRecord& order);
     // The number of dates on which the person holds a saved duty record.
     int dutyDaysOf(int staffId);
     // Refuses (false) a person who still holds duty records: they would point to nobody.

@@ -13,6 +13,13 @@ namespace {
 QString iso(const QDate& d) {
     return d.toString(QStringLiteral("yyyy-MM-dd"));
 }
+QSet<QString> sharedStaffNames(Database& db) {
+    QList<PersonNames::Person> people;
+    Database::Rows q = db.select(QStringLiteral("SELECT ID, 姓名 FROM 人员信息"));
+    while (q.next())
+        people.append({q.value(0).toInt(), q.value(1).toString()});
+    return PersonNames::shared(people);
+}
 QString monthFirst(int year, int month) {
     return iso(QDate(year, month, 1));
 }
@@ -22,7 +29,7 @@ QString monthLast(int year, int month) {
 }
 
 // Names as the change history keeps them: a post without a row keeps its number, a deleted person is
-// nobody by name.
+// nobody by name, a namesake is told by the ID.
 QString postName(Database& db, int postId) {
     const QVariant v = db.value(QStringLiteral("SELECT 值班岗位 FROM 值班岗位 WHERE ID=?"), {postId});
     return v.isValid() ? v.toString() : QStringLiteral("岗位%1").arg(postId);
@@ -31,7 +38,8 @@ QString staffName(Database& db, int staffId) {
     if (staffId == 0)
         return QString();
     const QVariant v = db.value(QStringLiteral("SELECT 姓名 FROM 人员信息 WHERE ID=?"), {staffId});
-    return v.isValid() ? v.toString() : QStringLiteral("已删除人员%1").arg(staffId);
+    return v.isValid() ? MasterDataStore::historyName(db, staffId, v.toString())
+                       : QStringLiteral("已删除人员%1").arg(staffId);
 }
 } // namespace
 
@@ -157,26 +165,37 @@ QList<QDate> DutyStore::neighbourMonths(int postId, int year, int month) {
 QList<MonthCalendar::DayEntry> DutyStore::monthEntries(int postId, int year, int month) {
     QList<MonthCalendar::DayEntry> out;
     Database::Rows q = m_db.select(
-        QStringLiteral("SELECT CAST(substr(值班表.日期,9,2) AS INTEGER), 人员信息.姓名 FROM 值班表 "
-                       "JOIN 人员信息 ON 值班表.人员信息ID=人员信息.ID "
-                       "WHERE 值班表.值班岗位ID=? AND 值班表.日期 BETWEEN ? AND ? "
-                       "ORDER BY 值班表.日期"),
+        QStringLiteral(
+            "SELECT CAST(substr(值班表.日期,9,2) AS INTEGER), 人员信息.姓名, 人员信息.ID FROM 值班表 "
+            "JOIN 人员信息 ON 值班表.人员信息ID=人员信息.ID "
+            "WHERE 值班表.值班岗位ID=? AND 值班表.日期 BETWEEN ? AND ? "
+            "ORDER BY 值班表.日期"),
         {postId, monthFirst(year, month), monthLast(year, month)});
+    QList<QPair<int, PersonNames::Person>> days;
     while (q.next())
-        out.append({q.value(0).toInt(), q.value(1).toString()});
+        days.append({q.value(0).toInt(), {q.value(2).toInt(), q.value(1).toString()}});
+    q = Database::Rows();
+    const QSet<QString> shared = sharedStaffNames(m_db);
+    for (const auto& [day, p] : days)
+        out.append({day, PersonNames::label(p.name, p.id, shared)});
     return out;
 }
 
 QList<QPair<QString, QString>> DutyStore::dayDuties(const QDate& date, bool orderByPost) {
     QList<QPair<QString, QString>> out;
     Database::Rows q =
-        m_db.select(QStringLiteral("SELECT 值班岗位.值班岗位, 人员信息.姓名 FROM 值班表 "
+        m_db.select(QStringLiteral("SELECT 值班岗位.值班岗位, 人员信息.姓名, 人员信息.ID FROM 值班表 "
                                    "JOIN 值班岗位 ON 值班岗位.ID=值班表.值班岗位ID "
                                    "JOIN 人员信息 ON 人员信息.ID=值班表.人员信息ID WHERE 值班表.日期=?") +
                         (orderByPost ? QStringLiteral(" ORDER BY 值班表.值班岗位ID") : QString()),
                     {iso(date)});
+    QList<QPair<QString, PersonNames::Person>> duties;
     while (q.next())
-        out.append({q.value(0).toString(), q.value(1).toString()});
+        duties.append({q.value(0).toString(), {q.value(2).toInt(), q.value(1).toString()}});
+    q = Database::Rows();
+    const QSet<QString> shared = sharedStaffNames(m_db);
+    for (const auto& [post, p] : duties)
+        out.append({post, PersonNames::label(p.name, p.id, shared)});
     return out;
 }
 
