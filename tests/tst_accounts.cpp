@@ -624,9 +624,10 @@ private slots:
         QTest::newRow("another program's database")
             << "foreign"
             << "“chosen.mdb”不是本程序的数据备份，没有恢复，当前数据没有改动。";
-        QTest::newRow("newer version")
-            << "newer"
-            << "备份文件“chosen.mdb”由更新版本的程序创建（版本 4），本程序不能恢复它，当前数据没有改动。";
+        QTest::newRow("newer version") << "newer"
+                                       << QStringLiteral("备份文件“chosen.mdb”由更新版本的程序创建（版本 "
+                                                         "%1），本程序不能恢复它，当前数据没有改动。")
+                                              .arg(Schema::currentVersion + 1);
         QTest::newRow("no users") << "nousers"
                                   << "备份文件“chosen.mdb”中没有任何用户，恢复后将无法登录，没有恢复。";
     }
@@ -665,7 +666,7 @@ private slots:
             alter(QStringLiteral("CREATE TABLE 联系人 (ID INTEGER PRIMARY KEY, 姓名 TEXT)"));
             alter(QStringLiteral("PRAGMA user_version = 3"));
         } else if (kind == QStringLiteral("newer")) {
-            alter(QStringLiteral("PRAGMA user_version = 4"));
+            alter(QStringLiteral("PRAGMA user_version = %1").arg(Schema::currentVersion + 1));
         } else if (kind == QStringLiteral("nousers")) {
             alter(QStringLiteral("DELETE FROM 用户名称及权限"));
         }

@@ -6,6 +6,7 @@
 #include "scheduling/IcsExport.h"
 #include "scheduling/Lunar.h"
 #include "scheduling/TodayTable.h"
+#include "storage/Backup.h"
 #include "storage/Clock.h"
 
 #include <QCheckBox>
@@ -27,6 +28,9 @@ struct ParsedEvent {
     QString uid, summary, location, description;
     QDate start, end;
     bool allDay = false;
+    int sequence = 0;
+    bool cancelled = false;
+    QDateTime modified; // invalid without LAST-MODIFIED
 };
 struct ParsedCalendar {
     bool valid = false;
@@ -64,6 +68,13 @@ ParsedCalendar parseCalendar(const QByteArray& text) {
         p.start = dateOf(start);
         p.end = dateOf(icalcomponent_get_dtend(e));
         p.allDay = start.is_date == 1;
+        p.sequence = icalcomponent_get_sequence(e);
+        p.cancelled = icalcomponent_get_status(e) == ICAL_STATUS_CANCELLED;
+        if (icalproperty* m = icalcomponent_get_first_property(e, ICAL_LASTMODIFIED_PROPERTY))
+            p.modified =
+                QDateTime::fromSecsSinceEpoch(icaltime_as_timet_with_zone(icalproperty_get_lastmodified(m),
+                                                                          icaltimezone_get_utc_timezone()),
+                                              Qt::UTC);
         out.events << p;
     }
     return out;
@@ -388,6 +399,60 @@ private slots:
         }
     }
 
+    // What each calendar last published decides each event's SEQUENCE and whether it is cancelled: a
+    // view-only export records nothing, events outside the period are left alone, and a restore keeps
+    // what the phones were given rather than going back to the copy's record of it.
+    void calendarRevisionsFollowWhatWasPublished() {
+        TestEnv env;
+        seedPeople();
+        exec(QStringLiteral("INSERT INTO 值班表 (日期,值班岗位ID,人员信息ID) VALUES "
+                            "('2026-04-05',3,3),('2026-04-06',1,3)"));
+        const QDate from(2026, 4, 1), to(2026, 4, 30);
+        const auto publish = [&](int hour, bool record, QDate last = QDate(2026, 4, 30)) {
+            Database db(QStringLiteral("calendar"));
+            if (!db.open(Paths::database()))
+                return ParsedCalendar{};
+            DutyStore duties(db);
+            IcsExport::Options options;
+            options.stamp = QDateTime(QDate(2026, 4, 1), QTime(hour, 0), Qt::UTC);
+            const IcsExport::Publication p =
+                IcsExport::publish(db, 3, from, last, duties.dutiesInPeriod(from, last, 3), options, record);
+            return p.error.isEmpty() ? parseCalendar(p.text) : ParsedCalendar{};
+        };
+        const auto at = [](int hour) { return QDateTime(QDate(2026, 4, 1), QTime(hour, 0), Qt::UTC); };
+        const auto state = [](const ParsedCalendar& c) {
+            QStringList out;
+            for (const ParsedEvent& e : c.events)
+                out << QStringLiteral("%1 %2 %3 %4")
+                           .arg(e.start.toString(Qt::ISODate))
+                           .arg(e.sequence)
+                           .arg(e.cancelled ? QStringLiteral("取消") : QStringLiteral("有效"))
+                           .arg(e.modified.time().hour());
+            return out;
+        };
+
+        QCOMPARE(state(publish(1, true)), (QStringList{"2026-04-05 0 有效 1", "2026-04-06 0 有效 1"}));
+        QCOMPARE(state(publish(2, true)), (QStringList{"2026-04-05 0 有效 1", "2026-04-06 0 有效 1"}));
+        exec(QStringLiteral("UPDATE 值班表 SET 人员信息ID=1 WHERE 日期='2026-04-06'"));
+        // A view-only session's file is right, and leaves the record as it was.
+        QCOMPARE(state(publish(3, false)), (QStringList{"2026-04-05 0 有效 1", "2026-04-06 1 取消 3"}));
+        QCOMPARE(state(publish(4, true)), (QStringList{"2026-04-05 0 有效 1", "2026-04-06 1 取消 4"}));
+        // Cancelled once, it stays so without a new SEQUENCE, for a phone that missed the last file.
+        QCOMPARE(state(publish(5, true)), (QStringList{"2026-04-05 0 有效 1", "2026-04-06 1 取消 4"}));
+        // A shorter period says nothing of the days beyond it and changes nothing recorded for them.
+        QCOMPARE(state(publish(6, true, QDate(2026, 4, 5))), (QStringList{"2026-04-05 0 有效 1"}));
+
+        const QString copy = env.dir.filePath(QStringLiteral("copy.mdb"));
+        QString error;
+        QVERIFY2(Backup::write(Paths::database(), copy, &error), qPrintable(error));
+        exec(QStringLiteral("UPDATE 值班表 SET 人员信息ID=3 WHERE 日期='2026-04-06'"));
+        QCOMPARE(state(publish(7, true)), (QStringList{"2026-04-05 0 有效 1", "2026-04-06 2 有效 7"}));
+        // The copy gives 6 April back to 张三; the phones hold SEQUENCE 2, so the cancel goes out as 3.
+        const Backup::Restored r = Backup::restore(env.context(), copy, at(8));
+        QVERIFY2(r.ok, qPrintable(r.error));
+        QCOMPARE(state(publish(9, true)), (QStringList{"2026-04-05 0 有效 1", "2026-04-06 3 取消 9"}));
+    }
+
     void calendarFileFromLibical() {
         const QList<DutyRecord> duties = {
             // A Windows line break, an old Mac one and a control character a calendar file may not hold.
@@ -472,7 +537,7 @@ private slots:
         QCOMPARE(QSet<QString>({e.uid, cal.events[1].uid, cal.events[2].uid}).size(), 3);
 
         // No duties: still a whole calendar, without events.
-        const ParsedCalendar empty = parseCalendar(IcsExport::calendarText({}, options));
+        const ParsedCalendar empty = parseCalendar(IcsExport::calendarText(QList<DutyRecord>{}, options));
         QVERIFY(empty.valid);
         QCOMPARE(empty.version, QStringLiteral("2.0"));
         QCOMPARE(empty.events.size(), 0);
@@ -558,11 +623,25 @@ private slots:
         // The day of 6 April goes to 张三: 李四's next file no longer has it, and the day keeps its UID
         // in the department's file, so an import replaces the event.
         exec(QStringLiteral("UPDATE 值班表 SET 人员信息ID=1 WHERE 日期='2026-04-06' AND 值班岗位ID=1"));
+        // 李四's next file cancels it, so that importing it takes the day out of his phone.
         answerFileDialog(env.dir.filePath(QStringLiteral("li2.ics")));
         click(&page, QStringLiteral("按钮_导出日历"));
+        QVERIFY2(
+            env.last().text.contains(QStringLiteral("共1次值班。")) &&
+                env.last().text.endsWith(QStringLiteral("另有1次值班已取消或换人，导入后会从日历中去掉。")),
+            qPrintable(env.last().text));
         const ParsedCalendar after = parseCalendar(readFile(env.dir.filePath(QStringLiteral("li2.ics"))));
-        QCOMPARE(after.events.size(), 1);
+        QVERIFY(after.valid);
+        QCOMPARE(after.events.size(), 2);
         QCOMPARE(after.events[0].uid, cal.events[0].uid);
+        QVERIFY(!after.events[0].cancelled);
+        QCOMPARE(after.events[0].sequence, 0);
+        QCOMPARE(after.events[0].modified, cal.events[0].modified);
+        QCOMPARE(after.events[1].uid, cal.events[1].uid);
+        QVERIFY(after.events[1].cancelled);
+        QCOMPARE(after.events[1].sequence, 1);
+        QCOMPARE(after.events[1].summary, QStringLiteral("检验夜班值班"));
+        QVERIFY(after.events[1].modified >= cal.events[1].modified);
 
         click(&page, QStringLiteral("复选框_全科室日历"));
         QVERIFY(child<QCheckBox>(&page, QStringLiteral("复选框_全科室日历"))->isChecked());
@@ -573,6 +652,19 @@ private slots:
         QCOMPARE(all.events[1].uid, cal.events[1].uid);
         // Two people are called 张三: the department's calendar tells them apart.
         QCOMPARE(all.events[1].summary, QStringLiteral("检验夜班值班（张三（ID 1））"));
+        // Another person on 5 April: the department's next file carries that event with a higher SEQUENCE,
+        // the others as they were.
+        exec(QStringLiteral("UPDATE 值班表 SET 人员信息ID=1 WHERE 日期='2026-04-05' AND 值班岗位ID=3"));
+        answerFileDialog(env.dir.filePath(QStringLiteral("all2.ics")));
+        click(&page, QStringLiteral("按钮_导出日历"));
+        const ParsedCalendar all2 = parseCalendar(readFile(env.dir.filePath(QStringLiteral("all2.ics"))));
+        QCOMPARE(all2.events.size(), 3);
+        QCOMPARE(all2.events[0].uid, all.events[0].uid);
+        QCOMPARE(all2.events[0].sequence, 1);
+        QVERIFY(all2.events[0].summary.contains(QStringLiteral("张三（ID 1）")));
+        QCOMPARE(all2.events[1].sequence, 0);
+        QCOMPARE(all2.events[2].sequence, 0);
+        QVERIFY(!all2.events[0].cancelled && !all2.events[1].cancelled && !all2.events[2].cancelled);
 
         // A month without duties gives a valid file without events.
         click(&page, QStringLiteral("复选框_全科室日历"));

@@ -60,6 +60,11 @@ void fillDepartment(const QString& file) {
               id == 2 ? QString() : QStringLiteral("主任"), 2.0 / 3 * id, 0.1 * id, id % 2, id == 7 ? 1 : 0});
     exec(file, QStringLiteral("DELETE FROM 人员信息 WHERE ID = 9"));
     exec(file,
+         QStringLiteral("INSERT INTO 日历事件 (日历,值班岗位ID,日期,内容,标题,序号,取消,修改时间) VALUES "
+                        "(0,1,'2025-01-01','ab','检验夜班值班',2,1,'2025-01-02 03:04:05'),"
+                        "(5,2,'2025-01-01','cd',?,0,0,'2025-01-01 00:00:00')"),
+         {odd});
+    exec(file,
          QStringLiteral(
              "INSERT INTO 值班顺序 (值班岗位,值班顺序,ID顺序) VALUES (1,'人员1→人员2','1,2'),(2,?,'5')"),
          {odd});
@@ -173,13 +178,13 @@ private slots:
         const QString file = localFile();
         fillDepartment(file);
         const Dump department = dumpOf(file);
-        QCOMPARE(department.size(), 10);
+        QCOMPARE(department.size(), 11);
 
         const DataTransfer::Result up = DataTransfer::toServer(file, server);
         QVERIFY2(up.ok, qPrintable(up.error));
         QVERIFY(up.error.isEmpty());
         COMPARE_DUMPS(dumpOf(server), department);
-        QCOMPARE(up.counts.size(), 10);
+        QCOMPARE(up.counts.size(), 11);
         for (const auto& [table, rows] : up.counts)
             QCOMPARE(rows, qint64(department.value(table).size() - 1));
         QCOMPARE(up.counts.at(5), (QPair<QString, qint64>(QStringLiteral("值班表"), 798)));

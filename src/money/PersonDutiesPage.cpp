@@ -31,6 +31,7 @@ const QString kBadRange = QStringLiteral("开始日期不能晚于结束日期�
 const QString kReplace = QStringLiteral("文件“%1”已经存在，要替换它吗？");
 const QString kCalendarSaved = QStringLiteral("日历已导出到：%1\n共%2次值班。\n导入手机或电脑的日历即可查看；"
                                               "以后重新导出再导入时，已有的值班会被更新，不会重复。");
+const QString kCancelled = QStringLiteral("\n另有%1次值班已取消或换人，导入后会从日历中去掉。");
 const QString kCalendarFailed = QStringLiteral("日历导出失败：%1\n%2");
 const QString kCalendarFilter = QStringLiteral("iCalendar 日历文件 (*.ics)");
 const QString kHint = QStringLiteral("请选择值班人员和时间，然后点击“查询”");
@@ -356,9 +357,16 @@ void PersonDutiesPage::exportCalendar() {
             people.append({s.id, s.name});
         options.sharedNames = PersonNames::shared(people);
     }
-    QString error;
-    if (IcsExport::writeFile(path, IcsExport::calendarText(duties, options), &error))
-        MessageBox::show(kTitle, kCalendarSaved.arg(path).arg(duties.size()), MessageBox::Information);
+    // Each person's calendar and the department's keep their own record of what phones were given.
+    const IcsExport::Publication calendar =
+        IcsExport::publish(m_db, everybody ? PublishedEvents::kDepartment : personId, period.from, period.to,
+                           duties, options, !m_context.viewOnly);
+    QString error = calendar.error;
+    if (error.isEmpty() && IcsExport::writeFile(path, calendar.text, &error))
+        MessageBox::show(kTitle,
+                         kCalendarSaved.arg(path).arg(calendar.events) +
+                             (calendar.cancelled > 0 ? kCancelled.arg(calendar.cancelled) : QString()),
+                         MessageBox::Information);
     else
         MessageBox::show(kTitle, kCalendarFailed.arg(path, error), MessageBox::Error);
 }

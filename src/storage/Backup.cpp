@@ -4,6 +4,7 @@
 #include "Database.h"
 #include "DatabaseSettings.h"
 #include "History.h"
+#include "PublishedEvents.h"
 #include "Paths.h"
 #include "Schema.h"
 
@@ -54,6 +55,7 @@ const TableColumns kTables[] = {
     {3, "SELECT ID,人员信息ID,开始,结束,类别,备注 FROM 请假 LIMIT 0"},
     {3, "SELECT ID,时间,用户,计算机,类别,岗位,日期,人员,内容,原因 FROM 操作记录 LIMIT 0"},
     {3, "SELECT 用户ID,连续次数,最后时间 FROM 登录失败 LIMIT 0"},
+    {4, "SELECT 日历,值班岗位ID,日期,内容,标题,序号,取消,修改时间 FROM 日历事件 LIMIT 0"},
 };
 
 QString native(const QString& path) {
@@ -395,7 +397,7 @@ bool keepHistory(Database& into, const QString& safetyCopy, const QString& chose
         if (!replaced.open(safetyCopy))
             return into.refuse(QStringLiteral("恢复前的备份“%1”无法打开").arg(native(safetyCopy)));
         carried = History::carryOver(replaced, into);
-        if (carried < 0)
+        if (carried < 0 || !PublishedEvents::carryOver(replaced, into))
             return false;
     }
     r.carried = carried;

@@ -79,6 +79,16 @@ const char* const kVersion3[] = {
     "最后时间 TEXT NOT NULL DEFAULT '')",
 };
 
+// What each exported calendar last said about each duty (storage/PublishedEvents): 日历 is the person
+// whose calendar it is, 0 the department's; 内容 a digest of the event's text; 序号 its SEQUENCE.
+const char* const kVersion4[] = {
+    "CREATE TABLE 日历事件 (日历 INTEGER NOT NULL, 值班岗位ID INTEGER NOT NULL, 日期 TEXT NOT NULL "
+    "CHECK (日期 GLOB '[0-9][0-9][0-9][0-9]-[0-1][0-9]-[0-3][0-9]'), 内容 TEXT NOT NULL, "
+    "标题 TEXT NOT NULL DEFAULT '', 序号 INTEGER NOT NULL DEFAULT 0, "
+    "取消 INTEGER NOT NULL DEFAULT 0 CHECK (取消 IN (0,1)), 修改时间 TEXT NOT NULL, "
+    "PRIMARY KEY (日历, 值班岗位ID, 日期))",
+};
+
 // Argon2id with 19 MiB and two passes: the lowest setting OWASP's password storage guidance accepts, and
 // about a third of libsodium's "interactive" preset (64 MiB), which alone took most of the login's time
 // and two thirds of the program's peak memory. The hash guards a password stored on the department's own
@@ -327,6 +337,8 @@ bool prepare(const QString& location, QString* error) {
             return false;
         // The shipped holidays come with the table, so that it is the one place the program reads them from.
         if (v < 3 && !(runAll(db, kVersion3, &stepError) && HolidayFile::seed(db, &stepError)))
+            return false;
+        if (v < 4 && !runAll(db, kVersion4, &stepError))
             return false;
         if (v < 1 && db.onServer() && !numberOnServer(db, &stepError))
             return false;
