@@ -78,17 +78,17 @@ int main(int argc, char** argv) {
     main.feePage()->compute();
     QApplication::processEvents();
     save(&main, "fees.png");
-    main.menuItemClicked(2, 1);
+    main.openEntry(QStringLiteral("奖金分配助手"));
     main.bonusPage()
         ->findChild<QLineEdit*>(QStringLiteral("编辑框_分配金额总计"))
         ->setText(QStringLiteral("10000"));
     main.bonusPage()->allocate();
     QApplication::processEvents();
     save(&main, "bonus.png");
-    main.menuItemClicked(3, 0);
+    main.openEntry(QStringLiteral("软件使用帮助"));
     QApplication::processEvents();
     save(&main, "help.png");
-    main.menuItemClicked(3, 2);
+    main.openEntry(QStringLiteral("访问朔岚网站"));
     QApplication::processEvents();
     save(&main, "web.png");
     LoginWindow login(env.context());

@@ -2,6 +2,7 @@
 #include "masterdata/PersonNames.h"
 #include "masterdata/TextLists.h"
 #include "money/BonusAllocation.h"
+#include "money/BonusSheet.h"
 #include "money/FeeReport.h"
 #include "money/Money.h"
 #include "scheduling/MonthCalendar.h"
@@ -551,6 +552,115 @@ private slots:
         QVERIFY(empty.ok); // an empty allowance counts as 0
         QCOMPARE(empty.rows[0].allowancePaid, 0.0);
         QCOMPARE(empty.rows[0].bonus, 1000.0);
+    }
+
+    // The worked example's sheet after one edit: what a re-allocation makes of the figures typed in.
+    void bonusSheetEdits_data() {
+        QTest::addColumn<int>("line"); // -1: the allowance subtotal
+        QTest::addColumn<int>("field");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<bool>("redistribute");
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<QList<double>>("bonus");
+        QTest::addColumn<QList<double>>("totals");
+        QTest::addColumn<QString>("total");
+        const int other = int(BonusSheet::Field::Other);
+        QTest::newRow("other subsidy distributed again")
+            << 0 << other << 300.0 << true << 10000.0 << QList<double>{2044.4, 3066.7, 4088.9}
+            << QList<double>{2544.4, 3366.7, 4088.9} << "10000";
+        QTest::newRow("other subsidy summed only")
+            << 1 << other << 100.0 << false << 10000.0 << QList<double>{2111.1, 3166.7, 4222.2}
+            << QList<double>{2311.1, 3566.7, 4222.2} << "10100";
+        QTest::newRow("coefficient typed over")
+            << 2 << int(BonusSheet::Field::Coefficient) << 0.0 << true << 10000.0
+            << QList<double>{3800, 5700, 0} << QList<double>{4000, 6000, 0} << "10000";
+        QTest::newRow("bonus typed over, summed only")
+            << 0 << int(BonusSheet::Field::Bonus) << 1000.0 << false << 10000.0
+            << QList<double>{1000, 3166.7, 4222.2} << QList<double>{1200, 3466.7, 4222.2} << "8888.9";
+        QTest::newRow("allowance subtotal typed over")
+            << -1 << 0 << 1000.0 << true << 10000.0 << QList<double>{2000, 3000, 4000}
+            << QList<double>{2200, 3300, 4000} << "9500";
+        QTest::newRow("amount read afresh")
+            << 0 << other << 0.0 << true << 19000.0 << QList<double>{4111.1, 6166.7, 8222.2}
+            << QList<double>{4311.1, 6466.7, 8222.2} << "19000";
+    }
+    void bonusSheetEdits() {
+        QFETCH(int, line);
+        QFETCH(int, field);
+        QFETCH(double, value);
+        QFETCH(bool, redistribute);
+        QFETCH(double, amount);
+        QFETCH(QList<double>, bonus);
+        QFETCH(QList<double>, totals);
+        QFETCH(QString, total);
+        BonusSheet sheet;
+        QCOMPARE(sheet.allocate({{1, QStringLiteral("A"), {}, {}, 1.0, 200.0},
+                                 {2, QStringLiteral("B"), {}, {}, 1.5, 300.0},
+                                 {3, QStringLiteral("C"), {}, {}, 2.0, 0.0}},
+                                10000, 1),
+                 BonusFailure::None);
+        QVERIFY(line < 0 ? sheet.setAllowanceSubtotal(value)
+                         : sheet.setField(line, BonusSheet::Field(field), value));
+        QCOMPARE(redistribute ? sheet.redistribute(amount) : sheet.resum(), BonusFailure::None);
+        // Compared as the grid shows them: a sum of doubles may differ from the literal in its last bit.
+        const auto texts = [](const QList<double>& values) {
+            QStringList out;
+            for (double v : values)
+                out << NumberText::ofDouble(v);
+            return out;
+        };
+        QList<double> bonusShown, totalsShown;
+        for (int i = 0; i < sheet.lineCount(); ++i) {
+            bonusShown << sheet.line(i).bonus;
+            totalsShown << sheet.line(i).total;
+        }
+        QCOMPARE(texts(bonusShown), texts(bonus));
+        QCOMPARE(texts(totalsShown), texts(totals));
+        QCOMPARE(NumberText::ofDouble(sheet.total()), total);
+        QCOMPARE(sheet.perCoefficientSingle(), redistribute);
+        // The allocation the export names stays the one made.
+        QCOMPARE(sheet.amount(), 10000.0);
+        QCOMPARE(sheet.months(), 1);
+    }
+
+    // Whether there is a split is the sheet's own state, and a refused step leaves the sheet as it was.
+    void bonusSheetRefusals() {
+        BonusSheet sheet;
+        QVERIFY(!sheet.hasAllocation());
+        QVERIFY(!sheet.setField(0, BonusSheet::Field::Other, 1));
+        QVERIFY(!sheet.setAllowanceSubtotal(1));
+        QCOMPARE(sheet.allocate({}, 1000, 0), BonusFailure::NoCoefficients);
+        QVERIFY(!sheet.hasAllocation());
+
+        QCOMPARE(sheet.allocate({{1, QStringLiteral("A"), {}, {}, 1.0, 0.0}}, 1000, 0), BonusFailure::None);
+        QCOMPARE(sheet.allocate({{2, QStringLiteral("B"), {}, {}, 0.0, 0.0}}, 5000, 0),
+                 BonusFailure::NoCoefficients);
+        QVERIFY(sheet.hasAllocation());
+        QCOMPARE(sheet.line(0).person.name, QStringLiteral("A"));
+        QCOMPARE(sheet.total(), 1000.0);
+        QVERIFY(!sheet.setField(1, BonusSheet::Field::Other, 1));
+        QVERIFY(!sheet.setField(-1, BonusSheet::Field::Other, 1));
+
+        BonusSheet tiny = sheet;
+        QVERIFY(tiny.setField(0, BonusSheet::Field::Coefficient, 1e-30));
+        QCOMPARE(tiny.redistribute(1e12), BonusFailure::OutOfRange);
+        QVERIFY(tiny.setField(0, BonusSheet::Field::Coefficient, 0));
+        QCOMPARE(tiny.redistribute(1000), BonusFailure::NoCoefficients);
+        QCOMPARE(tiny.line(0).bonus, 1000.0);
+        QCOMPARE(tiny.total(), 1000.0);
+        QVERIFY(!tiny.perCoefficientSingle());
+    }
+
+    // A re-allocation counts with the allowance subtotal as the sheet shows it, in six digits: 123456.78
+    // shows as 123457, which leaves 76543 to distribute, not 76543.22.
+    void bonusSheetCountsWhatItShows() {
+        BonusSheet sheet;
+        QCOMPARE(sheet.allocate({{1, QStringLiteral("A"), {}, {}, 1.0, 123456.78}}, 200000, 1),
+                 BonusFailure::None);
+        QCOMPARE(sheet.line(0).bonus, 76543.2);
+        QCOMPARE(NumberText::ofFloat(sheet.allowanceSubtotal()), QStringLiteral("123457"));
+        QCOMPARE(sheet.redistribute(200000), BonusFailure::None);
+        QCOMPARE(sheet.line(0).bonus, 76543.0);
     }
 };
 

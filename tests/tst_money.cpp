@@ -293,6 +293,52 @@ private slots:
         QVERIFY(env.last().text.contains(QStringLiteral("只能从列表中选择")));
     }
 
+    // Whether the sheet holds a split is the page's own state: a caption typed over in the subtotal row
+    // does not stop later edits from being distributed.
+    void bonusEditsAfterCaptionTypedOver() {
+        TestEnv env;
+        exec(QStringLiteral("INSERT INTO 人员信息 (姓名,系数,固定补贴,奖金分配) VALUES "
+                            "('A',1,200,1),('B',1.5,300,1),('C',2,0,1)"));
+        MainWindow main(env.context());
+        main.show();
+        openMoneyPage(main, 1);
+        BonusPage* page = main.bonusPage();
+        QTRY_VERIFY(page->isVisible());
+        auto* grid = child<CellGrid>(page, QStringLiteral("高级表格_奖金分配"));
+        auto* amount = child<QLineEdit>(page, QStringLiteral("编辑框_分配金额总计"));
+        QTest::keyClicks(amount, QStringLiteral("10000"));
+        child<QComboBox>(page, QStringLiteral("组合框1"))->setCurrentIndex(1);
+        QTest::keyClick(amount, Qt::Key_Return);
+        QCOMPARE(grid->text(5, 0), QStringLiteral("金  额  小  计:"));
+
+        // While the grid is editable, a click on a cell and a key open its editor.
+        const auto typeOver = [grid](int row, int col, const QString& text) {
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                              grid->visualRect(grid->model()->index(row, col)).center());
+            QTest::keyClicks(grid, text);
+            auto* editor = grid->viewport()->findChild<QLineEdit*>();
+            QVERIFY2(editor, "no editor opened");
+            QTest::keyClick(editor, Qt::Key_Return);
+            QTRY_VERIFY(!grid->viewport()->findChild<QLineEdit*>());
+        };
+        typeOver(5, 0, QStringLiteral("x"));
+        QCOMPARE(grid->text(5, 0), QStringLiteral("x"));
+
+        typeIntoCell(grid, 2, 10, QStringLiteral("300"));
+        QCOMPARE(grid->text(2, 9), QStringLiteral("2044.4"));
+        QCOMPARE(grid->text(2, 11), QStringLiteral("2544.4"));
+        QCOMPARE(grid->text(5, 10), QStringLiteral("300"));
+        QCOMPARE(grid->text(6, 11), QStringLiteral("10000"));
+
+        // A coefficient typed over is taken up like the other subsidy: C's share goes to A and B.
+        typeOver(4, 8, QStringLiteral("0"));
+        QCOMPARE(grid->text(2, 9), QStringLiteral("3680"));
+        QCOMPARE(grid->text(3, 9), QStringLiteral("5520"));
+        QCOMPARE(grid->text(4, 9), QStringLiteral("0"));
+        QCOMPARE(grid->text(2, 11), QStringLiteral("4180"));
+        QCOMPARE(grid->text(6, 11), QStringLiteral("10000"));
+    }
+
     // Only staff who take part in the bonus and have not stopped get a row, and the coefficient shares,
     // each rounded to 0.1 yuan, add up to the amount less the allowances.
     void bonusParticipantsAndExactSums() {

@@ -630,7 +630,7 @@ private slots:
             MainWindow main(env.context());
             main.show();
             QVERIFY(QTest::qWaitForWindowExposed(&main));
-            main.menuItemClicked(MainWindow::SettingsGroup, 5); // "全科室月排班表"
+            QVERIFY(main.openEntry(QStringLiteral("全科室月排班")));
             MonthSheetPage* page = main.monthSheetPage();
             QVERIFY(page->isVisible());
             QTest::mouseClick(child<QPushButton>(page, QStringLiteral("按钮_一键排全科室")), Qt::LeftButton);

@@ -1,5 +1,6 @@
 #include "FaultSupport.h"
 #include "TestSupport.h"
+#include "app/DutySettingsWindow.h"
 #include "app/HelpText.h"
 #include "app/LoginWindow.h"
 #include "app/MainWindow.h"
@@ -281,6 +282,79 @@ private slots:
         QTest::keyClick(money, Qt::Key_Down);
         QTest::keyClick(money, Qt::Key_Enter, Qt::KeypadModifier);
         QCOMPARE(tabs->currentIndex(), 2);
+    }
+
+    // Each entry, clicked in its group, does what its text names: a page shown, a window opened on the
+    // right page, or the unit-name panel.
+    void everyEntryDoesWhatItNames_data() {
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<int>("page");       // the page shown; -1 where a window or a panel opens
+        QTest::addColumn<QString>("opened"); // the window's (or the panel's) objectName
+        QTest::addColumn<int>("tab");        // the page the window opens on; -1 a window with one page
+        const auto page = [](const char* group, const char* entry, MainWindow::Page shown) {
+            QTest::newRow(entry) << QString::fromUtf8(group) << QString::fromUtf8(entry) << int(shown)
+                                 << QString() << -1;
+        };
+        const auto window = [](const char* group, const char* entry, const char* name, int tab = -1) {
+            QTest::newRow(entry) << QString::fromUtf8(group) << QString::fromUtf8(entry) << -1
+                                 << QString::fromUtf8(name) << tab;
+        };
+        window("基础设置", "设置单位名称", "外形框_单位名称");
+        window("基础设置", "值班岗位设置", "DutySettingsWindow", DutySettingsWindow::PostsTab);
+        window("基础设置", "单位人员信息", "StaffWindow");
+        window("基础设置", "值班顺序设置", "DutySettingsWindow", DutySettingsWindow::RotationTab);
+        window("基础设置", "软件自动排班", "DutySettingsWindow", DutySettingsWindow::ScheduleTab);
+        page("基础设置", "全科室月排班", MainWindow::MonthSheetTab);
+        window("基础设置", "请假登记", "LeaveWindow");
+        page("值班记录", "查人员值班", MainWindow::PersonTab);
+        page("值班费统计", "劳务费统计", MainWindow::FeeTab);
+        page("值班费统计", "奖金分配助手", MainWindow::BonusTab);
+        page("值班费统计", "值班次数统计", MainWindow::FairnessTab);
+        page("软件设置", "软件使用帮助", MainWindow::HelpTab);
+        window("软件设置", "关于朔岚软件", "AboutWindow");
+        page("软件设置", "访问朔岚网站", MainWindow::WebTab);
+        window("软件设置", "节假日设置", "HolidaysWindow");
+        window("软件设置", "操作记录", "HistoryWindow");
+        window("软件设置", "修改密码", "PasswordWindow");
+        window("软件设置", "用户管理", "UsersWindow");
+        window("软件设置", "数据库连接", "DatabaseWindow");
+    }
+    void everyEntryDoesWhatItNames() {
+        QFETCH(QString, group);
+        QFETCH(QString, entry);
+        QFETCH(int, page);
+        QFETCH(QString, opened);
+        QFETCH(int, tab);
+        TestEnv env;
+        MainWindow main(env.context());
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        auto* menu = child<QToolBox>(&main, QStringLiteral("卷帘式菜单1"));
+        for (QAbstractButton* b : menu->findChildren<QAbstractButton*>())
+            if (b->text() == group)
+                QTest::mouseClick(b, Qt::LeftButton);
+        auto* list = child<QListWidget>(&main, QStringLiteral("菜单组_") + group);
+        QTRY_VERIFY(list->isVisible());
+        const QList<QListWidgetItem*> items = list->findItems(entry, Qt::MatchExactly);
+        QCOMPARE(items.size(), 1);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(items[0]).center());
+        auto* tabs = child<QTabWidget>(&main, QStringLiteral("高级选择夹_界面"));
+        if (page >= 0) {
+            QCOMPARE(tabs->currentIndex(), page);
+            QVERIFY(tabs->currentWidget()->isVisible());
+            return;
+        }
+        QPointer<QWidget> window = QApplication::activeModalWidget();
+        if (!window) {
+            QVERIFY(child<QWidget>(&main, opened)->isVisible());
+            return;
+        }
+        QCOMPARE(window->objectName(), opened);
+        if (tab >= 0)
+            QCOMPARE(child<QTabWidget>(window, QStringLiteral("高级选择夹2"))->currentIndex(), tab);
+        window->close();
+        QTRY_VERIFY(!window);
     }
 
     // Past midnight the date line and the table of today's duties show the new day together, without a

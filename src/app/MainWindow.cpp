@@ -52,7 +52,6 @@ const QString kUnitTitle = QStringLiteral("朔岚软件友情提示:");
 const QString kNowViewOnly = QStringLiteral(
     "你的权限已被改为“查看”（可能是其他管理员在别的电脑上修改的）。从现在起本程序只能查看，不能再修改数据；"
     "如需修改，请让管理员恢复你的权限后重新登录。");
-const QString kRecordsGroup = QStringLiteral("值班记录");
 // Checking once a minute turns the date over shortly after midnight, also after the computer slept.
 const int kDayCheckMs = 60 * 1000;
 
@@ -61,11 +60,6 @@ const char* const kFrameNames[8] = {"标签_上左", "标签_上中", "标签_�
 const char* const kFramePictures[8] = {":/top_left.png", ":/top_mid.jpg", ":/top_right.jpg", ":/side.jpg",
                                        ":/side.jpg",     ":/bottom.jpg",  ":/bottom.jpg",    ":/bottom.jpg"};
 
-// The pages' captions, by MainWindow::Page; the tab bar is hidden, the captions name the pages for tools.
-const char* const kPageCaptions[MainWindow::PageCount] = {
-    "值班记录", "软件设置", "今日值班表", "主界面",       "软件帮助",
-    "关于",     "官网",     "查人员值班", "全科室月排班", "值班次数统计"};
-
 void styleTitle(QLabel* title) {
     title->setAlignment(Qt::AlignCenter);
     title->setStyleSheet(QStringLiteral("font-size:16px;font-weight:bold;color:#1f5a94;background:#dbe8f5;"));
@@ -73,11 +67,10 @@ void styleTitle(QLabel* title) {
 
 // The style picture a navigation entry shows, kept in the entry until the entry is first shown.
 constexpr int kIconRole = Qt::UserRole + 1;
-
-struct MenuGroup {
-    const char* caption;
-    QList<QPair<const char*, QStyle::StandardPixmap>> items;
-};
+// The row of MainWindow::kEntries a navigation entry stands for.
+constexpr int kEntryRole = Qt::UserRole + 2;
+// The MainWindow::Group a body of the roll-up menu belongs to.
+const char* const kGroupProperty = "navigationGroup";
 
 // Where the control whose position is kept in the settings section goes inside a picture of that size.
 QPoint savedPosition(const QString& section, const QSize& picture) {
@@ -87,6 +80,161 @@ QPoint savedPosition(const QString& section, const QSize& picture) {
                                       picture.height()));
 }
 } // namespace
+
+struct MainWindow::NavGroup {
+    Group group;
+    const char* caption;
+    // What opening the group shows; none for a group that changes nothing.
+    void (*opened)(MainWindow&);
+};
+
+struct MainWindow::NavEntry {
+    Group group;
+    const char* text;
+    QStyle::StandardPixmap icon;
+    void (*action)(MainWindow&);
+};
+
+struct MainWindow::PageSpec {
+    Page page;
+    // Never shown (the tab bar is hidden): the captions name the pages for tools.
+    const char* caption;
+    // Builds the page the first time it is shown; none for the pages the window is built with.
+    QWidget* (*build)(MainWindow&);
+};
+
+// The roll-up menu's groups, in the order the menu shows them.
+const MainWindow::NavGroup MainWindow::kGroups[GroupCount] = {
+    {SettingsGroup, "基础设置", [](MainWindow& w) { w.showPage(HomeTab); }},
+    {RecordsGroup, "值班记录",
+     [](MainWindow& w) {
+         w.showPage(RecordsTab);
+         w.placeRecordsGroup();
+         w.m_records->openBrowser();
+     }},
+    {MoneyGroup, "值班费统计",
+     [](MainWindow& w) {
+         w.showPage(FeeTab);
+         w.m_fee->startDateToMonthStart();
+     }},
+    {SoftwareGroup, "软件设置", nullptr},
+};
+
+// Every entry of the navigation, each group's in the order the group lists them.
+const MainWindow::NavEntry MainWindow::kEntries[] = {
+    {SettingsGroup, "设置单位名称", QStyle::SP_FileDialogDetailedView,
+     [](MainWindow& w) { w.showUnitPanel(); }},
+    {SettingsGroup, "值班岗位设置", QStyle::SP_FileDialogListView,
+     [](MainWindow& w) {
+         w.refreshAfter(AppWindows::openDutySettings(w.m_context, QStringLiteral("值班岗位设置"),
+                                                     DutySettingsWindow::PostsTab));
+     }},
+    {SettingsGroup, "单位人员信息", QStyle::SP_DirHomeIcon,
+     [](MainWindow& w) { w.refreshAfter(AppWindows::openStaff(w.m_context)); }},
+    {SettingsGroup, "值班顺序设置", QStyle::SP_ArrowDown,
+     [](MainWindow& w) {
+         w.refreshAfter(AppWindows::openDutySettings(w.m_context, QStringLiteral("值班顺序设置"),
+                                                     DutySettingsWindow::RotationTab));
+     }},
+    {SettingsGroup, "软件自动排班", QStyle::SP_BrowserReload,
+     [](MainWindow& w) {
+         w.refreshAfter(AppWindows::openDutySettings(w.m_context, QStringLiteral("软件自动排班"),
+                                                     DutySettingsWindow::ScheduleTab));
+     }},
+    {SettingsGroup, "全科室月排班", QStyle::SP_FileDialogDetailedView,
+     [](MainWindow& w) {
+         if (!w.ensurePage(MonthSheetTab))
+             w.m_sheet->reload();
+         w.showPage(MonthSheetTab);
+     }},
+    {SettingsGroup, "请假登记", QStyle::SP_FileDialogInfoView,
+     [](MainWindow& w) { AppWindows::openLeave(w.m_context); }},
+    {RecordsGroup, "查人员值班", QStyle::SP_FileDialogInfoView,
+     [](MainWindow& w) {
+         if (!w.ensurePage(PersonTab))
+             w.m_person->refresh();
+         w.showPage(PersonTab);
+     }},
+    {MoneyGroup, "劳务费统计", QStyle::SP_FileDialogContentsView, [](MainWindow& w) { w.showPage(FeeTab); }},
+    {MoneyGroup, "奖金分配助手", QStyle::SP_DialogApplyButton, [](MainWindow& w) { w.showPage(BonusTab); }},
+    {MoneyGroup, "值班次数统计", QStyle::SP_FileDialogListView,
+     [](MainWindow& w) {
+         w.ensurePage(FairnessTab);
+         w.m_fair->refresh();
+         w.showPage(FairnessTab);
+     }},
+    {SoftwareGroup, "软件使用帮助", QStyle::SP_DialogHelpButton, [](MainWindow& w) { w.showPage(HelpTab); }},
+    {SoftwareGroup, "关于朔岚软件", QStyle::SP_MessageBoxInformation,
+     [](MainWindow&) { AppWindows::openAbout(); }},
+    {SoftwareGroup, "访问朔岚网站", QStyle::SP_DriveNetIcon, [](MainWindow& w) { w.showPage(WebTab); }},
+    {SoftwareGroup, "节假日设置", QStyle::SP_FileDialogDetailedView,
+     [](MainWindow& w) {
+         if (QWidget* holidays = AppWindows::openHolidays(w.m_context))
+             connect(holidays, &QObject::destroyed, &w, &MainWindow::showHolidayNotice);
+     }},
+    {SoftwareGroup, "操作记录", QStyle::SP_FileDialogContentsView,
+     [](MainWindow& w) { AppWindows::openHistory(w.m_context); }},
+    {SoftwareGroup, "备份数据", QStyle::SP_DialogSaveButton,
+     [](MainWindow& w) { BackupDialogs::backup(&w, w.m_context); }},
+    {SoftwareGroup, "恢复数据", QStyle::SP_BrowserReload,
+     [](MainWindow& w) {
+         if (const QString file = BackupDialogs::chooseRestore(&w, w.m_context); !file.isEmpty())
+             emit w.restoreRequested(file);
+     }},
+    {SoftwareGroup, "修改密码", QStyle::SP_DialogResetButton,
+     [](MainWindow& w) {
+         if (QWidget* password = AppWindows::openPassword(w.m_context))
+             connect(password, &QObject::destroyed, &w, &MainWindow::showPasswordNotice);
+     }},
+    {SoftwareGroup, "用户管理", QStyle::SP_DirHomeIcon,
+     [](MainWindow& w) { AppWindows::openUsers(w.m_context); }},
+    {SoftwareGroup, "数据库连接", QStyle::SP_DialogOpenButton,
+     [](MainWindow& w) { Launcher::showModal(new DatabaseWindow(w.m_context)); }},
+};
+
+const MainWindow::PageSpec MainWindow::kPages[PageCount] = {
+    {RecordsTab, "值班记录", nullptr},
+    {FeeTab, "软件设置",
+     [](MainWindow& w) -> QWidget* {
+         w.m_fee = new FeePage(w.m_db, w.m_context);
+         w.m_fee->setUnitName(w.m_context.unitName);
+         connect(w.m_fee, &FeePage::postSettingsRequested, &w, [&w] {
+             w.refreshAfter(AppWindows::openDutySettings(w.m_context, QStringLiteral("值班岗位设置"),
+                                                         DutySettingsWindow::PostsTab));
+         });
+         return w.m_fee;
+     }},
+    {BonusTab, "今日值班表",
+     [](MainWindow& w) -> QWidget* {
+         w.m_bonus = new BonusPage(w.m_db);
+         w.m_bonus->setUnitName(w.m_context.unitName);
+         connect(w.m_bonus, &BonusPage::staffWindowRequested, &w,
+                 [&w] { w.refreshAfter(AppWindows::openStaff(w.m_context)); });
+         return w.m_bonus;
+     }},
+    {HomeTab, "主界面", nullptr},
+    {HelpTab, "软件帮助", [](MainWindow& w) { return w.buildHelpPage(); }},
+    {AboutTab, "关于", nullptr},
+    {WebTab, "官网", [](MainWindow& w) { return w.buildWebPage(); }},
+    {PersonTab, "查人员值班",
+     [](MainWindow& w) -> QWidget* {
+         w.m_person = new PersonDutiesPage(w.m_db, w.m_context);
+         w.m_person->setUnitName(w.m_context.unitName);
+         return w.m_person;
+     }},
+    {MonthSheetTab, "全科室月排班",
+     [](MainWindow& w) -> QWidget* {
+         w.m_sheet = new MonthSheetPage(w.m_db, w.m_context);
+         w.m_sheet->setUnitName(w.m_context.unitName);
+         connect(w.m_sheet, &MonthSheetPage::dutiesSaved, &w, [&w] { w.m_today->refresh(); });
+         return w.m_sheet;
+     }},
+    {FairnessTab, "值班次数统计",
+     [](MainWindow& w) -> QWidget* {
+         w.m_fair = new FairnessPage(w.m_db, w.m_context);
+         return w.m_fair;
+     }},
+};
 
 MainWindow::MainWindow(const AppContext& context, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), m_context(context) {
@@ -261,68 +409,57 @@ void MainWindow::buildMenu() {
     m_menu->setStyleSheet(QStringLiteral("QToolBox::tab{background:#2a6cad;color:white;font-weight:bold;"
                                          "border-radius:3px;padding-left:8px;}"
                                          "QToolBox::tab:selected{background:#1f5a94;}"));
-    const QList<MenuGroup> groups = {
-        {"基础设置",
-         {{"设置单位名称", QStyle::SP_FileDialogDetailedView},
-          {"值班岗位设置", QStyle::SP_FileDialogListView},
-          {"单位人员信息", QStyle::SP_DirHomeIcon},
-          {"值班顺序设置", QStyle::SP_ArrowDown},
-          {"软件自动排班", QStyle::SP_BrowserReload},
-          {"全科室月排班", QStyle::SP_FileDialogDetailedView},
-          {"请假登记", QStyle::SP_FileDialogInfoView}}},
-        {"值班费统计",
-         {{"劳务费统计", QStyle::SP_FileDialogContentsView},
-          {"奖金分配助手", QStyle::SP_DialogApplyButton},
-          {"值班次数统计", QStyle::SP_FileDialogListView}}},
-        {"软件设置",
-         {{"软件使用帮助", QStyle::SP_DialogHelpButton},
-          {"关于朔岚软件", QStyle::SP_MessageBoxInformation},
-          {"访问朔岚网站", QStyle::SP_DriveNetIcon},
-          {"节假日设置", QStyle::SP_FileDialogDetailedView},
-          {"操作记录", QStyle::SP_FileDialogContentsView},
-          {"备份数据", QStyle::SP_DialogSaveButton},
-          {"恢复数据", QStyle::SP_BrowserReload},
-          {"修改密码", QStyle::SP_DialogResetButton},
-          {"用户管理", QStyle::SP_DirHomeIcon},
-          {"数据库连接", QStyle::SP_DialogOpenButton}}},
-    };
-    for (const MenuGroup& g : groups) {
-        auto* list = new QListWidget;
-        list->setObjectName(QStringLiteral("菜单组_%1").arg(QString::fromUtf8(g.caption)));
-        list->setIconSize(QSize(24, 24));
-        list->setSpacing(3);
-        list->setStyleSheet(QStringLiteral("QListWidget{background:#eef4fa;border:none;font-size:14px;}"));
-        for (const auto& [text, picture] : g.items)
-            (new QListWidgetItem(QString::fromUtf8(text), list))->setData(kIconRole, int(picture));
-        m_menu->addItem(list, QString::fromUtf8(g.caption));
-        connect(list, &QListWidget::itemClicked, this, [this, list](QListWidgetItem* item) {
-            const int page = m_menu->indexOf(list);
-            menuItemClicked(page, list->row(item));
-        });
-        connect(new KeyActivateFilter(list), &KeyActivateFilter::activated, this,
-                [this, list](int row) { menuItemClicked(m_menu->indexOf(list), row); });
-    }
     m_recordsBody = new QFrame;
     m_recordsBody->setObjectName(QStringLiteral("外形框1"));
     m_tree = new QTreeWidget(m_recordsBody);
     m_tree->setObjectName(QStringLiteral("树型框1"));
     m_tree->setAccessibleName(QStringLiteral("值班记录"));
     m_tree->setHeaderHidden(true);
-    m_recordsItems = new QListWidget(m_recordsBody);
-    m_recordsItems->setObjectName(QStringLiteral("菜单组_值班记录"));
-    m_recordsItems->setIconSize(QSize(24, 24));
-    m_recordsItems->setStyleSheet(
-        QStringLiteral("QListWidget{background:#eef4fa;border:none;font-size:14px;}"));
-    (new QListWidgetItem(QStringLiteral("查人员值班"), m_recordsItems))
-        ->setData(kIconRole, int(QStyle::SP_FileDialogInfoView));
-    connect(m_recordsItems, &QListWidget::itemClicked, this, [this] {
-        if (!ensurePage(PersonTab))
-            m_person->refresh();
-        showPage(PersonTab);
-    });
+    for (const NavGroup& g : kGroups) {
+        const QString caption = QString::fromUtf8(g.caption);
+        // The records group's body is the frame with the records tree, its entries listed below the tree.
+        auto* list = new QListWidget(g.group == RecordsGroup ? m_recordsBody : nullptr);
+        list->setObjectName(QStringLiteral("菜单组_%1").arg(caption));
+        list->setIconSize(QSize(24, 24));
+        list->setStyleSheet(QStringLiteral("QListWidget{background:#eef4fa;border:none;font-size:14px;}"));
+        for (int e = 0; e < int(std::size(kEntries)); ++e) {
+            if (kEntries[e].group != g.group)
+                continue;
+            auto* item = new QListWidgetItem(QString::fromUtf8(kEntries[e].text), list);
+            item->setData(kIconRole, int(kEntries[e].icon));
+            item->setData(kEntryRole, e);
+        }
+        connect(list, &QListWidget::itemClicked, this,
+                [this](QListWidgetItem* item) { runEntry(item->data(kEntryRole).toInt()); });
+        connect(new KeyActivateFilter(list), &KeyActivateFilter::activated, this,
+                [this, list](int row) { runEntry(list->item(row)->data(kEntryRole).toInt()); });
+        QWidget* body = list;
+        if (g.group == RecordsGroup) {
+            m_recordsItems = list;
+            body = m_recordsBody;
+        } else {
+            list->setSpacing(3);
+        }
+        body->setProperty(kGroupProperty, int(g.group));
+        m_menu->addItem(body, caption);
+    }
     m_menu->setCurrentIndex(0);
     showMenuIcons(m_menu->widget(0));
     connect(m_menu, &QToolBox::currentChanged, this, &MainWindow::groupChanged);
+}
+
+void MainWindow::runEntry(int entry) {
+    if (entry >= 0 && entry < int(std::size(kEntries)))
+        kEntries[entry].action(*this);
+}
+
+bool MainWindow::openEntry(const QString& text) {
+    for (int e = 0; e < int(std::size(kEntries)); ++e)
+        if (QString::fromUtf8(kEntries[e].text) == text) {
+            runEntry(e);
+            return true;
+        }
+    return false;
 }
 
 // The style draws its pictures anew at every call, and a group's entries are only seen when it is open:
@@ -347,6 +484,15 @@ void MainWindow::showMenuIcons(QWidget* group) {
     }
 }
 
+namespace {
+template <typename Spec, std::size_t N> const Spec& specOf(const Spec (&table)[N], int page) {
+    for (const Spec& spec : table)
+        if (spec.page == page)
+            return spec;
+    Q_UNREACHABLE();
+}
+} // namespace
+
 void MainWindow::buildPages() {
     m_tabs = new QTabWidget(m_work);
     m_tabs->setObjectName(QStringLiteral("高级选择夹_界面"));
@@ -355,12 +501,14 @@ void MainWindow::buildPages() {
     auto* mainPage = new QWidget;
     buildMainPage(mainPage);
     // The other pages stand in as empty widgets until they are first shown (ensurePage).
-    for (int i = 0; i < PageCount; ++i)
+    for (int i = 0; i < PageCount; ++i) {
+        const PageSpec& spec = specOf(kPages, i);
         m_tabs->addTab(i == RecordsTab ? m_records
                        : i == HomeTab  ? mainPage
                                        : new QWidget,
-                       QString::fromUtf8(kPageCaptions[i]));
-    m_built[RecordsTab] = m_built[HomeTab] = m_built[AboutTab] = true;
+                       QString::fromUtf8(spec.caption));
+        m_built[i] = !spec.build;
+    }
     m_tabs->tabBar()->hide();
 }
 
@@ -370,54 +518,14 @@ bool MainWindow::ensurePage(int index) {
     if (index < 0 || index >= PageCount || m_built[index])
         return false;
     m_built[index] = true;
-    QWidget* page = nullptr;
-    switch (index) {
-    case FeeTab:
-        m_fee = new FeePage(m_db, m_context);
-        m_fee->setUnitName(m_context.unitName);
-        connect(m_fee, &FeePage::postSettingsRequested, this, [this] {
-            refreshAfter(AppWindows::openDutySettings(m_context, QStringLiteral("值班岗位设置"),
-                                                      DutySettingsWindow::PostsTab));
-        });
-        page = m_fee;
-        break;
-    case BonusTab:
-        m_bonus = new BonusPage(m_db);
-        m_bonus->setUnitName(m_context.unitName);
-        connect(m_bonus, &BonusPage::staffWindowRequested, this,
-                [this] { refreshAfter(AppWindows::openStaff(m_context)); });
-        page = m_bonus;
-        break;
-    case PersonTab:
-        m_person = new PersonDutiesPage(m_db, m_context);
-        m_person->setUnitName(m_context.unitName);
-        page = m_person;
-        break;
-    case MonthSheetTab:
-        m_sheet = new MonthSheetPage(m_db, m_context);
-        m_sheet->setUnitName(m_context.unitName);
-        connect(m_sheet, &MonthSheetPage::dutiesSaved, this, [this] { m_today->refresh(); });
-        page = m_sheet;
-        break;
-    case FairnessTab:
-        m_fair = new FairnessPage(m_db, m_context);
-        page = m_fair;
-        break;
-    case HelpTab:
-        page = buildHelpPage();
-        break;
-    case WebTab:
-        page = buildWebPage();
-        break;
-    default:
-        return false;
-    }
+    const PageSpec& spec = specOf(kPages, index);
+    QWidget* page = spec.build(*this);
     // The stand-in gives way to the page; the page shown stays the one shown.
     const int current = m_tabs->currentIndex();
     QWidget* standIn = m_tabs->widget(index);
     const bool blocked = m_tabs->blockSignals(true);
     m_tabs->removeTab(index);
-    m_tabs->insertTab(index, page, QString::fromUtf8(kPageCaptions[index]));
+    m_tabs->insertTab(index, page, QString::fromUtf8(spec.caption));
     m_tabs->setCurrentIndex(current);
     m_tabs->blockSignals(blocked);
     m_tabs->tabBar()->hide();
@@ -535,11 +643,6 @@ void MainWindow::applyLayout() {
     m_menu->setGeometry(l.menu);
     m_tabs->tabBar()->hide();
     m_tabs->setGeometry(l.tabs);
-    if (m_menu->indexOf(m_recordsBody) < 0) {
-        const bool blocked = m_menu->blockSignals(true);
-        m_menu->insertItem(1, m_recordsBody, kRecordsGroup);
-        m_menu->blockSignals(blocked);
-    }
     placeRecordsGroup();
     m_frame[4]->setGeometry(l.rightFrame);
     const QRect frameRects[8] = {l.topLeft,    l.topMiddle,  l.topRight,     l.leftFrame,
@@ -648,124 +751,20 @@ void MainWindow::showPage(int index) {
     placeCurrentPage();
 }
 
-void MainWindow::menuItemClicked(int group, int item) {
-    // Items are numbered within their group in the order the navigation lists them.
-    if (group == SettingsGroup) {
-        switch (item) {
-        case 0:
-            showUnitPanel();
-            break;
-        case 1:
-            refreshAfter(AppWindows::openDutySettings(m_context, QStringLiteral("值班岗位设置"),
-                                                      DutySettingsWindow::PostsTab));
-            break;
-        case 2:
-            refreshAfter(AppWindows::openStaff(m_context));
-            break;
-        case 3:
-            refreshAfter(AppWindows::openDutySettings(m_context, QStringLiteral("值班顺序设置"),
-                                                      DutySettingsWindow::RotationTab));
-            break;
-        case 4:
-            refreshAfter(AppWindows::openDutySettings(m_context, QStringLiteral("软件自动排班"),
-                                                      DutySettingsWindow::ScheduleTab));
-            break;
-        case 5:
-            if (!ensurePage(MonthSheetTab))
-                m_sheet->reload();
-            showPage(MonthSheetTab);
-            break;
-        case 6:
-            AppWindows::openLeave(m_context);
-            break;
-        default:
-            break;
-        }
-    } else if (group == MoneyGroup) {
-        switch (item) {
-        case 0:
-            showPage(FeeTab);
-            break;
-        case 1:
-            showPage(BonusTab);
-            break;
-        case 2:
-            ensurePage(FairnessTab);
-            m_fair->refresh();
-            showPage(FairnessTab);
-            break;
-        default:
-            break;
-        }
-    } else if (group == SoftwareGroup) {
-        switch (item) {
-        case 0:
-            showPage(HelpTab);
-            break;
-        case 1:
-            AppWindows::openAbout();
-            break;
-        case 2:
-            showPage(WebTab);
-            break;
-        case 3:
-            if (QWidget* w = AppWindows::openHolidays(m_context))
-                connect(w, &QObject::destroyed, this, &MainWindow::showHolidayNotice);
-            break;
-        case 4:
-            AppWindows::openHistory(m_context);
-            break;
-        case 5:
-            BackupDialogs::backup(this, m_context);
-            break;
-        case 6:
-            if (const QString file = BackupDialogs::chooseRestore(this, m_context); !file.isEmpty())
-                emit restoreRequested(file);
-            break;
-        case 7:
-            if (QWidget* w = AppWindows::openPassword(m_context))
-                connect(w, &QObject::destroyed, this, &MainWindow::showPasswordNotice);
-            break;
-        case 8:
-            AppWindows::openUsers(m_context);
-            break;
-        case 9:
-            Launcher::showModal(new DatabaseWindow(m_context));
-            break;
-        default:
-            break;
-        }
-    }
-}
-
-void MainWindow::groupChanged(int group) {
-    showMenuIcons(m_menu->widget(group));
+void MainWindow::groupChanged(int index) {
+    QWidget* shown = m_menu->widget(index);
+    showMenuIcons(shown);
     // A group opened with the mouse leaves the keyboard focus in the group just closed, hidden, where Down
     // and Return would open its entries unseen: the keys follow to the group shown.
     const QWidget* focus = QApplication::focusWidget();
-    if (!focus || m_menu->isAncestorOf(focus)) {
-        QWidget* shown = m_menu->widget(group);
-        if (shown == m_recordsBody)
-            shown = m_tree;
-        if (shown)
-            shown->setFocus(Qt::OtherFocusReason);
-    }
-    switch (group) {
-    case SettingsGroup:
-        showPage(HomeTab);
-        break;
-    case RecordsGroup:
-        showPage(RecordsTab);
-        placeRecordsGroup();
-        m_records->openBrowser();
-        break;
-    case MoneyGroup:
-        showPage(FeeTab);
-        m_fee->startDateToMonthStart();
-        break;
-    default:
-        break;
-    }
+    if (shown && (!focus || m_menu->isAncestorOf(focus)))
+        (shown == m_recordsBody ? m_tree : shown)->setFocus(Qt::OtherFocusReason);
+    if (!shown)
+        return;
+    const int group = shown->property(kGroupProperty).toInt();
+    for (const NavGroup& g : kGroups)
+        if (g.group == group && g.opened)
+            g.opened(*this);
 }
 
 void MainWindow::showUnitPanel() {

@@ -31,7 +31,7 @@ class TodayTable;
 class MainWindow : public QWidget {
     Q_OBJECT
 public:
-    // The pages of the work area, in the order they are added.
+    // The pages of the work area, in the order they are added (the tab control's indices).
     enum Page {
         RecordsTab = 0,
         FeeTab,
@@ -45,8 +45,8 @@ public:
         FairnessTab,
         PageCount
     };
-    // The groups of the navigation; the records group is inserted as the second one.
-    enum Group { SettingsGroup = 0, RecordsGroup, MoneyGroup, SoftwareGroup };
+    // The groups of the navigation, in the order the menu shows them.
+    enum Group { SettingsGroup = 0, RecordsGroup, MoneyGroup, SoftwareGroup, GroupCount };
 
     explicit MainWindow(const AppContext& context, QWidget* parent = nullptr);
     ~MainWindow() override;
@@ -55,8 +55,9 @@ public:
     void minimiseToTray();
     void openFromTray();
     void confirmExit();
-    void menuItemClicked(int group, int item);
-    void groupChanged(int group);
+    // Does what choosing the navigation entry of that text does; false when no entry has the text.
+    bool openEntry(const QString& text);
+    void groupChanged(int index);
     // True while the window covers the screen ("最大化"), false in its original size.
     bool coversScreen() const { return m_maximised; }
     // The context the window was given; the unit name is the one read at start for the whole run.
@@ -87,6 +88,15 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // The navigation's groups, entries and pages, each a row of one table (MainWindow.cpp).
+    struct NavGroup;
+    struct NavEntry;
+    struct PageSpec;
+    static const NavGroup kGroups[GroupCount];
+    static const NavEntry kEntries[];
+    static const PageSpec kPages[PageCount];
+    void runEntry(int entry);
+
     // The unit name and the user's role as stored now: a name saved elsewhere is shown, and a session whose
     // user was made 查看 elsewhere turns view-only at once.
     void followDatabase();

@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QRadioButton>
+#include <QSignalBlocker>
 
 namespace {
 const QString kTitle = QStringLiteral("朔岚软件友情提示:");
@@ -34,14 +35,22 @@ const QString kSection = QStringLiteral("分配表格");
 const QString kKey = QStringLiteral("列宽");
 const QString kSubtotal = QStringLiteral("金  额  小  计:");
 const QString kTotal = QStringLiteral("金 额 总 计:");
-// The person-row columns that a re-allocation reads back, with the names a user reads above them.
-const int kNumberColumns[4] = {6, 8, 9, 10};
-const char* const kNumberNames[4] = {"职务补贴小计", "系数", "系数奖金小计", "其它补贴"};
+// The first person line of the grid, below the two heading rows.
+constexpr int kFirstLine = 2;
+// The subtotal row's allowance cell, which a user may type over as well.
+constexpr int kAllowanceSubtotalColumn = 4;
 
 QString failureText(BonusFailure failure) {
     return failure == BonusFailure::OutOfRange ? kOutOfRange : kNoCoefficients;
 }
 } // namespace
+
+// The person-line columns a user may type a figure into, with the names a user reads above them.
+const BonusPage::NumberColumn BonusPage::kNumberColumns[4] = {
+    {6, BonusSheet::Field::AllowancePaid, "职务补贴小计"},
+    {8, BonusSheet::Field::Coefficient, "系数"},
+    {9, BonusSheet::Field::Bonus, "系数奖金小计"},
+    {10, BonusSheet::Field::Other, "其它补贴"}};
 
 BonusPage::BonusPage(Database& db, QWidget* parent) : QWidget(parent), m_store(db) {
     auto* amountLabel =
@@ -90,6 +99,11 @@ BonusPage::BonusPage(Database& db, QWidget* parent) : QWidget(parent), m_store(d
     connect(exportButton, &QPushButton::clicked, this, &BonusPage::exportTable);
     connect(m_grid, &CellGrid::doubleClickedCell, this,
             [this] { m_grid->setEditable(m_grid->cursorColumn() == 10); });
+    // Only the user's typing reaches here: the page draws the sheet with the grid's signals blocked.
+    connect(m_grid, &QTableWidget::cellChanged, this, [this](int row, int col) {
+        if (!m_edited.contains({row, col}))
+            m_edited.append({row, col});
+    });
     connect(m_grid, &CellGrid::editingEnded, this, &BonusPage::editingEnded);
     connect(m_grid, &CellGrid::columnWidthChanged, this,
             [this] { writeSetting(kSection, kKey, m_grid->storedColumnWidths()); });
@@ -97,7 +111,7 @@ BonusPage::BonusPage(Database& db, QWidget* parent) : QWidget(parent), m_store(d
 
 void BonusPage::exportTable() {
     const ExportTitle title =
-        bonusExportTitle(m_unitName, Clock::today(), m_shownAmount, m_shownMonths, m_shownPaid);
+        bonusExportTitle(m_unitName, Clock::today(), m_sheet.amount(), m_sheet.months(), m_sheet.total());
     GridExport::saveWithDialog(*m_grid, this, title.fileName, title.heading);
 }
 
@@ -148,50 +162,50 @@ void BonusPage::allocate() {
     double amount = 0;
     if (!NumberText::amountOf(m_amount->text(), &amount))
         return void(MessageBox::show(kTitle, kBadAmount, MessageBox::Warning));
-    const QList<BonusStaff> staff = m_store.bonusStaff();
-    const BonusResult result = allocateBonus(staff, amount, months);
-    if (!result.ok)
-        return void(MessageBox::show(kTitle, failureText(result.failure), MessageBox::Warning));
-    m_shownAmount = amount;
-    m_shownMonths = months;
+    const BonusFailure failure = m_sheet.allocate(m_store.bonusStaff(), amount, months);
+    if (failure != BonusFailure::None)
+        return void(MessageBox::show(kTitle, failureText(failure), MessageBox::Warning));
+    showSheet();
+    // The coefficient shares count in tenths of a yuan, so an amount with fen is not paid to the fen: the
+    // message names what the table pays, and the difference.
+    const QString difference = paidDifferenceText(amount, m_sheet.total());
+    MessageBox::show(kTitle,
+                     kDone.arg(amountInCapitals(m_sheet.total()),
+                               difference.isEmpty() ? QString() : kDifference.arg(difference)),
+                     MessageBox::Information);
+}
 
+void BonusPage::showSheet() {
+    const QSignalBlocker quiet(m_grid);
     m_grid->setUpdatesEnabled(false);
     prepareGrid();
-    m_grid->setRows(2 + result.rows.size() + 2);
-    for (int i = 0; i < result.rows.size(); ++i) {
-        const BonusRow& b = result.rows[i];
-        const BonusStaff& p = staff[i];
-        const int r = 2 + i;
+    const int lines = m_sheet.lineCount();
+    m_grid->setRows(kFirstLine + lines + 2);
+    for (int i = 0; i < lines; ++i) {
+        const BonusStaff& p = m_sheet.line(i).person;
+        const int r = kFirstLine + i;
         m_grid->setCell(r, 0, CellGrid::TextCell, i + 1);
         m_grid->setText(r, 1, p.name);
         m_grid->setText(r, 2, p.duty);
         m_grid->setText(r, 3, p.title);
         m_grid->setCell(r, 4, CellGrid::TextCell,
                         p.allowance.isNull() ? QVariant(0.0) : QVariant(p.allowance.toDouble()));
-        m_grid->setCell(r, 5, CellGrid::TextCell, b.months);
-        m_grid->setNumber(r, 6, b.allowancePaid);
-        m_grid->setNumber(r, 7, b.perCoefficient);
-        m_grid->setCell(r, 8, CellGrid::TextCell,
-                        p.coefficient.isNull() ? QVariant(0.0) : QVariant(p.coefficient.toDouble()));
-        m_grid->setNumber(r, 9, b.bonus);
-        m_grid->setNumber(r, 11, b.total);
+        m_grid->setCell(r, 5, CellGrid::TextCell, m_sheet.line(i).months);
         m_grid->setCell(r, 12, CellGrid::TextCell, p.id);
+        for (const NumberColumn& n : kNumberColumns)
+            showField(r, n);
     }
-    const int S = m_grid->rowCount() - 2;
+    const int S = subtotalRow();
     const int T = S + 1;
     m_grid->mergeCells(S, 4, S, 6);
     m_grid->mergeCells(S, 7, S, 9);
     m_grid->mergeCells(S, 0, S, 3);
     m_grid->setText(S, 0, kSubtotal);
-    m_grid->setCell(S, 4, CellGrid::TextCell, result.allowanceSubtotal);
-    m_grid->setNumber(S, 7, result.bonusSubtotal);
-    m_grid->setNumber(S, 10, result.otherSubtotal);
-    m_grid->setNumber(S, 11, result.total);
+    m_grid->setCell(S, 4, CellGrid::TextCell, m_sheet.allowanceSubtotal());
     m_grid->mergeCells(T, 0, T, 3);
     m_grid->mergeCells(T, 4, T, 10);
     m_grid->setText(T, 0, kTotal);
-    m_grid->setText(T, 4, amountInCapitals(result.total));
-    m_grid->setNumber(T, 11, result.total);
+    showFigures();
     m_grid->setAlignment(0, 0, T, 12, CellGrid::AlignCentre);
     m_grid->setFontName(S, 0, T, 12, QStringLiteral("宋体"));
     m_grid->setFontSize(S, 0, T, 12, 14);
@@ -199,95 +213,98 @@ void BonusPage::allocate() {
     // Sums and amounts are never shown cut, whatever widths were stored.
     m_grid->fitColumnsToContents(true);
     m_grid->setUpdatesEnabled(true);
-    rememberNumbers();
-    m_shownPaid = result.total;
-    // The coefficient shares count in tenths of a yuan, so an amount with fen is not paid to the fen: the
-    // message names what the table pays, and the difference.
-    const QString difference = paidDifferenceText(amount, result.total);
-    MessageBox::show(kTitle,
-                     kDone.arg(amountInCapitals(result.total),
-                               difference.isEmpty() ? QString() : kDifference.arg(difference)),
-                     MessageBox::Information);
+    m_edited.clear();
 }
 
-bool BonusPage::hasAllocation() const {
-    const int n = m_grid->rowCount();
-    return n >= 5 && m_grid->text(n - 2, 0) == kSubtotal && m_grid->text(n - 1, 0) == kTotal;
+// What a distribution or a new sum changes: each line's share and total, the subtotal and total rows.
+void BonusPage::showFigures() {
+    const QSignalBlocker quiet(m_grid);
+    for (int i = 0; i < m_sheet.lineCount(); ++i) {
+        const BonusLine& l = m_sheet.line(i);
+        const int r = kFirstLine + i;
+        m_grid->setCell(r, 7, CellGrid::TextCell,
+                        m_sheet.perCoefficientSingle() ? QVariant(static_cast<float>(l.perCoefficient))
+                                                       : QVariant(l.perCoefficient));
+        m_grid->setNumber(r, 9, l.bonus);
+        m_grid->setNumber(r, 11, l.total);
+    }
+    const int S = subtotalRow();
+    const int T = S + 1;
+    m_grid->setNumber(S, 7, m_sheet.bonusSubtotal());
+    m_grid->setNumber(S, 10, m_sheet.otherSubtotal());
+    m_grid->setNumber(S, 11, m_sheet.total());
+    m_grid->setText(T, 4, amountInCapitals(m_sheet.total()));
+    m_grid->setNumber(T, 11, m_sheet.total());
 }
 
-void BonusPage::rememberNumbers() {
-    m_numbers.clear();
-    const int S = m_grid->rowCount() - 2;
-    for (int r = 2; r < S; ++r)
-        for (int c : kNumberColumns)
-            m_numbers.insert({r, c}, m_grid->text(r, c));
-    m_numbers.insert({S, 4}, m_grid->text(S, 4));
+void BonusPage::showField(int row, const NumberColumn& column) {
+    const QSignalBlocker quiet(m_grid);
+    const BonusLine& l = m_sheet.line(row - kFirstLine);
+    switch (column.field) {
+    case BonusSheet::Field::AllowancePaid:
+        return m_grid->setNumber(row, column.column, l.allowancePaid);
+    case BonusSheet::Field::Coefficient:
+        return m_grid->setNumber(row, column.column, l.coefficient);
+    case BonusSheet::Field::Bonus:
+        return m_grid->setNumber(row, column.column, l.bonus);
+    case BonusSheet::Field::Other:
+        // Nothing typed yet reads as an empty cell.
+        return m_grid->setText(row, column.column, l.other == 0 ? QString() : NumberText::ofDouble(l.other));
+    }
 }
 
-void BonusPage::restoreNumbers() {
-    for (auto it = m_numbers.cbegin(); it != m_numbers.cend(); ++it)
-        m_grid->setText(it.key().first, it.key().second, it.value());
+int BonusPage::subtotalRow() const {
+    return kFirstLine + m_sheet.lineCount();
 }
 
-bool BonusPage::readNumber(int row, int col, double* out) {
-    if (NumberText::amountOf(m_grid->text(row, col), out))
-        return true;
-    QString where = QStringLiteral("“金额小计”");
-    QString what = QStringLiteral("职务补贴");
-    for (int k = 0; k < 4; ++k)
-        if (kNumberColumns[k] == col && row < m_grid->rowCount() - 2) {
-            where = QStringLiteral("“%1”（序号%2）").arg(m_grid->text(row, 1), m_grid->text(row, 0));
-            what = QString::fromUtf8(kNumberNames[k]);
-        }
-    restoreNumbers();
-    MessageBox::show(kTitle, kBadCell.arg(where, what), MessageBox::Warning);
-    return false;
+// A refused edit: the cells typed over show the sheet's figures again.
+void BonusPage::undoEdits(const QString& message) {
+    const QSignalBlocker quiet(m_grid);
+    for (const auto& [row, col] : std::as_const(m_edited)) {
+        if (row == subtotalRow() && col == kAllowanceSubtotalColumn)
+            m_grid->setCell(row, col, CellGrid::TextCell, m_sheet.allowanceSubtotal());
+        for (const NumberColumn& n : kNumberColumns)
+            if (n.column == col && row >= kFirstLine && row < subtotalRow())
+                showField(row, n);
+    }
+    m_edited.clear();
+    MessageBox::show(kTitle, message, MessageBox::Warning);
 }
 
 void BonusPage::editingEnded() {
-    if (!hasAllocation())
-        return;
-    const int S = m_grid->rowCount() - 2;
-    const int T = S + 1;
-    QList<BonusGridRow> rows;
-    QList<double> bonusColumn;
-    for (int r = 2; r < S; ++r) {
-        BonusGridRow row;
-        double bonus = 0;
-        if (!readNumber(r, 6, &row.allowancePaid) || !readNumber(r, 8, &row.coefficient) ||
-            !readNumber(r, 9, &bonus) || !readNumber(r, 10, &row.other))
-            return;
-        rows.append(row);
-        bonusColumn << bonus;
+    if (!m_sheet.hasAllocation())
+        return m_edited.clear();
+    // The user's figures go into a copy, which replaces the sheet once the whole edit is accepted.
+    BonusSheet edited = m_sheet;
+    for (const auto& [row, col] : std::as_const(m_edited)) {
+        const QString text = m_grid->text(row, col);
+        double value = 0;
+        if (row == subtotalRow() && col == kAllowanceSubtotalColumn) {
+            if (!NumberText::amountOf(text, &value))
+                return undoEdits(kBadCell.arg(QStringLiteral("“金额小计”"), QStringLiteral("职务补贴")));
+            edited.setAllowanceSubtotal(value);
+            continue;
+        }
+        for (const NumberColumn& n : kNumberColumns) {
+            if (n.column != col || row < kFirstLine || row >= subtotalRow())
+                continue;
+            const int line = row - kFirstLine;
+            if (!NumberText::amountOf(text, &value))
+                return undoEdits(kBadCell.arg(
+                    QStringLiteral("“%1”（序号%2）").arg(m_sheet.line(line).person.name).arg(line + 1),
+                    QString::fromUtf8(n.name)));
+            edited.setField(line, n.field, value);
+        }
     }
-    double allowanceShown = 0;
-    if (!readNumber(S, 4, &allowanceShown))
-        return;
     const bool redistribute = m_redistribute->isChecked();
     double amount = 0;
-    if (redistribute && !NumberText::amountOf(m_amount->text(), &amount)) {
-        restoreNumbers();
-        return void(MessageBox::show(kTitle, kBadAmount, MessageBox::Warning));
-    }
-    const Reallocation result =
-        redistribute ? reallocateBonus(rows, amount, allowanceShown) : resumBonus(rows, bonusColumn);
-    if (!result.ok) {
-        restoreNumbers();
-        return void(MessageBox::show(kTitle, failureText(result.failure), MessageBox::Warning));
-    }
-    for (int i = 0; i < rows.size(); ++i) {
-        if (redistribute) {
-            m_grid->setCell(2 + i, 7, CellGrid::TextCell, result.perCoefficient);
-            m_grid->setNumber(2 + i, 9, result.bonus[i]);
-        }
-        m_grid->setNumber(2 + i, 11, result.totals[i]);
-    }
-    m_grid->setNumber(S, 10, result.otherSum);
-    m_grid->setNumber(S, 7, result.bonusSum);
-    m_grid->setNumber(S, 11, result.total);
-    m_grid->setNumber(T, 11, result.total);
-    m_grid->setText(T, 4, amountInCapitals(result.total));
+    if (redistribute && !NumberText::amountOf(m_amount->text(), &amount))
+        return undoEdits(kBadAmount);
+    const BonusFailure failure = redistribute ? edited.redistribute(amount) : edited.resum();
+    if (failure != BonusFailure::None)
+        return undoEdits(failureText(failure));
+    m_sheet = edited;
+    m_edited.clear();
+    showFigures();
     m_grid->fitColumnsToContents(true);
-    rememberNumbers();
-    m_shownPaid = result.total;
 }

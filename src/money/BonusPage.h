@@ -1,7 +1,8 @@
 #pragma once
+#include "BonusSheet.h"
 #include "MoneyStore.h"
 
-#include <QMap>
+#include <QList>
 #include <QWidget>
 #include <utility>
 
@@ -29,27 +30,34 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // A person-line column the user may type a figure into, and the figure it stands for.
+    struct NumberColumn {
+        int column;
+        BonusSheet::Field field;
+        const char* name;
+    };
+    static const NumberColumn kNumberColumns[4];
+
     void prepareGrid();
-    bool hasAllocation() const;
-    // The numbers a re-allocation reads back, as last accepted, so that a refused edit can be undone.
-    void rememberNumbers();
-    void restoreNumbers();
-    // The number of a cell; a text that is no amount is refused with a message and every edit undone.
-    bool readNumber(int row, int col, double* out);
+    // Draws the whole sheet; the figures alone after a re-allocation.
+    void showSheet();
+    void showFigures();
+    void showField(int row, const NumberColumn& column);
+    int subtotalRow() const;
+    // The cells typed over show the sheet's figures again, and the message says why.
+    void undoEdits(const QString& message);
 
     void exportTable();
 
     MoneyStore m_store;
     QString m_unitName;
-    // The amount and months of the split the grid shows, for the export's name and title row.
-    double m_shownAmount = 0;
-    int m_shownMonths = 0;
-    double m_shownPaid = 0; // what the table pays in all, as its total row shows
+    BonusSheet m_sheet;
     QLineEdit* m_amount;
     QLabel* m_capitals;
     QComboBox* m_months;
     QRadioButton* m_redistribute;
     QRadioButton* m_keep;
     CellGrid* m_grid;
-    QMap<std::pair<int, int>, QString> m_numbers;
+    // The cells the user changed since the last edit was taken up.
+    QList<std::pair<int, int>> m_edited;
 };

@@ -42,16 +42,23 @@ FeePage::FeePage(Database& db, const AppContext& context, QWidget* parent)
     m_box->setObjectName(QStringLiteral("外形框_值班费"));
     m_box->setStyleSheet(
         QStringLiteral("#外形框_值班费{background:#eef4fa;border-bottom:1px solid #9fc3e6;}"));
-    const char* const periodNames[5] = {"单选框_本月", "单选框_上月", "单选框_今年", "单选框_去年",
-                                        "单选框_自定义"};
-    const char* const periodTexts[5] = {"本月数据", "上月数据", "今年数据", "去年数据", "自定义"};
-    auto* periods = new QButtonGroup(this);
-    for (int i = 0; i < 5; ++i) {
-        m_periods[i] = Widgets::radio(m_box, QString::fromUtf8(periodNames[i]),
-                                      QString::fromUtf8(periodTexts[i]), QRect(10 + i * 84, 8, 82, 24));
-        periods->addButton(m_periods[i]);
-    }
-    m_periods[0]->setChecked(true);
+    // Each choice carries the period it stands for as its id in the group.
+    const struct {
+        const char* name;
+        const char* text;
+        FeePeriod period;
+    } periods[5] = {{"单选框_本月", "本月数据", FeePeriod::ThisMonth},
+                    {"单选框_上月", "上月数据", FeePeriod::LastMonth},
+                    {"单选框_今年", "今年数据", FeePeriod::ThisYear},
+                    {"单选框_去年", "去年数据", FeePeriod::LastYear},
+                    {"单选框_自定义", "自定义", FeePeriod::Custom}};
+    m_periods = new QButtonGroup(this);
+    for (int i = 0; i < 5; ++i)
+        m_periods->addButton(Widgets::radio(m_box, QString::fromUtf8(periods[i].name),
+                                            QString::fromUtf8(periods[i].text),
+                                            QRect(10 + i * 84, 8, 82, 24)),
+                             int(periods[i].period));
+    m_periods->button(int(FeePeriod::ThisMonth))->setChecked(true);
     const QDate today = Clock::today();
     m_from = new QDateEdit(today, m_box);
     m_from->setObjectName(QStringLiteral("日期框1"));
@@ -70,12 +77,19 @@ FeePage::FeePage(Database& db, const AppContext& context, QWidget* parent)
     auto* modeBox = new QFrame(m_box);
     modeBox->setObjectName(QStringLiteral("外形框2"));
     modeBox->setGeometry(436, 4, 120, 62);
-    const char* const modeNames[3] = {"单选框_统计值班费", "单选框_统计奖金补助", "单选框_二者合并统计"};
-    const char* const modeTexts[3] = {"统计值班费", "统计奖金补助", "二者合并统计"};
+    const struct {
+        const char* name;
+        const char* text;
+        FeeMode mode;
+    } modes[3] = {{"单选框_统计值班费", "统计值班费", FeeMode::Fee},
+                  {"单选框_统计奖金补助", "统计奖金补助", FeeMode::Bonus},
+                  {"单选框_二者合并统计", "二者合并统计", FeeMode::Both}};
+    m_modes = new QButtonGroup(this);
     for (int i = 0; i < 3; ++i)
-        m_modes[i] = Widgets::radio(modeBox, QString::fromUtf8(modeNames[i]), QString::fromUtf8(modeTexts[i]),
-                                    QRect(4, 2 + i * 20, 114, 20));
-    m_modes[0]->setChecked(true);
+        m_modes->addButton(Widgets::radio(modeBox, QString::fromUtf8(modes[i].name),
+                                          QString::fromUtf8(modes[i].text), QRect(4, 2 + i * 20, 114, 20)),
+                           int(modes[i].mode));
+    m_modes->button(int(FeeMode::Fee))->setChecked(true);
 
     auto* run = Widgets::button(m_box, QStringLiteral("按钮_计算值班劳务费"), QStringLiteral("一键生成数据"),
                                 QRect(566, 8, 110, 26));
@@ -121,15 +135,8 @@ void FeePage::startDateToMonthStart() {
 }
 
 void FeePage::compute() {
-    const FeePeriod order[5] = {FeePeriod::ThisMonth, FeePeriod::LastMonth, FeePeriod::ThisYear,
-                                FeePeriod::LastYear, FeePeriod::Custom};
-    FeePeriod period = FeePeriod::ThisMonth;
-    for (int i = 0; i < 5; ++i)
-        if (m_periods[i]->isChecked())
-            period = order[i];
-    const FeeMode mode = m_modes[1]->isChecked()   ? FeeMode::Bonus
-                         : m_modes[2]->isChecked() ? FeeMode::Both
-                                                   : FeeMode::Fee;
+    const FeePeriod period = FeePeriod(m_periods->checkedId());
+    const FeeMode mode = FeeMode(m_modes->checkedId());
     const PeriodRange range = periodRange(period, Clock::today(), m_from->date(), m_to->date());
     QList<DutyCount> counts;
     QHash<int, QString> names;

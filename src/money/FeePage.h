@@ -4,10 +4,10 @@
 #include <QWidget>
 
 class CellGrid;
+class QButtonGroup;
 class QDateEdit;
 class QFrame;
 class QLabel;
-class QRadioButton;
 
 // Duty labour fees of every person over a chosen period.
 class FeePage : public QWidget {
@@ -35,8 +35,9 @@ private:
     PeriodRange m_shown;
     FeeMode m_shownMode = FeeMode::Fee;
     QFrame* m_box;
-    QRadioButton* m_periods[5];
-    QRadioButton* m_modes[3];
+    // The checked button's id is the chosen FeePeriod and FeeMode.
+    QButtonGroup* m_periods;
+    QButtonGroup* m_modes;
     QDateEdit* m_from;
     QDateEdit* m_to;
     QLabel* m_label;

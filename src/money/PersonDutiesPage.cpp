@@ -76,16 +76,22 @@ PersonDutiesPage::PersonDutiesPage(Database& db, const AppContext& context, QWid
                               QRect(70, 8, 170, 24));
     personLabel->setBuddy(m_person);
 
-    const char* const periodNames[4] = {"单选框_本月值班", "单选框_下月值班", "单选框_今年值班",
-                                        "单选框_自定义值班"};
-    const char* const periodTexts[4] = {"本月", "下月", "今年", "自定义"};
-    auto* periods = new QButtonGroup(this);
-    for (int i = 0; i < 4; ++i) {
-        m_periods[i] = Widgets::radio(m_box, QString::fromUtf8(periodNames[i]),
-                                      QString::fromUtf8(periodTexts[i]), QRect(254 + i * 64, 8, 62, 24));
-        periods->addButton(m_periods[i]);
-    }
-    m_periods[0]->setChecked(true);
+    // Each choice carries the period it stands for as its id in the group.
+    const struct {
+        const char* name;
+        const char* text;
+        PersonPeriod period;
+    } periods[4] = {{"单选框_本月值班", "本月", PersonPeriod::ThisMonth},
+                    {"单选框_下月值班", "下月", PersonPeriod::NextMonth},
+                    {"单选框_今年值班", "今年", PersonPeriod::ThisYear},
+                    {"单选框_自定义值班", "自定义", PersonPeriod::Custom}};
+    m_periods = new QButtonGroup(this);
+    for (int i = 0; i < 4; ++i)
+        m_periods->addButton(Widgets::radio(m_box, QString::fromUtf8(periods[i].name),
+                                            QString::fromUtf8(periods[i].text),
+                                            QRect(254 + i * 64, 8, 62, 24)),
+                             int(periods[i].period));
+    m_periods->button(int(PersonPeriod::ThisMonth))->setChecked(true);
     const QDate today = m_context.today();
     auto dateBox = [this, today](const char* name, const char* accessible, int left) {
         auto* box = new QDateEdit(today, m_box);
@@ -180,13 +186,8 @@ void PersonDutiesPage::refresh() {
 }
 
 PeriodRange PersonDutiesPage::chosenPeriod() const {
-    const PersonPeriod order[4] = {PersonPeriod::ThisMonth, PersonPeriod::NextMonth, PersonPeriod::ThisYear,
-                                   PersonPeriod::Custom};
-    PersonPeriod period = PersonPeriod::ThisMonth;
-    for (int i = 0; i < 4; ++i)
-        if (m_periods[i]->isChecked())
-            period = order[i];
-    return personPeriodRange(period, m_context.today(), m_from->date(), m_to->date());
+    return personPeriodRange(PersonPeriod(m_periods->checkedId()), m_context.today(), m_from->date(),
+                             m_to->date());
 }
 
 FeeMode PersonDutiesPage::chosenMode() const {

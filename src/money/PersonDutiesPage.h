@@ -8,12 +8,12 @@
 #include <QWidget>
 
 class CellGrid;
+class QButtonGroup;
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
 class QFrame;
 class QLabel;
-class QRadioButton;
 
 // Page "查人员值班": one person's duties in a period with their lunar dates, the days per post and the fee
 // the period earns them (the figures of the fee statistics); printing, Excel export, and the duties as an
@@ -59,7 +59,7 @@ private:
 
     QFrame* m_box;
     QComboBox* m_person;
-    QRadioButton* m_periods[4];
+    QButtonGroup* m_periods; // the checked button's id is the chosen PersonPeriod
     QDateEdit* m_from;
     QDateEdit* m_to;
     QComboBox* m_mode;

@@ -109,13 +109,6 @@ const ExportFormat kFormats[3] = {{"导出PDF", "pdf", "PDF 文件 (*.pdf)"},
                                   {"导出Excel", "xlsx", "Excel 工作簿 (*.xlsx)"},
                                   {"导出图片", "png", "PNG 图片 (*.png)"}};
 
-struct ButtonSpec {
-    const char* text;
-    int width;
-};
-const ButtonSpec kButtons[7] = {{"一键排全科室", 104}, {"保存全部", 80},  {"换班", 56},    {"打印", 56},
-                                {"导出PDF", 76},       {"导出Excel", 84}, {"导出图片", 80}};
-
 // Where the sheet goes in an area of the page: rows as tall as fit (never below a readable height), the
 // posts sharing what the day columns leave.
 struct SheetGeometry {
@@ -152,6 +145,27 @@ QString safeFileName(QString name) {
 }
 } // namespace
 
+struct MonthSheetPage::ButtonSpec {
+    const char* text;
+    int width;
+    const char* tip; // none: no tooltip
+    bool writes;     // disabled in a view-only session
+    void (*action)(MonthSheetPage&);
+};
+
+// The page's buttons, in the order they stand.
+const MonthSheetPage::ButtonSpec MonthSheetPage::kButtons[] = {
+    {"一键排全科室", 104, "为本月还没有保存的岗位，按各自的值班顺序接着上月最后一天推算排班", false,
+     [](MonthSheetPage& p) { p.proposeAll(); }},
+    {"保存全部", 80, nullptr, true, [](MonthSheetPage& p) { p.saveAll(); }},
+    {"换班", 56, "单击一个值班格，按住Ctrl键再单击另一个，然后换班", false,
+     [](MonthSheetPage& p) { p.swapSelected(); }},
+    {"打印", 56, nullptr, false, [](MonthSheetPage& p) { p.printSheet(); }},
+    {"导出PDF", 76, nullptr, false, [](MonthSheetPage& p) { p.exportFile(PdfFile); }},
+    {"导出Excel", 84, nullptr, false, [](MonthSheetPage& p) { p.exportFile(ExcelFile); }},
+    {"导出图片", 80, nullptr, false, [](MonthSheetPage& p) { p.exportFile(PictureFile); }},
+};
+
 MonthSheetPage::MonthSheetPage(Database& db, const AppContext& context, QWidget* parent)
     : QWidget(parent), m_context(context), m_duty(db) {
     m_box = new QFrame(this);
@@ -171,12 +185,16 @@ MonthSheetPage::MonthSheetPage(Database& db, const AppContext& context, QWidget*
     for (int m = 1; m <= 12; ++m)
         m_month->addItem(QString::number(m), m);
     m_month->setCurrentIndex(today.month() - 1);
-    for (const ButtonSpec& b : kButtons)
-        m_buttons << Widgets::button(m_box, QStringLiteral("按钮_%1").arg(QString::fromUtf8(b.text)),
-                                     QString::fromUtf8(b.text), QRect());
-    m_buttons[0]->setToolTip(
-        QStringLiteral("为本月还没有保存的岗位，按各自的值班顺序接着上月最后一天推算排班"));
-    m_buttons[2]->setToolTip(QStringLiteral("单击一个值班格，按住Ctrl键再单击另一个，然后换班"));
+    for (const ButtonSpec& b : kButtons) {
+        QPushButton* button = Widgets::button(m_box, QStringLiteral("按钮_%1").arg(QString::fromUtf8(b.text)),
+                                              QString::fromUtf8(b.text), QRect());
+        if (b.tip)
+            button->setToolTip(QString::fromUtf8(b.tip));
+        connect(button, &QPushButton::clicked, this, [this, action = b.action] { action(*this); });
+        if (b.writes)
+            ViewOnly::disableWrites(context.viewOnly, {button});
+        m_buttons << button;
+    }
     m_summary = Widgets::label(this, QStringLiteral("标签_排班概况"), QString(), QRect());
     m_summary->setWordWrap(true);
     m_summary->setStyleSheet(QStringLiteral("color:#1f5a94;font-weight:bold;"));
@@ -204,14 +222,6 @@ MonthSheetPage::MonthSheetPage(Database& db, const AppContext& context, QWidget*
 
     connect(m_year, &QComboBox::activated, this, &MonthSheetPage::monthChosen);
     connect(m_month, &QComboBox::activated, this, &MonthSheetPage::monthChosen);
-    connect(m_buttons[0], &QPushButton::clicked, this, &MonthSheetPage::proposeAll);
-    connect(m_buttons[1], &QPushButton::clicked, this, &MonthSheetPage::saveAll);
-    ViewOnly::disableWrites(context.viewOnly, {m_buttons[1]});
-    connect(m_buttons[2], &QPushButton::clicked, this, &MonthSheetPage::swapSelected);
-    connect(m_buttons[3], &QPushButton::clicked, this, &MonthSheetPage::printSheet);
-    connect(m_buttons[4], &QPushButton::clicked, this, [this] { exportFile(PdfFile); });
-    connect(m_buttons[5], &QPushButton::clicked, this, [this] { exportFile(ExcelFile); });
-    connect(m_buttons[6], &QPushButton::clicked, this, [this] { exportFile(PictureFile); });
     connect(m_grid, &CellGrid::listItemSelected, this, &MonthSheetPage::personChosen);
     // Each post has its own people: the drop-down offers those of the column the cursor is in.
     connect(m_grid, &QTableWidget::currentCellChanged, this, [this](int, int col) { offerPeopleOf(col); });

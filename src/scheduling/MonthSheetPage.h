@@ -41,6 +41,10 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The buttons' texts, widths and actions, one row each (MonthSheetPage.cpp).
+    struct ButtonSpec;
+    static const ButtonSpec kButtons[];
+
     void load(bool keepChanges);
     void monthChosen();
     void proposeAll();
