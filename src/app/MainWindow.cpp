@@ -44,11 +44,9 @@
 namespace {
 const QString kTrayTip = QStringLiteral("朔岚值班管理助手1.0版");
 const QString kExitQuestion = QStringLiteral("你是否真的退出值班管理助手？");
-const QString kExitTitle = QStringLiteral("朔岚软件工作室友情提示：");
 const QString kUnitPrefix = QStringLiteral("使用单位:");
 const QString kUnitSaved = QStringLiteral("单位名称设置成功!");
 const QString kUnitFailed = QStringLiteral("单位名称设置失败!");
-const QString kUnitTitle = QStringLiteral("朔岚软件友情提示:");
 const QString kNowViewOnly = QStringLiteral(
     "你的权限已被改为“查看”（可能是其他管理员在别的电脑上修改的）。从现在起本程序只能查看，不能再修改数据；"
     "如需修改，请让管理员恢复你的权限后重新登录。");
@@ -382,7 +380,7 @@ bool MainWindow::ensurePage(int index) {
         page = m_fee;
         break;
     case BonusTab:
-        m_bonus = new BonusPage(m_db);
+        m_bonus = new BonusPage(m_db, m_context);
         m_bonus->setUnitName(m_context.unitName);
         connect(m_bonus, &BonusPage::staffWindowRequested, this,
                 [this] { refreshAfter(AppWindows::openStaff(m_context)); });
@@ -797,11 +795,10 @@ void MainWindow::saveUnitName() {
     if (accounts.setUnitName(name, m_context.unitName)) {
         applyUnitName(name);
         m_unitPanel->hide();
-        MessageBox::show(kUnitTitle, kUnitSaved, MessageBox::Information);
+        MessageBox::information(kUnitSaved, MessageBox::Title::Ascii);
         return;
     }
-    MessageBox::show(kUnitTitle, kUnitFailed + QLatin1Char('\n') + accounts.lastError(),
-                     MessageBox::Information);
+    MessageBox::information(kUnitFailed + QLatin1Char('\n') + accounts.lastError(), MessageBox::Title::Ascii);
     if (accounts.changedElsewhere()) {
         followDatabase();
         m_unitEdit->setText(m_context.unitName);
@@ -839,7 +836,7 @@ void MainWindow::becomeViewOnly() {
     ViewOnly::disableWrites(true, {m_unitEdit, m_unitSave});
     if (m_passwordNotice)
         m_passwordNotice->hide();
-    MessageBox::show(kUnitTitle, kNowViewOnly, MessageBox::Warning);
+    MessageBox::warning(kNowViewOnly, MessageBox::Title::Ascii);
 }
 
 void MainWindow::toggleSize() {
@@ -900,8 +897,7 @@ bool MainWindow::askToExit() {
     // Unsaved work on the month sheet is asked about in its own words, in place of the plain question.
     const bool yes = m_sheet && m_sheet->unsavedCount() > 0
                          ? m_sheet->mayDiscard()
-                         : MessageBox::show(kExitTitle, kExitQuestion,
-                                            MessageBox::Question | MessageBox::YesNo) == MessageBox::Yes;
+                         : MessageBox::question(kExitQuestion, MessageBox::Title::Studio);
     m_asking = false;
     if (!yes)
         return false;

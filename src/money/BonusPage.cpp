@@ -2,7 +2,6 @@
 
 #include "FeeReport.h"
 #include "Money.h"
-#include "storage/Clock.h"
 #include "storage/IniFile.h"
 #include "storage/NumberText.h"
 #include "ui/CellGrid.h"
@@ -15,7 +14,6 @@
 #include <QRadioButton>
 
 namespace {
-const QString kTitle = QStringLiteral("朔岚软件友情提示:");
 const QString kNoAmount = QStringLiteral("请在分配金额编辑框中输入分本金额!");
 const QString kDone = QStringLiteral(
     "已为你分配完〖%1〗奖金%2，如果还有其它补贴，请在其它补贴栏中手工输入，软件将会重新分配和汇总！");
@@ -43,7 +41,8 @@ QString failureText(BonusFailure failure) {
 }
 } // namespace
 
-BonusPage::BonusPage(Database& db, QWidget* parent) : QWidget(parent), m_store(db) {
+BonusPage::BonusPage(Database& db, const AppContext& context, QWidget* parent)
+    : QWidget(parent), m_context(context), m_store(db) {
     auto* amountLabel =
         Widgets::label(this, QStringLiteral("标签1"), QStringLiteral("分配金额"), QRect(8, 8, 60, 24));
     m_amount = Widgets::edit(this, QStringLiteral("编辑框_分配金额总计"), QStringLiteral("分配金额"),
@@ -97,7 +96,7 @@ BonusPage::BonusPage(Database& db, QWidget* parent) : QWidget(parent), m_store(d
 
 void BonusPage::exportTable() {
     const ExportTitle title =
-        bonusExportTitle(m_unitName, Clock::today(), m_shownAmount, m_shownMonths, m_shownPaid);
+        bonusExportTitle(m_unitName, m_context.today(), m_shownAmount, m_shownMonths, m_shownPaid);
     GridExport::saveWithDialog(*m_grid, this, title.fileName, title.heading);
 }
 
@@ -140,18 +139,18 @@ void BonusPage::prepareGrid() {
 
 void BonusPage::allocate() {
     if (m_amount->text().isEmpty())
-        return void(MessageBox::show(kTitle, kNoAmount, MessageBox::Warning));
+        return void(MessageBox::warning(kNoAmount, MessageBox::Title::Ascii));
     const int monthIndex = m_months->findText(m_months->currentText());
     if (monthIndex < 0)
-        return void(MessageBox::show(kTitle, kBadMonths, MessageBox::Warning));
+        return void(MessageBox::warning(kBadMonths, MessageBox::Title::Ascii));
     const int months = m_months->itemData(monthIndex).toInt();
     double amount = 0;
     if (!NumberText::amountOf(m_amount->text(), &amount))
-        return void(MessageBox::show(kTitle, kBadAmount, MessageBox::Warning));
+        return void(MessageBox::warning(kBadAmount, MessageBox::Title::Ascii));
     const QList<BonusStaff> staff = m_store.bonusStaff();
     const BonusResult result = allocateBonus(staff, amount, months);
     if (!result.ok)
-        return void(MessageBox::show(kTitle, failureText(result.failure), MessageBox::Warning));
+        return void(MessageBox::warning(failureText(result.failure), MessageBox::Title::Ascii));
     m_shownAmount = amount;
     m_shownMonths = months;
 
@@ -204,10 +203,9 @@ void BonusPage::allocate() {
     // The coefficient shares count in tenths of a yuan, so an amount with fen is not paid to the fen: the
     // message names what the table pays, and the difference.
     const QString difference = paidDifferenceText(amount, result.total);
-    MessageBox::show(kTitle,
-                     kDone.arg(amountInCapitals(result.total),
-                               difference.isEmpty() ? QString() : kDifference.arg(difference)),
-                     MessageBox::Information);
+    MessageBox::information(kDone.arg(amountInCapitals(result.total),
+                                      difference.isEmpty() ? QString() : kDifference.arg(difference)),
+                            MessageBox::Title::Ascii);
 }
 
 bool BonusPage::hasAllocation() const {
@@ -240,7 +238,7 @@ bool BonusPage::readNumber(int row, int col, double* out) {
             what = QString::fromUtf8(kNumberNames[k]);
         }
     restoreNumbers();
-    MessageBox::show(kTitle, kBadCell.arg(where, what), MessageBox::Warning);
+    MessageBox::warning(kBadCell.arg(where, what), MessageBox::Title::Ascii);
     return false;
 }
 
@@ -267,13 +265,13 @@ void BonusPage::editingEnded() {
     double amount = 0;
     if (redistribute && !NumberText::amountOf(m_amount->text(), &amount)) {
         restoreNumbers();
-        return void(MessageBox::show(kTitle, kBadAmount, MessageBox::Warning));
+        return void(MessageBox::warning(kBadAmount, MessageBox::Title::Ascii));
     }
     const Reallocation result =
         redistribute ? reallocateBonus(rows, amount, allowanceShown) : resumBonus(rows, bonusColumn);
     if (!result.ok) {
         restoreNumbers();
-        return void(MessageBox::show(kTitle, failureText(result.failure), MessageBox::Warning));
+        return void(MessageBox::warning(failureText(result.failure), MessageBox::Title::Ascii));
     }
     for (int i = 0; i < rows.size(); ++i) {
         if (redistribute) {

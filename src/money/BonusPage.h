@@ -1,5 +1,6 @@
 #pragma once
 #include "MoneyStore.h"
+#include "storage/AppContext.h"
 
 #include <QMap>
 #include <QWidget>
@@ -15,7 +16,8 @@ class QRadioButton;
 class BonusPage : public QWidget {
     Q_OBJECT
 public:
-    explicit BonusPage(Database& db, QWidget* parent = nullptr);
+    // The context gives the date the export's title names.
+    BonusPage(Database& db, const AppContext& context, QWidget* parent = nullptr);
     void placeControls(int width, int height);
     void allocate();
     void editingEnded();
@@ -38,6 +40,8 @@ private:
     bool readNumber(int row, int col, double* out);
 
     void exportTable();
+
+    AppContext m_context;
 
     MoneyStore m_store;
     QString m_unitName;

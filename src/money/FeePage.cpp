@@ -2,7 +2,6 @@
 
 #include "Money.h"
 #include "masterdata/PersonNames.h"
-#include "storage/Clock.h"
 #include "storage/IniFile.h"
 #include "storage/NumberText.h"
 #include "ui/CellGrid.h"
@@ -52,7 +51,7 @@ FeePage::FeePage(Database& db, const AppContext& context, QWidget* parent)
         periods->addButton(m_periods[i]);
     }
     m_periods[0]->setChecked(true);
-    const QDate today = Clock::today();
+    const QDate today = m_context.today();
     m_from = new QDateEdit(today, m_box);
     m_from->setObjectName(QStringLiteral("日期框1"));
     m_from->setAccessibleName(QStringLiteral("开始日期"));
@@ -104,7 +103,7 @@ FeePage::FeePage(Database& db, const AppContext& context, QWidget* parent)
 void FeePage::exportTable() {
     const PeriodRange shown = m_shown.from.isValid()
                                   ? m_shown
-                                  : periodRange(FeePeriod::ThisMonth, Clock::today(), QDate(), QDate());
+                                  : periodRange(FeePeriod::ThisMonth, m_context.today(), QDate(), QDate());
     const ExportTitle title = feeExportTitle(m_unitName, shown.from, shown.to, m_shownMode);
     GridExport::saveWithDialog(*m_grid, this, title.fileName, title.heading);
 }
@@ -130,7 +129,7 @@ void FeePage::compute() {
     const FeeMode mode = m_modes[1]->isChecked()   ? FeeMode::Bonus
                          : m_modes[2]->isChecked() ? FeeMode::Both
                                                    : FeeMode::Fee;
-    const PeriodRange range = periodRange(period, Clock::today(), m_from->date(), m_to->date());
+    const PeriodRange range = periodRange(period, m_context.today(), m_from->date(), m_to->date());
     QList<DutyCount> counts;
     QHash<int, QString> names;
     QHash<int, PostAmounts> amounts;
