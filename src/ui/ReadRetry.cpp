@@ -6,8 +6,6 @@ namespace ReadRetry {
 const QString kFailed = QStringLiteral("读取%1失败，窗口中没有显示这些数据（这不表示没有数据）。\n"
                                        "原因：%2\n\n是否重试？选择“否”，窗口不显示这些数据。");
 
-namespace {} // namespace
-
 bool run(Database& db, const AppContext& context, const QString& what, const std::function<void()>& reads) {
     for (;;) {
         QString why;
