@@ -1,6 +1,8 @@
 #include "app/LoginWindow.h"
 #include "app/ServerPasswordDialog.h"
+#ifdef ZBGL_SPEED_PROBE
 #include "app/SpeedProbe.h"
+#endif
 #include "app/StartDatabase.h"
 #include "storage/Database.h"
 #include "storage/IniFile.h"
@@ -31,7 +33,9 @@ QString dataDirArgument(const QStringList& args) {
 int main(int argc, char* argv[]) {
     QtTexts::prepareEnvironment();
     QApplication app(argc, argv);
+#ifdef ZBGL_SPEED_PROBE
     SpeedProbe::installFromEnvironment();
+#endif
     initResources();
     QApplication::setApplicationName(QStringLiteral("zbgl"));
     QApplication::setOrganizationName(QStringLiteral("shuolan"));
@@ -45,28 +49,26 @@ int main(int argc, char* argv[]) {
     // file is reported by the step's own error.
     Database::setBusyNotice([](const QString& text) {
         if (QThread::currentThread() == QCoreApplication::instance()->thread())
-            MessageBox::show(QStringLiteral("朔岚软件友情提示："), text, MessageBox::Warning);
+            MessageBox::warning(text);
     });
     // Once per break of the server connection: each statement after it makes the connection anew, and
     // work carries on when the server is back.
     Database::setConnectionNotice([](const QString& text) {
         if (QThread::currentThread() == QCoreApplication::instance()->thread())
-            MessageBox::show(QStringLiteral("朔岚软件友情提示："), text, MessageBox::Warning);
+            MessageBox::warning(text);
     });
     const Paths::RunDirChoice choice =
         Paths::chooseRunDir(dataDirArgument(QApplication::arguments()), QApplication::applicationDirPath());
     if (!choice.error.isEmpty()) {
-        MessageBox::show(QStringLiteral("朔岚软件友情提示："), choice.error, MessageBox::Error);
+        MessageBox::error(choice.error);
         return 1;
     }
     Paths::setRunDir(choice.dir);
     if (choice.fellBack)
-        MessageBox::show(QStringLiteral("朔岚软件友情提示："),
-                         QStringLiteral("程序所在的文件夹不能写入，数据将保存在：\n%1")
-                             .arg(QDir::toNativeSeparators(choice.dir)),
-                         MessageBox::Information);
+        MessageBox::information(QStringLiteral("程序所在的文件夹不能写入，数据将保存在：\n%1")
+                                    .arg(QDir::toNativeSeparators(choice.dir)));
     if (const QString notice = IniFile(Paths::iniFile()).setAsideIfBroken(); !notice.isEmpty())
-        MessageBox::show(QStringLiteral("朔岚软件友情提示："), notice, MessageBox::Warning);
+        MessageBox::warning(notice);
 
     // database.ini may send the data to the department's server; when the server cannot be used the user
     // chooses between the local file and no start, and nothing has been written either way.
@@ -87,7 +89,7 @@ int main(int argc, char* argv[]) {
                               [location = start.location] { return StartDatabase::prepareLocal(location); });
     LoginWindow login;
     if (const QString error = prepared.valid() ? prepared.get() : QString(); !error.isEmpty()) {
-        MessageBox::show(QStringLiteral("朔岚软件友情提示："), error, MessageBox::Error);
+        MessageBox::error(error);
         return 1;
     }
     // A new data folder gets the default background; after that the user's own choice (or none) stays.
@@ -99,8 +101,7 @@ int main(int argc, char* argv[]) {
     // A file the program may only read is opened for looking: said once, and nothing offers to write.
     context.readOnlyFile = !start.onServer && !Integrity::writable(context.databaseFile);
     if (context.readOnlyFile)
-        MessageBox::show(QStringLiteral("朔岚软件友情提示："), Integrity::kReadOnlyText,
-                         MessageBox::Information);
+        MessageBox::information(Integrity::kReadOnlyText);
     login.connectTo(context);
     login.show();
     // The main page's background is decoded while the user types the password, once the login window has

@@ -23,6 +23,7 @@
 #include <QMap>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -128,6 +129,8 @@ public:
     TestEnv() {
         initResources();
         Paths::setRunDir(dir.path());
+        // What the program remembers for the user (the file dialogs' last folder) stays in this folder.
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path());
         QString error;
         if (testOnServer()) {
             server = std::make_unique<ServerDatabase>();
@@ -304,6 +307,7 @@ struct FileDialogSteps {
 // What came of answering a file dialog, filled in while the dialog runs.
 struct FileDialogAnswer {
     QString offered;       // the file name the dialog offered before anything was typed
+    QString openedIn;      // the folder the dialog opened in
     bool accepted = false; // the dialog closed on the answer, rather than given up on as stuck
 };
 
@@ -349,6 +353,7 @@ inline std::shared_ptr<const FileDialogAnswer> answerFileDialogWith(const QStrin
             if (first) {
                 first = false;
                 answer->offered = edit->text();
+                answer->openedIn = dialog->directory().absolutePath();
                 if (steps.nextFileType)
                     QTest::keyClick(dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo")),
                                     Qt::Key_Down);

@@ -492,8 +492,11 @@ private slots:
         QVERIFY(chooseInCombo(child<QComboBox>(&w, QStringLiteral("组合框_年份")),
                               child<QComboBox>(&w, QStringLiteral("组合框_年份"))->findData(2027)));
         env.answers = {MessageBox::Yes};
-        answerFileDialogWith(exported + QStringLiteral(".csv"), FileDialogSteps::ClickOpen);
+        // The import's dialog opens where the export was just saved.
+        const auto opened =
+            answerFileDialogWith(exported + QStringLiteral(".csv"), FileDialogSteps::ClickOpen);
         click(&w, QStringLiteral("按钮_导入CSV"));
+        QCOMPARE(opened->openedIn, QDir(env.dir.path()).absolutePath());
         QCOMPARE(env.last().text,
                  QStringLiteral("导入失败，2027年的节假日没有改变：\n第 3 行：2025-01-01 不在 2027 年内。"));
         QCOMPARE(tableRows(db, 2027).size(), 2);

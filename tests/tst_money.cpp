@@ -548,6 +548,34 @@ private slots:
         QVERIFY(lines.value(1).startsWith(QStringLiteral("序号,姓名,职务,职称,职务补贴")));
     }
 
+    // The bonus table's export is dated by the session's clock, and the next export's dialog opens in the
+    // folder the last one was saved to.
+    void exportDatedBySessionAndRemembersFolder() {
+        TestEnv env;
+        exec(QStringLiteral("INSERT INTO 人员信息 (姓名,系数,固定补贴,奖金分配) VALUES ('A',1,200,1)"));
+        AppContext context = env.context();
+        context.clock = [] { return QDate(2027, 1, 8); };
+        MainWindow main(context);
+        main.show();
+        openMoneyPage(main, 1);
+        BonusPage* page = main.bonusPage();
+        QTest::keyClicks(child<QLineEdit>(page, QStringLiteral("编辑框_分配金额总计")),
+                         QStringLiteral("1000"));
+        click(page, QStringLiteral("按钮_一键分配"));
+        const QString folder = env.dir.filePath(QStringLiteral("导出"));
+        QVERIFY(QDir().mkpath(folder));
+        auto answer = answerFileDialogWith(QStringLiteral("first.xlsx"), FileDialogSteps().inFolder(folder));
+        click(page, QStringLiteral("按钮_导出奖金分配"));
+        QVERIFY(answer->accepted);
+        QCOMPARE(answer->offered, QStringLiteral("检验科奖金分配表_2027年1月8日.xlsx"));
+        QVERIFY(QFileInfo::exists(QDir(folder).filePath(QStringLiteral("first.xlsx"))));
+        answer = answerFileDialogWith(QStringLiteral("second.xlsx"));
+        click(page, QStringLiteral("按钮_导出奖金分配"));
+        QVERIFY(answer->accepted);
+        QCOMPARE(answer->openedIn, folder);
+        QVERIFY(QFileInfo::exists(QDir(folder).filePath(QStringLiteral("second.xlsx"))));
+    }
+
     // The fee export is named by unit, content and period, and its sheet starts with a title row saying so.
     void feeExportNamedByContent() {
         TestEnv env;

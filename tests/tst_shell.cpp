@@ -123,6 +123,75 @@ private slots:
         QCOMPARE(child<QTabWidget>(login.mainWindow(), QStringLiteral("高级选择夹_界面"))->currentIndex(), 3);
     }
 
+    // Each named message function shows the box the department knows by its number and title, and
+    // proceeds only on the answer that means go on; the scripted double sees what a user would.
+    void messageBoxFunctions_data() {
+        QTest::addColumn<int>("call");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<int>("flag");
+        QTest::addColumn<bool>("proceeds");
+        const QString wide = QStringLiteral("朔岚软件友情提示：");
+        QTest::newRow("information") << 0 << int(MessageBox::Ok) << wide << 64 << true;
+        QTest::newRow("warning, ASCII colon")
+            << 1 << int(MessageBox::Ok) << QStringLiteral("朔岚软件友情提示:") << 48 << true;
+        QTest::newRow("error, semicolon")
+            << 2 << int(MessageBox::Ok) << QStringLiteral("朔岚软件友情提示;") << 16 << true;
+        QTest::newRow("plain, default title")
+            << 3 << int(MessageBox::Ok) << QStringLiteral("信息：") << 0 << true;
+        QTest::newRow("question yes, studio title")
+            << 4 << int(MessageBox::Yes) << QStringLiteral("朔岚软件工作室友情提示：") << 36 << true;
+        QTest::newRow("question no") << 5 << int(MessageBox::No) << wide << 36 << false;
+        QTest::newRow("question closed") << 5 << int(MessageBox::Ok) << wide << 36 << false;
+        QTest::newRow("warning question yes") << 6 << int(MessageBox::Yes) << wide << 52 << true;
+        QTest::newRow("warning question no") << 6 << int(MessageBox::No) << wide << 52 << false;
+        QTest::newRow("confirm ok") << 7 << int(MessageBox::Ok) << QStringLiteral("信息：") << 1 << true;
+        QTest::newRow("confirm cancel")
+            << 7 << int(MessageBox::Cancel) << QStringLiteral("信息：") << 1 << false;
+    }
+    void messageBoxFunctions() {
+        QFETCH(int, call);
+        QFETCH(int, answer);
+        QFETCH(QString, title);
+        QFETCH(int, flag);
+        QFETCH(bool, proceeds);
+        TestEnv env;
+        env.answers = {answer};
+        const QString text = QStringLiteral("文字");
+        bool result = true;
+        switch (call) {
+        case 0:
+            MessageBox::information(text);
+            break;
+        case 1:
+            MessageBox::warning(text, MessageBox::Title::Ascii);
+            break;
+        case 2:
+            MessageBox::error(text, MessageBox::Title::Semicolon);
+            break;
+        case 3:
+            MessageBox::plain(text, MessageBox::Title::Platform);
+            break;
+        case 4:
+            result = MessageBox::question(text, MessageBox::Title::Studio);
+            break;
+        case 5:
+            result = MessageBox::question(text);
+            break;
+        case 6:
+            result = MessageBox::warningQuestion(text);
+            break;
+        case 7:
+            result = MessageBox::confirm(text, MessageBox::Title::Platform);
+            break;
+        }
+        QCOMPARE(env.shown.size(), 1);
+        QCOMPARE(env.last().title, title);
+        QCOMPARE(env.last().text, text);
+        QCOMPARE(env.last().flag, flag);
+        QCOMPARE(result, proceeds);
+    }
+
     // A database file the program may only read (its folder mounted read-only) is opened for looking: the
     // start finds it out, and whoever logs in gets a session whose write controls are off and whose
     // connections refuse writes in plain words.

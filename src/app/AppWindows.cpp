@@ -29,16 +29,14 @@ QWidget* openLeave(const AppContext& context) {
 }
 QWidget* openPassword(const AppContext& context) {
     if (context.viewOnly) {
-        MessageBox::show(QStringLiteral("朔岚软件友情提示："), Database::kViewOnlyText,
-                         MessageBox::Information);
+        MessageBox::information(Database::kViewOnlyText);
         return nullptr;
     }
     return Launcher::showModal(new PasswordWindow(context));
 }
 QWidget* openUsers(const AppContext& context) {
     if (context.viewOnly) {
-        MessageBox::show(QStringLiteral("朔岚软件友情提示："), QStringLiteral("只有管理员可以管理用户。"),
-                         MessageBox::Information);
+        MessageBox::information(QStringLiteral("只有管理员可以管理用户。"));
         return nullptr;
     }
     return Launcher::showModal(new UsersWindow(context));

@@ -3,16 +3,15 @@
 #include "storage/Backup.h"
 #include "storage/Database.h"
 #include "storage/DatabaseSettings.h"
+#include "ui/FileDialogs.h"
 #include "ui/MessageBox.h"
 
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 
 namespace {
-const QString kTitle = QStringLiteral("朔岚软件友情提示：");
 const QString kFilter = QStringLiteral("值班数据备份 (*.mdb)");
 const QString kAllFiles = QStringLiteral("所有文件 (*)");
 const QString kBackedUp = QStringLiteral("数据已备份到：\n%1");
@@ -51,19 +50,17 @@ void setChooser(Chooser chooser) {
 }
 
 void backup(QWidget* parent, const AppContext& context) {
-    const QString suggested =
-        QDir(startFolder(context))
-            .filePath(Backup::suggestedName(QDateTime(context.today(), QTime::currentTime())));
+    const QString folder = startFolder(context);
+    const QString suggested = Backup::suggestedName(QDateTime(context.today(), QTime::currentTime()));
     QString chosen =
-        g_chooser ? g_chooser(QStringLiteral("备份数据"), suggested)
-                  : QFileDialog::getSaveFileName(parent, QStringLiteral("备份数据"), suggested, kFilter);
+        g_chooser ? g_chooser(QStringLiteral("备份数据"), QDir(folder).filePath(suggested))
+                  : FileDialogs::saveFileIn(parent, QStringLiteral("备份数据"), folder, suggested, {kFilter});
     if (chosen.isEmpty())
         return;
     if (QFileInfo(chosen).suffix().isEmpty())
         chosen += QStringLiteral(".mdb");
     if (QFileInfo(chosen).absoluteFilePath() == QFileInfo(context.databaseFile).absoluteFilePath())
-        return void(
-            MessageBox::show(kTitle, kIsCurrent.arg(QDir::toNativeSeparators(chosen)), MessageBox::Warning));
+        return void(MessageBox::warning(kIsCurrent.arg(QDir::toNativeSeparators(chosen))));
     QString error;
     bool written = false;
     {
@@ -71,29 +68,28 @@ void backup(QWidget* parent, const AppContext& context) {
         written = Backup::write(context.databaseFile, chosen, &error);
     }
     if (written)
-        MessageBox::show(kTitle, kBackedUp.arg(QDir::toNativeSeparators(chosen)), MessageBox::Information);
+        MessageBox::information(kBackedUp.arg(QDir::toNativeSeparators(chosen)));
     else
-        MessageBox::show(kTitle, kBackupFailed.arg(error), MessageBox::Error);
+        MessageBox::error(kBackupFailed.arg(error));
 }
 
 QString chooseRestore(QWidget* parent, const AppContext& context) {
     if (context.viewOnly) {
-        MessageBox::show(kTitle, Database::kViewOnlyText, MessageBox::Information);
+        MessageBox::information(Database::kViewOnlyText);
         return {};
     }
-    const QString chosen =
-        g_chooser ? g_chooser(QStringLiteral("恢复数据"), startFolder(context))
-                  : QFileDialog::getOpenFileName(parent, QStringLiteral("恢复数据"), startFolder(context),
-                                                 kFilter + QStringLiteral(";;") + kAllFiles);
+    const QString chosen = g_chooser ? g_chooser(QStringLiteral("恢复数据"), startFolder(context))
+                                     : FileDialogs::openFileIn(parent, QStringLiteral("恢复数据"),
+                                                               startFolder(context), {kFilter, kAllFiles});
     if (chosen.isEmpty())
         return {};
     if (QFileInfo(chosen).absoluteFilePath() == QFileInfo(context.databaseFile).absoluteFilePath()) {
-        MessageBox::show(kTitle, kIsCurrent.arg(QDir::toNativeSeparators(chosen)), MessageBox::Warning);
+        MessageBox::warning(kIsCurrent.arg(QDir::toNativeSeparators(chosen)));
         return {};
     }
     const Backup::Checked checked = Backup::check(chosen);
     if (!checked.ok) {
-        MessageBox::show(kTitle, checked.error, MessageBox::Warning);
+        MessageBox::warning(checked.error);
         return {};
     }
     const QString& text =
@@ -101,7 +97,7 @@ QString chooseRestore(QWidget* parent, const AppContext& context) {
     const int undone = Backup::changesSince(context.databaseFile, chosen);
     const QString question = text.arg(Backup::madeAtText(checked), QFileInfo(chosen).fileName(),
                                       undone > 0 ? kUndone.arg(undone) : QString());
-    if (MessageBox::show(kTitle, question, MessageBox::Question | MessageBox::YesNo) != MessageBox::Yes)
+    if (!MessageBox::question(question))
         return {};
     return chosen;
 }

@@ -17,7 +17,6 @@
 #include <QRadioButton>
 
 namespace {
-const QString kTitle = QStringLiteral("朔岚软件友情提示：");
 const QString kRunningOn = QStringLiteral("本次运行使用：%1");
 const QString kPasswordNote =
     QStringLiteral("密码只在本窗口“测试连接”和“迁移到服务器”时使用，不会保存到任何文件；"
@@ -185,11 +184,11 @@ DatabaseSettings DatabaseWindow::fromFields() const {
 bool DatabaseWindow::serverFromFields(DatabaseSettings* server) {
     *server = fromFields();
     if (!server->onServer()) {
-        MessageBox::show(kTitle, kChooseServer, MessageBox::Information);
+        MessageBox::information(kChooseServer);
         return false;
     }
     if (const QString problem = server->problem(); !problem.isEmpty()) {
-        MessageBox::show(kTitle, problem, MessageBox::Information);
+        MessageBox::information(problem);
         return false;
     }
     return true;
@@ -204,19 +203,17 @@ void DatabaseWindow::testConnection() {
     const ServerCheck::Result r = ServerCheck::connect(location, m_password->text());
     QApplication::restoreOverrideCursor();
     if (!r.ok)
-        return void(MessageBox::show(kTitle, kTestFailed.arg(r.reason), MessageBox::Warning));
-    MessageBox::show(kTitle,
-                     kTestOk.arg(DatabaseSettings::describe(location), r.version,
-                                 r.tables == 0 ? kEmptyDatabase : kDatabaseHasTables.arg(r.tables)),
-                     MessageBox::Information);
+        return void(MessageBox::warning(kTestFailed.arg(r.reason)));
+    MessageBox::information(kTestOk.arg(DatabaseSettings::describe(location), r.version,
+                                        r.tables == 0 ? kEmptyDatabase : kDatabaseHasTables.arg(r.tables)));
 }
 
 void DatabaseWindow::save() {
     if (m_context.viewOnly)
-        return void(MessageBox::show(kTitle, Database::kViewOnlyText, MessageBox::Information));
+        return void(MessageBox::information(Database::kViewOnlyText));
     const DatabaseSettings s = fromFields();
     if (const QString problem = s.problem(); !problem.isEmpty())
-        return void(MessageBox::show(kTitle, kNotSaved.arg(problem), MessageBox::Information));
+        return void(MessageBox::information(kNotSaved.arg(problem)));
     // Changing where the data lives moves no data: the user is told before the change is kept.
     const QString next = s.location(Paths::databaseFile());
     if (next != m_context.databaseFile) {
@@ -225,19 +222,19 @@ void DatabaseWindow::save() {
                                      ? kOtherServer.arg(DatabaseSettings::describe(next),
                                                         DatabaseSettings::describe(m_context.databaseFile))
                                      : kOnlySettings.arg(DatabaseSettings::describe(next));
-        if (MessageBox::show(kTitle, question, MessageBox::Question | MessageBox::YesNo) != MessageBox::Yes)
+        if (!MessageBox::question(question))
             return;
     }
     QString error;
     if (!DatabaseSettingsFile::write(Paths::databaseIni(), s, &error))
-        return void(MessageBox::show(kTitle, kNotSaved.arg(error), MessageBox::Warning));
+        return void(MessageBox::warning(kNotSaved.arg(error)));
     m_problem->clear();
-    MessageBox::show(kTitle, kSaved.arg(DatabaseSettings::describe(next)), MessageBox::Information);
+    MessageBox::information(kSaved.arg(DatabaseSettings::describe(next)));
 }
 
 void DatabaseWindow::migrate() {
     if (m_context.viewOnly)
-        return void(MessageBox::show(kTitle, Database::kViewOnlyText, MessageBox::Information));
+        return void(MessageBox::information(Database::kViewOnlyText));
     if (m_runningOnServer)
         return;
     DatabaseSettings server;
@@ -245,8 +242,7 @@ void DatabaseWindow::migrate() {
         return;
     const QString location = server.location(Paths::databaseFile());
     const QString where = DatabaseSettings::describe(location);
-    if (MessageBox::show(kTitle, kMigrateQuestion.arg(where), MessageBox::Question | MessageBox::YesNo) !=
-        MessageBox::Yes)
+    if (!MessageBox::question(kMigrateQuestion.arg(where)))
         return;
     // The copy connects as the program will at its next start; what was typed is its password for this run.
     Database::setServerPassword(location, m_password->text());
@@ -254,12 +250,12 @@ void DatabaseWindow::migrate() {
     const DataTransfer::Result r = DataTransfer::toServer(m_context.databaseFile, location);
     QApplication::restoreOverrideCursor();
     if (!r.ok)
-        return void(MessageBox::show(kTitle, kMigrateFailed.arg(r.error), MessageBox::Warning));
+        return void(MessageBox::warning(kMigrateFailed.arg(r.error)));
     QString error;
     if (!DatabaseSettingsFile::write(Paths::databaseIni(), server, &error))
-        return void(MessageBox::show(kTitle, kMigratedNotSaved.arg(where, error), MessageBox::Warning));
+        return void(MessageBox::warning(kMigratedNotSaved.arg(where, error)));
     m_problem->clear();
-    MessageBox::show(kTitle, kMigrated.arg(countsText(r.counts), where), MessageBox::Information);
+    MessageBox::information(kMigrated.arg(countsText(r.counts), where));
 }
 
 void DatabaseWindow::exportFile() {
@@ -276,9 +272,7 @@ void DatabaseWindow::exportFile() {
     const DataTransfer::Result r = DataTransfer::toFile(m_context.databaseFile, chosen);
     QApplication::restoreOverrideCursor();
     if (!r.ok)
-        return void(MessageBox::show(kTitle, kExportFailed.arg(r.error), MessageBox::Warning));
-    MessageBox::show(kTitle,
-                     kExported.arg(DatabaseSettings::describe(m_context.databaseFile),
-                                   QDir::toNativeSeparators(chosen), countsText(r.counts)),
-                     MessageBox::Information);
+        return void(MessageBox::warning(kExportFailed.arg(r.error)));
+    MessageBox::information(kExported.arg(DatabaseSettings::describe(m_context.databaseFile),
+                                          QDir::toNativeSeparators(chosen), countsText(r.counts)));
 }

@@ -20,7 +20,6 @@ namespace {
 const QString kCaption = QStringLiteral("朔岚值班管理助手");
 const QString kHint = QStringLiteral("软件初始登陆密码：8137");
 const QString kWrongPassword = QStringLiteral("登陆密码不正确，不能进入朔岚值班管理助手！");
-const QString kTitle = QStringLiteral("朔岚软件友情提示：");
 const QString kLoginAgain = QStringLiteral("恢复的数据中没有用户“%1”，请重新登录。");
 const QString kDailyFailed =
     QStringLiteral("今天的自动备份没有完成：%1\n数据没有受影响，可以在“软件设置→备份数据”中手动备份。");
@@ -128,7 +127,7 @@ bool LoginWindow::eventFilter(QObject* watched, QEvent* event) {
 
 void LoginWindow::loginCheck() {
     if (m_users->currentIndex() < 0) {
-        MessageBox::show(kTitle, kWrongPassword, MessageBox::Information);
+        MessageBox::information(kWrongPassword);
         return;
     }
     const int userId = m_users->currentData().toInt();
@@ -136,7 +135,7 @@ void LoginWindow::loginCheck() {
     // A try within the wait is not checked, so it neither counts nor lets a guess through.
     const LoginFailures before = accounts.failures(userId);
     if (const int wait = AccountRules::secondsLeft(before.inARow, before.last, now()); wait > 0) {
-        MessageBox::show(kTitle, AccountRules::waitText(wait), MessageBox::Information);
+        MessageBox::information(AccountRules::waitText(wait));
         m_password->clear();
         return;
     }
@@ -161,10 +160,8 @@ void LoginWindow::loginCheck() {
         const QDateTime at = now();
         accounts.recordFailure(userId, at);
         const int wait = AccountRules::waitSeconds(before.inARow + 1);
-        MessageBox::show(kTitle,
-                         wait > 0 ? kWrongPassword + QLatin1Char('\n') + AccountRules::waitText(wait)
-                                  : kWrongPassword,
-                         MessageBox::Information);
+        MessageBox::information(wait > 0 ? kWrongPassword + QLatin1Char('\n') + AccountRules::waitText(wait)
+                                         : kWrongPassword);
         m_password->clear();
         return;
     }
@@ -180,7 +177,7 @@ void LoginWindow::loginCheck() {
         m_context.readOnlyFile ? Backup::Daily{} : Backup::daily(m_context.databaseFile, m_context.today());
     showMain(std::move(main));
     if (!daily.error.isEmpty())
-        MessageBox::show(kTitle, kDailyFailed.arg(daily.error), MessageBox::Warning);
+        MessageBox::warning(kDailyFailed.arg(daily.error));
 }
 
 void LoginWindow::showMain(std::unique_ptr<MainWindow> main) {
@@ -211,15 +208,17 @@ void LoginWindow::restoreFrom(const QString& file) {
     if (!account) {
         fillUsers();
         show();
-        MessageBox::show(kTitle, outcome + QLatin1Char('\n') + kLoginAgain.arg(m_context.userName),
-                         MessageBox::Information);
+        MessageBox::information(outcome + QLatin1Char('\n') + kLoginAgain.arg(m_context.userName));
         return;
     }
     m_context.viewOnly = m_context.readOnlyFile || !account->administrator;
     // The restored file may hold another password for the same user.
     m_context.loggedInWithInitialPassword.reset();
     showMain(std::make_unique<MainWindow>(m_context));
-    MessageBox::show(kTitle, outcome, restored.ok ? MessageBox::Information : MessageBox::Warning);
+    if (restored.ok)
+        MessageBox::information(outcome);
+    else
+        MessageBox::warning(outcome);
 }
 
 void LoginWindow::fillUsers() {

@@ -44,11 +44,9 @@
 namespace {
 const QString kTrayTip = QStringLiteral("朔岚值班管理助手1.0版");
 const QString kExitQuestion = QStringLiteral("你是否真的退出值班管理助手？");
-const QString kExitTitle = QStringLiteral("朔岚软件工作室友情提示：");
 const QString kUnitPrefix = QStringLiteral("使用单位:");
 const QString kUnitSaved = QStringLiteral("单位名称设置成功!");
 const QString kUnitFailed = QStringLiteral("单位名称设置失败!");
-const QString kUnitTitle = QStringLiteral("朔岚软件友情提示:");
 const QString kNowViewOnly = QStringLiteral(
     "你的权限已被改为“查看”（可能是其他管理员在别的电脑上修改的）。从现在起本程序只能查看，不能再修改数据；"
     "如需修改，请让管理员恢复你的权限后重新登录。");
@@ -206,7 +204,7 @@ const MainWindow::PageSpec MainWindow::kPages[PageCount] = {
      }},
     {BonusTab, "今日值班表",
      [](MainWindow& w) -> QWidget* {
-         w.m_bonus = new BonusPage(w.m_db);
+         w.m_bonus = new BonusPage(w.m_db, w.m_context);
          w.m_bonus->setUnitName(w.m_context.unitName);
          connect(w.m_bonus, &BonusPage::staffWindowRequested, &w,
                  [&w] { w.refreshAfter(AppWindows::openStaff(w.m_context)); });
@@ -796,11 +794,10 @@ void MainWindow::saveUnitName() {
     if (accounts.setUnitName(name, m_context.unitName)) {
         applyUnitName(name);
         m_unitPanel->hide();
-        MessageBox::show(kUnitTitle, kUnitSaved, MessageBox::Information);
+        MessageBox::information(kUnitSaved, MessageBox::Title::Ascii);
         return;
     }
-    MessageBox::show(kUnitTitle, kUnitFailed + QLatin1Char('\n') + accounts.lastError(),
-                     MessageBox::Information);
+    MessageBox::information(kUnitFailed + QLatin1Char('\n') + accounts.lastError(), MessageBox::Title::Ascii);
     if (accounts.changedElsewhere()) {
         followDatabase();
         m_unitEdit->setText(m_context.unitName);
@@ -838,7 +835,7 @@ void MainWindow::becomeViewOnly() {
     ViewOnly::disableWrites(true, {m_unitEdit, m_unitSave});
     if (m_passwordNotice)
         m_passwordNotice->hide();
-    MessageBox::show(kUnitTitle, kNowViewOnly, MessageBox::Warning);
+    MessageBox::warning(kNowViewOnly, MessageBox::Title::Ascii);
 }
 
 void MainWindow::toggleSize() {
@@ -899,8 +896,7 @@ bool MainWindow::askToExit() {
     // Unsaved work on the month sheet is asked about in its own words, in place of the plain question.
     const bool yes = m_sheet && m_sheet->unsavedCount() > 0
                          ? m_sheet->mayDiscard()
-                         : MessageBox::show(kExitTitle, kExitQuestion,
-                                            MessageBox::Question | MessageBox::YesNo) == MessageBox::Yes;
+                         : MessageBox::question(kExitQuestion, MessageBox::Title::Studio);
     m_asking = false;
     if (!yes)
         return false;

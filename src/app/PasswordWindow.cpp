@@ -7,7 +7,6 @@
 #include "ui/Widgets.h"
 
 namespace {
-const QString kTitle = QStringLiteral("朔岚软件友情提示：");
 const QString kSaved = QStringLiteral("密码修改成功！下次登录请使用新密码。");
 const QString kFailed = QStringLiteral("密码没有修改：%1");
 const QString kRules = QStringLiteral("新密码至少 %1 个字符，不能是初始密码 %2。");
@@ -74,10 +73,9 @@ void PasswordWindow::save() {
                                            : QStringLiteral("没有这个用户");
     const bool ok = user && accounts.changePassword(user->id, m_old->text(), m_new->text(), m_repeat->text());
     if (!ok) {
-        MessageBox::show(kTitle, kFailed.arg(user ? accounts.lastError() : unknown), MessageBox::Warning);
+        MessageBox::warning(kFailed.arg(user ? accounts.lastError() : unknown));
         return;
     }
-    MessageBox::show(kTitle, kSaved, MessageBox::Information);
-    emit passwordChanged();
+    MessageBox::information(kSaved);
     close();
 }

@@ -12,9 +12,6 @@ class PasswordWindow : public QWidget {
 public:
     explicit PasswordWindow(const AppContext& context, QWidget* parent = nullptr);
 
-signals:
-    void passwordChanged();
-
 private:
     void save();
 

@@ -10,7 +10,6 @@
 #include <QFileInfo>
 
 namespace {
-const QString kTitle = QStringLiteral("朔岚软件友情提示：");
 const QString kBadSettings = QStringLiteral("%1\n\n是否改用本机数据文件启动？\n"
                                             "选择“否”退出程序，数据库设置文件不会被改动。");
 const QString kServerFailed = QStringLiteral(
@@ -24,7 +23,7 @@ StartDatabase::Choice local(const QString& localFile) {
 }
 
 StartDatabase::Choice offerLocal(const QString& text, const QString& localFile) {
-    if (MessageBox::show(kTitle, text, MessageBox::Warning | MessageBox::YesNo) == MessageBox::Yes)
+    if (MessageBox::warningQuestion(text))
         return local(localFile);
     return {};
 }

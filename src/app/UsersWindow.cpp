@@ -10,7 +10,6 @@
 #include <QTableWidget>
 
 namespace {
-const QString kTitle = QStringLiteral("朔岚软件友情提示：");
 const QString kChooseRow = QStringLiteral("请先在列表中选择一个用户！");
 const QString kFailed = QStringLiteral("操作没有完成：%1");
 const QString kAdded = QStringLiteral("已添加用户“%1”。");
@@ -133,7 +132,7 @@ void UsersWindow::rowChosen() {
 std::optional<UserAccount> UsersWindow::chosen() {
     const int row = m_grid->currentRow();
     if (row < 0 || row >= m_rows.size() || m_grid->selectedItems().isEmpty()) {
-        MessageBox::show(kTitle, kChooseRow, MessageBox::Information);
+        MessageBox::information(kChooseRow);
         return std::nullopt;
     }
     return m_rows[row];
@@ -141,13 +140,13 @@ std::optional<UserAccount> UsersWindow::chosen() {
 
 bool UsersWindow::finish(bool ok, const QString& done, int selectId) {
     if (!ok) {
-        MessageBox::show(kTitle, kFailed.arg(m_store.lastError()), MessageBox::Warning);
+        MessageBox::warning(kFailed.arg(m_store.lastError()));
         return false;
     }
     m_password->clear();
     m_repeat->clear();
     reload(selectId);
-    MessageBox::show(kTitle, done, MessageBox::Information);
+    MessageBox::information(done);
     return true;
 }
 
@@ -176,9 +175,8 @@ void UsersWindow::removeUser() {
     if (!user)
         return;
     if (user->name == m_self)
-        return void(MessageBox::show(kTitle, kNotSelf.arg(user->name), MessageBox::Information));
-    if (MessageBox::show(kTitle, kRemoveQuestion.arg(user->name), MessageBox::Question | MessageBox::YesNo) !=
-        MessageBox::Yes)
+        return void(MessageBox::information(kNotSelf.arg(user->name)));
+    if (!MessageBox::question(kRemoveQuestion.arg(user->name)))
         return;
     finish(m_store.removeUser(user->id), kRemoved.arg(user->name), 0);
 }

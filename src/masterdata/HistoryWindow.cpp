@@ -1,6 +1,7 @@
 #include "HistoryWindow.h"
 
 #include "ui/CellGrid.h"
+#include "ui/FileDialogs.h"
 #include "ui/MessageBox.h"
 #include "ui/ReadRetry.h"
 #include "ui/TableExport.h"
@@ -8,7 +9,6 @@
 
 #include <QComboBox>
 #include <QDateEdit>
-#include <QFileDialog>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -16,7 +16,6 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString kTitle = QStringLiteral("朔岚软件友情提示：");
 const QString kWindowTitle = QStringLiteral("操作记录");
 const QString kAllKinds = QStringLiteral("全部");
 const QString kNothing = QStringLiteral("所选条件下没有操作记录，没有可导出的内容。");
@@ -218,9 +217,9 @@ void HistoryWindow::exportRows() {
     const HistoryFilter f = filter();
     const QList<HistoryRow> all = m_store.rows(f, -1);
     if (all.isEmpty())
-        return void(MessageBox::show(kTitle, kNothing, MessageBox::Information));
+        return void(MessageBox::information(kNothing));
     QString path =
-        QFileDialog::getSaveFileName(this, QStringLiteral("导出操作记录"), suggestedFileName(), kXlsxFilter);
+        FileDialogs::saveFile(this, QStringLiteral("导出操作记录"), suggestedFileName(), {kXlsxFilter});
     if (path.isEmpty())
         return;
     if (!path.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive))
@@ -242,7 +241,7 @@ void HistoryWindow::exportRows() {
         table.rows << cells(r);
     QString error;
     if (TableExport::toXlsx(table, path, &error))
-        MessageBox::show(kTitle, kExported.arg(path), MessageBox::Information);
+        MessageBox::information(kExported.arg(path));
     else
-        MessageBox::show(kTitle, kExportFailed.arg(path, error), MessageBox::Error);
+        MessageBox::error(kExportFailed.arg(path, error));
 }

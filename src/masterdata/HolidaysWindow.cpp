@@ -2,6 +2,7 @@
 
 #include "storage/HolidayFile.h"
 #include "storage/SafeFile.h"
+#include "ui/FileDialogs.h"
 #include "ui/MessageBox.h"
 #include "ui/ReadRetry.h"
 #include "ui/Widgets.h"
@@ -9,7 +10,6 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
@@ -19,13 +19,11 @@
 #include <QPainter>
 #include <QScreen>
 #include <QScrollArea>
-#include <QStandardPaths>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
 namespace {
-const QString kTitle = QStringLiteral("朔岚软件友情提示：");
 const QString kWindowTitle = QStringLiteral("节假日设置");
 const QString kNotRead = QStringLiteral("未能读取节假日，日历中没有显示节假日。请关闭窗口，稍后再打开。");
 const QString kYearSet = QStringLiteral("%1年：%2。单击一天可以修改。");
@@ -357,8 +355,7 @@ void HolidaysWindow::markDay() {
     const QDate day = m_chosen;
     const auto kind = static_cast<DayKind>(m_kind->currentData().toInt());
     if (!m_store.markDay(day, kind, m_name->currentText(), shownMark(day))) {
-        MessageBox::show(kTitle, kMarkFailed.arg(day.toString(Qt::ISODate), m_store.lastError()),
-                         MessageBox::Warning);
+        MessageBox::warning(kMarkFailed.arg(day.toString(Qt::ISODate), m_store.lastError()));
         if (m_store.changedElsewhere())
             showYear(m_year);
         return;
@@ -370,8 +367,7 @@ void HolidaysWindow::markDay() {
 void HolidaysWindow::clearDay() {
     const QDate day = m_chosen;
     if (!m_store.clearDay(day, shownMark(day))) {
-        MessageBox::show(kTitle, kClearFailed.arg(day.toString(Qt::ISODate), m_store.lastError()),
-                         MessageBox::Warning);
+        MessageBox::warning(kClearFailed.arg(day.toString(Qt::ISODate), m_store.lastError()));
         if (m_store.changedElsewhere())
             showYear(m_year);
         return;
@@ -382,36 +378,31 @@ void HolidaysWindow::clearDay() {
 
 void HolidaysWindow::importFile() {
     const int year = m_year;
-    const QString path = QFileDialog::getOpenFileName(
-        this, QStringLiteral("导入%1年节假日").arg(year),
-        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation), kCsvFilter);
+    const QString path =
+        FileDialogs::openFile(this, QStringLiteral("导入%1年节假日").arg(year), {kCsvFilter});
     if (path.isEmpty())
         return;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        MessageBox::show(kTitle, kUnreadable.arg(path, file.errorString()), MessageBox::Warning);
+        MessageBox::warning(kUnreadable.arg(path, file.errorString()));
         return;
     }
     const QString text = QString::fromUtf8(file.readAll());
     if (m_calendar.hasYear(year) &&
-        MessageBox::show(kTitle, kAskReplace.arg(year).arg(holidayCountsText(m_calendar)),
-                         MessageBox::Question | MessageBox::YesNo) != MessageBox::Yes)
+        !MessageBox::question(kAskReplace.arg(year).arg(holidayCountsText(m_calendar))))
         return;
     if (!m_store.importYear(year, text)) {
-        MessageBox::show(kTitle, kImportFailed.arg(year).arg(m_store.lastError()), MessageBox::Warning);
+        MessageBox::warning(kImportFailed.arg(year).arg(m_store.lastError()));
         return;
     }
     showYear(year);
-    MessageBox::show(kTitle, kImported.arg(year).arg(holidayCountsText(m_calendar)), MessageBox::Information);
+    MessageBox::information(kImported.arg(year).arg(holidayCountsText(m_calendar)));
 }
 
 void HolidaysWindow::exportFile() {
     const int year = m_year;
-    const QString chosen =
-        QFileDialog::getSaveFileName(this, QStringLiteral("导出%1年节假日").arg(year),
-                                     QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
-                                         .filePath(kExportName.arg(year)),
-                                     kCsvFilter);
+    const QString chosen = FileDialogs::saveFile(this, QStringLiteral("导出%1年节假日").arg(year),
+                                                 kExportName.arg(year), {kCsvFilter});
     if (chosen.isEmpty())
         return;
     const QString path = QFileInfo(chosen).suffix().isEmpty() ? chosen + QStringLiteral(".csv") : chosen;
@@ -419,9 +410,8 @@ void HolidaysWindow::exportFile() {
     const QByteArray bytes = QByteArray("\xEF\xBB\xBF") + m_store.exportYear(year).toUtf8();
     QString error;
     if (SafeFile::write(path, bytes, &error) != SafeFile::Result::Written) {
-        MessageBox::show(kTitle, kExportFailed.arg(error), MessageBox::Warning);
+        MessageBox::warning(kExportFailed.arg(error));
         return;
     }
-    MessageBox::show(kTitle, kExported.arg(year).arg(QDir::toNativeSeparators(path)),
-                     MessageBox::Information);
+    MessageBox::information(kExported.arg(year).arg(QDir::toNativeSeparators(path)));
 }

@@ -13,7 +13,6 @@
 
 namespace {
 const QString kWindowTitle = QStringLiteral("请假登记");
-const QString kTitle = QStringLiteral("朔岚软件友情提示:");
 const QString kAllPeople = QStringLiteral("全部人员");
 const QString kAllYears = QStringLiteral("全部年份");
 const QString kWholeYear = QStringLiteral("全年");
@@ -312,13 +311,11 @@ bool LeaveWindow::dutiesAccepted(const LeaveEntry& e) {
         lines << kDutyLine.arg(LeaveRules::dateText(duties[i].date), duties[i].postName);
     if (duties.size() > kDutiesListed)
         lines << kMoreDuties.arg(duties.size());
-    return MessageBox::show(
-               kTitle,
-               kAskDuties
-                   .arg(m_person->currentText(), LeaveRules::dateText(e.from), LeaveRules::dateText(e.to))
-                   .arg(duties.size())
-                   .arg(lines.join(QLatin1Char('\n'))),
-               MessageBox::Question | MessageBox::YesNo) == MessageBox::Yes;
+    return MessageBox::question(
+        kAskDuties.arg(m_person->currentText(), LeaveRules::dateText(e.from), LeaveRules::dateText(e.to))
+            .arg(duties.size())
+            .arg(lines.join(QLatin1Char('\n'))),
+        MessageBox::Title::Ascii);
 }
 
 void LeaveWindow::addEntry() {
@@ -326,18 +323,21 @@ void LeaveWindow::addEntry() {
     if (!dutiesAccepted(e))
         return;
     QString refused;
-    if (!m_store.add(&e, &refused))
-        return void(MessageBox::show(kTitle,
-                                     refused.isEmpty() ? kAddFailed.arg(m_store.lastError()) : refused,
-                                     refused.isEmpty() ? MessageBox::Error : MessageBox::Warning));
+    if (!m_store.add(&e, &refused)) {
+        if (refused.isEmpty())
+            MessageBox::error(kAddFailed.arg(m_store.lastError()), MessageBox::Title::Ascii);
+        else
+            MessageBox::warning(refused, MessageBox::Title::Ascii);
+        return;
+    }
     listEntry(e);
-    MessageBox::show(kTitle, kAdded.arg(e.personName), MessageBox::Information);
+    MessageBox::information(kAdded.arg(e.personName), MessageBox::Title::Ascii);
 }
 
 void LeaveWindow::changeEntry() {
     const LeaveEntry* current = cursorEntry();
     if (!current)
-        return void(MessageBox::show(kTitle, kChooseEntry, MessageBox::Information));
+        return void(MessageBox::information(kChooseEntry, MessageBox::Title::Ascii));
     const LeaveEntry loaded = *current;
     LeaveEntry e = readEditor();
     e.id = loaded.id;
@@ -345,8 +345,10 @@ void LeaveWindow::changeEntry() {
         return;
     QString refused;
     if (!m_store.change(e, &refused, loaded)) {
-        MessageBox::show(kTitle, refused.isEmpty() ? kChangeFailed.arg(m_store.lastError()) : refused,
-                         refused.isEmpty() ? MessageBox::Error : MessageBox::Warning);
+        if (refused.isEmpty())
+            MessageBox::error(kChangeFailed.arg(m_store.lastError()), MessageBox::Title::Ascii);
+        else
+            MessageBox::warning(refused, MessageBox::Title::Ascii);
         if (m_store.changedElsewhere()) {
             // What another window or computer stored meanwhile is shown, the editor with it.
             refreshList(loaded.id);
@@ -355,24 +357,23 @@ void LeaveWindow::changeEntry() {
         return;
     }
     listEntry(e);
-    MessageBox::show(kTitle, kChanged.arg(m_person->currentText()), MessageBox::Information);
+    MessageBox::information(kChanged.arg(m_person->currentText()), MessageBox::Title::Ascii);
 }
 
 void LeaveWindow::deleteEntry() {
     const LeaveEntry* current = cursorEntry();
     if (!current)
-        return void(MessageBox::show(kTitle, kChooseEntry, MessageBox::Information));
+        return void(MessageBox::information(kChooseEntry, MessageBox::Title::Ascii));
     const LeaveEntry e = *current;
-    if (MessageBox::show(
-            kTitle,
+    if (!MessageBox::question(
             kAskDelete.arg(e.personName, LeaveRules::dateText(e.from), LeaveRules::dateText(e.to), e.kind),
-            MessageBox::Question | MessageBox::YesNo) != MessageBox::Yes)
+            MessageBox::Title::Ascii))
         return;
     if (!m_store.remove(e.id, e)) {
         const QString why = m_store.lastError().isEmpty() ? kGone : m_store.lastError();
         refreshList(0);
-        return void(MessageBox::show(kTitle, kDeleteFailed.arg(why), MessageBox::Error));
+        return void(MessageBox::error(kDeleteFailed.arg(why), MessageBox::Title::Ascii));
     }
     refreshList(0);
-    MessageBox::show(kTitle, kDeleted.arg(e.personName), MessageBox::Information);
+    MessageBox::information(kDeleted.arg(e.personName), MessageBox::Title::Ascii);
 }

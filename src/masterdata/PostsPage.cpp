@@ -16,7 +16,6 @@
 #include <algorithm>
 
 namespace {
-const QString kTitleAscii = QStringLiteral("朔岚软件友情提示:");
 const QString kPostSaved = QStringLiteral("值班岗位及值班费用信息修改成功!");
 const QString kPostFailed = QStringLiteral("值班岗位及值班费用信息修改失败!");
 const QString kEnabledSection = QStringLiteral("启用控制");
@@ -167,15 +166,14 @@ void PostsPage::modify() {
     const bool numbers =
         NumberText::parseStrict(m_fee->text(), &p.fee) && NumberText::parseStrict(m_bonus->text(), &p.bonus);
     if (numbers && m_store.updatePost(p, m_loaded)) {
-        MessageBox::show(kTitleAscii, kPostSaved, MessageBox::Information);
+        MessageBox::information(kPostSaved, MessageBox::Title::Ascii);
         fillGrid();
         loadEditor();
     } else if (numbers && m_store.changedElsewhere()) {
-        MessageBox::show(kTitleAscii, kPostFailed + QLatin1Char('\n') + m_store.lastError(),
-                         MessageBox::Warning);
+        MessageBox::warning(kPostFailed + QLatin1Char('\n') + m_store.lastError(), MessageBox::Title::Ascii);
         fillGrid();
         loadEditor();
     } else {
-        MessageBox::show(kTitleAscii, withRefusal(kPostFailed, m_store.lastError()), MessageBox::Information);
+        MessageBox::information(withRefusal(kPostFailed, m_store.lastError()), MessageBox::Title::Ascii);
     }
 }

@@ -13,8 +13,6 @@
 #include <QSet>
 
 namespace {
-const QString kTitleAscii = QStringLiteral("朔岚软件友情提示:");
-const QString kTitleWide = QStringLiteral("朔岚软件友情提示：");
 const QString kNoOrder =
     QStringLiteral("【%1】还没设置排班顺序,请在排班列表中设置后选择〖保存值班人员顺序〗");
 const QString kDuplicate = QStringLiteral("检测到重复的值班人员信息，请检查！");
@@ -131,21 +129,19 @@ void RotationPage::save() {
         ids << (id > 0 ? QString::number(id) : QString());
     }
     if (duplicate) {
-        MessageBox::show(kTitleWide, kDuplicate, MessageBox::Information);
+        MessageBox::information(kDuplicate);
         return;
     }
     const bool chosen = m_post->currentIndex() >= 0;
     if (chosen && m_store.saveRotation(m_post->currentData().toInt(), TextLists::joinArrow(names),
                                        TextLists::joinArrow(ids), m_loadedIds)) {
-        MessageBox::show(kTitleAscii, kOrderSaved, MessageBox::Information);
+        MessageBox::information(kOrderSaved, MessageBox::Title::Ascii);
         m_order->setPlainText(TextLists::joinArrow(names));
         m_loadedIds = TextLists::joinArrow(ids);
     } else if (chosen && m_store.changedElsewhere()) {
-        MessageBox::show(kTitleAscii, kOrderFailed + QLatin1Char('\n') + m_store.lastError(),
-                         MessageBox::Warning);
+        MessageBox::warning(kOrderFailed + QLatin1Char('\n') + m_store.lastError(), MessageBox::Title::Ascii);
         showOrder();
     } else {
-        MessageBox::show(kTitleAscii, withRefusal(kOrderFailed, m_store.lastError()),
-                         MessageBox::Information);
+        MessageBox::information(withRefusal(kOrderFailed, m_store.lastError()), MessageBox::Title::Ascii);
     }
 }

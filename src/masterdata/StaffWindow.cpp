@@ -18,8 +18,6 @@
 #include <algorithm>
 
 namespace {
-const QString kTitle = QStringLiteral("朔岚软件友情提示:");
-const QString kDeleteTitle = QStringLiteral("朔岚软件友情提示;");
 const QString kChoosePosts = QStringLiteral("请选择你参与的具体的值班岗位信息!");
 const QString kAdded = QStringLiteral("科室人员相关信息添加记录成功");
 const QString kAddFailed = QStringLiteral("科室人员相关信息添加记录失败");
@@ -282,7 +280,7 @@ bool StaffWindow::mayDiscardEdits() {
     if (!editorChanged())
         return true;
     const QString question = m_editorId ? kAskDiscard.arg(m_loadedName) : kAskDiscardNew;
-    return MessageBox::show(kTitle, question, MessageBox::Question | MessageBox::YesNo) == MessageBox::Yes;
+    return MessageBox::question(question, MessageBox::Title::Ascii);
 }
 
 QString StaffWindow::checkedPostIds() const {
@@ -343,7 +341,7 @@ bool StaffWindow::postsMissing() {
     for (int i = 0; i < m_posts->count(); ++i)
         if (m_posts->item(i)->checkState() == Qt::Checked)
             return false;
-    MessageBox::show(kTitle, kChoosePosts, MessageBox::Information);
+    MessageBox::information(kChoosePosts, MessageBox::Title::Ascii);
     return true;
 }
 
@@ -371,7 +369,7 @@ bool StaffWindow::textsRefused(StaffRecord* s) {
     for (const Text& t : texts) {
         const std::optional<QString> kept = TextLists::listItemText(*t.value);
         if (!kept) {
-            MessageBox::show(kTitle, kBadText.arg(QString::fromUtf8(t.label)), MessageBox::Warning);
+            MessageBox::warning(kBadText.arg(QString::fromUtf8(t.label)), MessageBox::Title::Ascii);
             t.edit->setFocus();
             return true;
         }
@@ -386,7 +384,7 @@ void StaffWindow::addRecord() {
     if (const QString problem =
             StaffRules::inputProblem(m_name->text(), m_coefficient->text(), m_allowance->text());
         !problem.isEmpty()) {
-        MessageBox::show(kTitle, kAddFailed + QLatin1Char('\n') + problem, MessageBox::Information);
+        MessageBox::information(kAddFailed + QLatin1Char('\n') + problem, MessageBox::Title::Ascii);
         return;
     }
     StaffRecord s;
@@ -395,11 +393,11 @@ void StaffWindow::addRecord() {
         return;
     int newId = 0;
     if (!m_store.addStaff(s, &newId)) {
-        MessageBox::show(kTitle, kAddFailed + QLatin1Char('\n') + StaffRules::storeProblem(m_db.lastError()),
-                         MessageBox::Information);
+        MessageBox::information(kAddFailed + QLatin1Char('\n') + StaffRules::storeProblem(m_db.lastError()),
+                                MessageBox::Title::Ascii);
         return;
     }
-    MessageBox::show(kTitle, kAdded, MessageBox::Information);
+    MessageBox::information(kAdded, MessageBox::Title::Ascii);
     // The new person is who the editor shows next, even when the chosen filter would hide them.
     if (!refreshGrid(newId, true)) {
         m_filters[0]->setChecked(true);
@@ -418,7 +416,7 @@ void StaffWindow::modifyRecord() {
     if (const QString problem =
             StaffRules::inputProblem(m_name->text(), m_coefficient->text(), m_allowance->text());
         !problem.isEmpty()) {
-        MessageBox::show(kTitle, kModifyFailed + QLatin1Char('\n') + problem, MessageBox::Information);
+        MessageBox::information(kModifyFailed + QLatin1Char('\n') + problem, MessageBox::Title::Ascii);
         return;
     }
     readEditor(&s);
@@ -426,21 +424,21 @@ void StaffWindow::modifyRecord() {
         return;
     if (!m_store.modifyStaff(s, oldList, m_loadedRecord)) {
         if (m_store.changedElsewhere()) {
-            MessageBox::show(kTitle, kModifyFailed + QLatin1Char('\n') + m_db.lastError(),
-                             MessageBox::Warning);
+            MessageBox::warning(kModifyFailed + QLatin1Char('\n') + m_db.lastError(),
+                                MessageBox::Title::Ascii);
             // The typed values were checked against an older person: the newer one is shown instead.
             m_loadedSnapshot = editorSnapshot();
             refreshGrid(s.id, true);
             return;
         }
-        MessageBox::show(kTitle,
-                         kModifyFailed + QLatin1Char('\n') + StaffRules::storeProblem(m_db.lastError()),
-                         MessageBox::Information);
+        MessageBox::information(kModifyFailed + QLatin1Char('\n') +
+                                    StaffRules::storeProblem(m_db.lastError()),
+                                MessageBox::Title::Ascii);
         return;
     }
     if (s.postIds != oldList)
-        MessageBox::show(QString(), kPostsChanged, MessageBox::Plain);
-    MessageBox::show(kTitle, kModified, MessageBox::Information);
+        MessageBox::plain(kPostsChanged, MessageBox::Title::Platform);
+    MessageBox::information(kModified, MessageBox::Title::Ascii);
     refreshGrid(s.id, true);
 }
 
@@ -451,20 +449,19 @@ void StaffWindow::deleteRecord() {
     const StaffRecord person = *row;
     // Duty days (and the fees paid for them) must keep pointing at a person.
     if (const int days = m_store.dutyDaysOf(person.id); days > 0) {
-        MessageBox::show(kDeleteTitle, kHasDutyDays.arg(person.name).arg(days), MessageBox::Warning);
+        MessageBox::warning(kHasDutyDays.arg(person.name).arg(days), MessageBox::Title::Semicolon);
         return;
     }
-    if (MessageBox::show(QString(), kAskDelete.arg(person.name), MessageBox::OkCancel) != MessageBox::Ok)
+    if (!MessageBox::confirm(kAskDelete.arg(person.name), MessageBox::Title::Platform))
         return;
     if (postsMissing())
         return;
     if (m_store.deleteStaff(person.id)) {
-        MessageBox::show(kDeleteTitle, kDeleted.arg(person.name), MessageBox::Information);
+        MessageBox::information(kDeleted.arg(person.name), MessageBox::Title::Semicolon);
         refreshGrid(0, true);
     } else {
-        MessageBox::show(kDeleteTitle,
-                         kDeleteFailed.arg(person.name) + QLatin1Char('\n') +
-                             StaffRules::storeProblem(m_db.lastError()),
-                         MessageBox::Information);
+        MessageBox::information(kDeleteFailed.arg(person.name) + QLatin1Char('\n') +
+                                    StaffRules::storeProblem(m_db.lastError()),
+                                MessageBox::Title::Semicolon);
     }
 }

@@ -2,7 +2,6 @@
 
 #include "FeeReport.h"
 #include "Money.h"
-#include "storage/Clock.h"
 #include "storage/IniFile.h"
 #include "storage/NumberText.h"
 #include "ui/CellGrid.h"
@@ -16,7 +15,6 @@
 #include <QSignalBlocker>
 
 namespace {
-const QString kTitle = QStringLiteral("朔岚软件友情提示:");
 const QString kNoAmount = QStringLiteral("请在分配金额编辑框中输入分本金额!");
 const QString kDone = QStringLiteral(
     "已为你分配完〖%1〗奖金%2，如果还有其它补贴，请在其它补贴栏中手工输入，软件将会重新分配和汇总！");
@@ -52,7 +50,8 @@ const BonusPage::NumberColumn BonusPage::kNumberColumns[4] = {
     {9, BonusSheet::Field::Bonus, "系数奖金小计"},
     {10, BonusSheet::Field::Other, "其它补贴"}};
 
-BonusPage::BonusPage(Database& db, QWidget* parent) : QWidget(parent), m_store(db) {
+BonusPage::BonusPage(Database& db, const AppContext& context, QWidget* parent)
+    : QWidget(parent), m_context(context), m_store(db) {
     auto* amountLabel =
         Widgets::label(this, QStringLiteral("标签1"), QStringLiteral("分配金额"), QRect(8, 8, 60, 24));
     m_amount = Widgets::edit(this, QStringLiteral("编辑框_分配金额总计"), QStringLiteral("分配金额"),
@@ -111,7 +110,7 @@ BonusPage::BonusPage(Database& db, QWidget* parent) : QWidget(parent), m_store(d
 
 void BonusPage::exportTable() {
     const ExportTitle title =
-        bonusExportTitle(m_unitName, Clock::today(), m_sheet.amount(), m_sheet.months(), m_sheet.total());
+        bonusExportTitle(m_unitName, m_context.today(), m_sheet.amount(), m_sheet.months(), m_sheet.total());
     GridExport::saveWithDialog(*m_grid, this, title.fileName, title.heading);
 }
 
@@ -154,25 +153,24 @@ void BonusPage::prepareGrid() {
 
 void BonusPage::allocate() {
     if (m_amount->text().isEmpty())
-        return void(MessageBox::show(kTitle, kNoAmount, MessageBox::Warning));
+        return void(MessageBox::warning(kNoAmount, MessageBox::Title::Ascii));
     const int monthIndex = m_months->findText(m_months->currentText());
     if (monthIndex < 0)
-        return void(MessageBox::show(kTitle, kBadMonths, MessageBox::Warning));
+        return void(MessageBox::warning(kBadMonths, MessageBox::Title::Ascii));
     const int months = m_months->itemData(monthIndex).toInt();
     double amount = 0;
     if (!NumberText::amountOf(m_amount->text(), &amount))
-        return void(MessageBox::show(kTitle, kBadAmount, MessageBox::Warning));
+        return void(MessageBox::warning(kBadAmount, MessageBox::Title::Ascii));
     const BonusFailure failure = m_sheet.allocate(m_store.bonusStaff(), amount, months);
     if (failure != BonusFailure::None)
-        return void(MessageBox::show(kTitle, failureText(failure), MessageBox::Warning));
+        return void(MessageBox::warning(failureText(failure), MessageBox::Title::Ascii));
     showSheet();
     // The coefficient shares count in tenths of a yuan, so an amount with fen is not paid to the fen: the
     // message names what the table pays, and the difference.
     const QString difference = paidDifferenceText(amount, m_sheet.total());
-    MessageBox::show(kTitle,
-                     kDone.arg(amountInCapitals(m_sheet.total()),
-                               difference.isEmpty() ? QString() : kDifference.arg(difference)),
-                     MessageBox::Information);
+    MessageBox::information(kDone.arg(amountInCapitals(m_sheet.total()),
+                                      difference.isEmpty() ? QString() : kDifference.arg(difference)),
+                            MessageBox::Title::Ascii);
 }
 
 void BonusPage::showSheet() {
@@ -268,7 +266,7 @@ void BonusPage::undoEdits(const QString& message) {
                 showField(row, n);
     }
     m_edited.clear();
-    MessageBox::show(kTitle, message, MessageBox::Warning);
+    MessageBox::warning(message, MessageBox::Title::Ascii);
 }
 
 void BonusPage::editingEnded() {

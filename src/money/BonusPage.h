@@ -1,6 +1,7 @@
 #pragma once
 #include "BonusSheet.h"
 #include "MoneyStore.h"
+#include "storage/AppContext.h"
 
 #include <QList>
 #include <QWidget>
@@ -16,7 +17,8 @@ class QRadioButton;
 class BonusPage : public QWidget {
     Q_OBJECT
 public:
-    explicit BonusPage(Database& db, QWidget* parent = nullptr);
+    // The context gives the date the export's title names.
+    BonusPage(Database& db, const AppContext& context, QWidget* parent = nullptr);
     void placeControls(int width, int height);
     void allocate();
     void editingEnded();
@@ -48,6 +50,8 @@ private:
     void undoEdits(const QString& message);
 
     void exportTable();
+
+    AppContext m_context;
 
     MoneyStore m_store;
     QString m_unitName;

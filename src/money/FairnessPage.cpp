@@ -6,18 +6,17 @@
 #include "storage/AccountStore.h"
 #include "ui/BarChart.h"
 #include "ui/CellGrid.h"
+#include "ui/FileDialogs.h"
 #include "ui/MessageBox.h"
 #include "ui/Widgets.h"
 
 #include <QComboBox>
 #include <QDateEdit>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
 #include <QScrollArea>
 
 namespace {
-const QString kTitle = QStringLiteral("朔岚软件友情提示：");
 const QString kBadRange = QStringLiteral("开始日期不能晚于结束日期，请重新选择！");
 const QString kCountFirst = QStringLiteral("请先点击“统计”，再导出统计结果！");
 const QString kReplace = QStringLiteral("文件“%1”已经存在，要替换它吗？");
@@ -145,7 +144,7 @@ void FairnessPage::count() {
     const QDate from = m_from->date();
     const QDate to = m_to->date();
     if (from > to)
-        return void(MessageBox::show(kTitle, kBadRange, MessageBox::Information));
+        return void(MessageBox::information(kBadRange));
     const int postId = m_post->currentData().toInt();
     const HolidayCalendar calendar = HolidayStore(m_db).calendar(from, to);
     const QList<DutyDayGroup> groups = m_store.dutyDayGroups(from, to, postId, markedDates(calendar));
@@ -209,20 +208,18 @@ QString FairnessPage::unitName() {
 
 void FairnessPage::exportExcel() {
     if (!m_counted)
-        return void(MessageBox::show(kTitle, kCountFirst, MessageBox::Information));
-    const QString chosen = QFileDialog::getSaveFileName(
+        return void(MessageBox::information(kCountFirst));
+    const QString chosen = FileDialogs::saveFile(
         this, QStringLiteral("导出Excel"),
         fairnessFileName(m_shownPostId == 0 ? QString() : m_shownPostName, m_shownFrom, m_shownTo),
-        kXlsxFilter);
+        {kXlsxFilter});
     if (chosen.isEmpty())
         return;
     QString path = chosen;
     if (QFileInfo(path).suffix().compare(QStringLiteral("xlsx"), Qt::CaseInsensitive) != 0)
         path += QStringLiteral(".xlsx");
     // The dialog asked about replacing the name it was given, not the one with the ending added.
-    if (path != chosen && QFileInfo::exists(path) &&
-        MessageBox::show(kTitle, kReplace.arg(path), MessageBox::Question | MessageBox::YesNo) !=
-            MessageBox::Yes)
+    if (path != chosen && QFileInfo::exists(path) && !MessageBox::question(kReplace.arg(path)))
         return;
     const FairnessExport::Heading heading{
         unitName() + QStringLiteral("值班次数统计"),
@@ -231,7 +228,7 @@ void FairnessPage::exportExcel() {
         fairnessRuleText(m_shownPostId != 0)};
     QString error;
     if (FairnessExport::toXlsx(m_table, heading, path, &error))
-        MessageBox::show(kTitle, kExported.arg(path), MessageBox::Information);
+        MessageBox::information(kExported.arg(path));
     else
-        MessageBox::show(kTitle, kExportFailed.arg(path, error), MessageBox::Error);
+        MessageBox::error(kExportFailed.arg(path, error));
 }

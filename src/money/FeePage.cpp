@@ -2,7 +2,6 @@
 
 #include "Money.h"
 #include "masterdata/PersonNames.h"
-#include "storage/Clock.h"
 #include "storage/IniFile.h"
 #include "storage/NumberText.h"
 #include "ui/CellGrid.h"
@@ -59,7 +58,7 @@ FeePage::FeePage(Database& db, const AppContext& context, QWidget* parent)
                                             QRect(10 + i * 84, 8, 82, 24)),
                              int(periods[i].period));
     m_periods->button(int(FeePeriod::ThisMonth))->setChecked(true);
-    const QDate today = Clock::today();
+    const QDate today = m_context.today();
     m_from = new QDateEdit(today, m_box);
     m_from->setObjectName(QStringLiteral("日期框1"));
     m_from->setAccessibleName(QStringLiteral("开始日期"));
@@ -118,7 +117,7 @@ FeePage::FeePage(Database& db, const AppContext& context, QWidget* parent)
 void FeePage::exportTable() {
     const PeriodRange shown = m_shown.from.isValid()
                                   ? m_shown
-                                  : periodRange(FeePeriod::ThisMonth, Clock::today(), QDate(), QDate());
+                                  : periodRange(FeePeriod::ThisMonth, m_context.today(), QDate(), QDate());
     const ExportTitle title = feeExportTitle(m_unitName, shown.from, shown.to, m_shownMode);
     GridExport::saveWithDialog(*m_grid, this, title.fileName, title.heading);
 }
@@ -137,7 +136,7 @@ void FeePage::startDateToMonthStart() {
 void FeePage::compute() {
     const FeePeriod period = FeePeriod(m_periods->checkedId());
     const FeeMode mode = FeeMode(m_modes->checkedId());
-    const PeriodRange range = periodRange(period, Clock::today(), m_from->date(), m_to->date());
+    const PeriodRange range = periodRange(period, m_context.today(), m_from->date(), m_to->date());
     QList<DutyCount> counts;
     QHash<int, QString> names;
     QHash<int, PostAmounts> amounts;

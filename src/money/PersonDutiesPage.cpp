@@ -7,6 +7,7 @@
 #include "storage/AccountStore.h"
 #include "storage/NumberText.h"
 #include "ui/CellGrid.h"
+#include "ui/FileDialogs.h"
 #include "ui/GridExport.h"
 #include "ui/MessageBox.h"
 #include "ui/Widgets.h"
@@ -15,7 +16,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
 #include <QPrintDialog>
@@ -24,7 +24,6 @@
 #include <QTextDocument>
 
 namespace {
-const QString kTitle = QStringLiteral("朔岚软件友情提示：");
 const QString kChoosePerson = QStringLiteral("请先选择值班人员！");
 const QString kQueryFirst = QStringLiteral("请先选择值班人员并点击“查询”！");
 const QString kBadRange = QStringLiteral("开始日期不能晚于结束日期，请重新选择！");
@@ -203,10 +202,10 @@ QString PersonDutiesPage::unitName() {
 void PersonDutiesPage::query() {
     const int personId = chosenPersonId();
     if (personId == 0)
-        return void(MessageBox::show(kTitle, kChoosePerson, MessageBox::Information));
+        return void(MessageBox::information(kChoosePerson));
     const PeriodRange period = chosenPeriod();
     if (period.from > period.to)
-        return void(MessageBox::show(kTitle, kBadRange, MessageBox::Information));
+        return void(MessageBox::information(kBadRange));
     load(personId, period, chosenMode());
 }
 
@@ -307,7 +306,7 @@ QString PersonDutiesPage::printHtml() const {
 
 void PersonDutiesPage::print() {
     if (m_shownPersonId == 0)
-        return void(MessageBox::show(kTitle, kQueryFirst, MessageBox::Information));
+        return void(MessageBox::information(kQueryFirst));
     QPrinter printer(QPrinter::HighResolution);
     QPrintDialog dialog(&printer, this);
     if (dialog.exec() != QDialog::Accepted)
@@ -319,7 +318,7 @@ void PersonDutiesPage::print() {
 
 void PersonDutiesPage::exportExcel() {
     if (m_shownPersonId == 0)
-        return void(MessageBox::show(kTitle, kQueryFirst, MessageBox::Information));
+        return void(MessageBox::information(kQueryFirst));
     GridExport::saveWithDialog(*m_grid, this,
                                fileNameOf(m_personText + m_period.text + QStringLiteral("值班情况")));
 }
@@ -328,23 +327,21 @@ void PersonDutiesPage::exportCalendar() {
     const bool everybody = m_wholeDepartment->isChecked();
     const int personId = chosenPersonId();
     if (!everybody && personId == 0)
-        return void(MessageBox::show(kTitle, kChoosePerson, MessageBox::Information));
+        return void(MessageBox::information(kChoosePerson));
     const PeriodRange period = chosenPeriod();
     if (period.from > period.to)
-        return void(MessageBox::show(kTitle, kBadRange, MessageBox::Information));
+        return void(MessageBox::information(kBadRange));
     const QString who = everybody ? unitName() + QStringLiteral("全科室") : m_person->currentText();
     const QString name = who + period.text + QStringLiteral("值班日历");
-    const QString chosen = QFileDialog::getSaveFileName(
-        this, QStringLiteral("导出日历"), fileNameOf(name) + QStringLiteral(".ics"), kCalendarFilter);
+    const QString chosen = FileDialogs::saveFile(
+        this, QStringLiteral("导出日历"), fileNameOf(name) + QStringLiteral(".ics"), {kCalendarFilter});
     if (chosen.isEmpty())
         return;
     QString path = chosen;
     if (QFileInfo(path).suffix().compare(QStringLiteral("ics"), Qt::CaseInsensitive) != 0)
         path += QStringLiteral(".ics");
     // The dialog asked about replacing the name it was given, not the one with the ending added.
-    if (path != chosen && QFileInfo::exists(path) &&
-        MessageBox::show(kTitle, kReplace.arg(path), MessageBox::Question | MessageBox::YesNo) !=
-            MessageBox::Yes)
+    if (path != chosen && QFileInfo::exists(path) && !MessageBox::question(kReplace.arg(path)))
         return;
     const QList<DutyRecord> duties =
         m_duties.dutiesInPeriod(period.from, period.to, everybody ? 0 : personId);
@@ -364,10 +361,8 @@ void PersonDutiesPage::exportCalendar() {
                            duties, options, !m_context.viewOnly);
     QString error = calendar.error;
     if (error.isEmpty() && IcsExport::writeFile(path, calendar.text, &error))
-        MessageBox::show(kTitle,
-                         kCalendarSaved.arg(path).arg(calendar.events) +
-                             (calendar.cancelled > 0 ? kCancelled.arg(calendar.cancelled) : QString()),
-                         MessageBox::Information);
+        MessageBox::information(kCalendarSaved.arg(path).arg(calendar.events) +
+                                (calendar.cancelled > 0 ? kCancelled.arg(calendar.cancelled) : QString()));
     else
-        MessageBox::show(kTitle, kCalendarFailed.arg(path, error), MessageBox::Error);
+        MessageBox::error(kCalendarFailed.arg(path, error));
 }

@@ -13,7 +13,6 @@
 #include <QLineEdit>
 
 namespace {
-const QString kTitle = QStringLiteral("朔岚软件友情提示：");
 const QString kChoose = QStringLiteral("请选择调整后的值班人员！");
 const QString kDone = QStringLiteral("你成功调整了〖%1→%2〗值班记录！");
 const QString kFailed = QStringLiteral("〖%1→%2〗调整失败！");
@@ -111,7 +110,7 @@ DutyAdjustWindow::DutyAdjustWindow(const AppContext& context, int postId, const 
 bool DutyAdjustWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_newPerson && event->type() == QEvent::MouseButtonDblClick) {
         if (m_list->count() == 0)
-            MessageBox::show(kTitle, kChoose, MessageBox::Information);
+            MessageBox::information(kChoose);
         m_list->show();
         m_list->raise();
         m_list->setFocus();
@@ -126,13 +125,13 @@ void DutyAdjustWindow::personChosen(int index) {
     const QString name = m_list->itemText(index);
     const int staffId = m_list->itemData(index).toInt();
     if (!m_store.staffIds().contains(staffId))
-        return void(MessageBox::show(kTitle, kGone.arg(name), MessageBox::Information));
+        return void(MessageBox::information(kGone.arg(name)));
     m_newPerson->setText(name);
     m_list->hide();
     bool changedElsewhere = false;
     if (m_store.updateDayPerson(m_postId, m_day, staffId, m_reason->text(), m_recorded, &changedElsewhere)) {
         m_done = true;
-        MessageBox::show(kTitle, kDone.arg(m_post, dateText(m_day)), MessageBox::Information);
+        MessageBox::information(kDone.arg(m_post, dateText(m_day)));
         emit adjusted(name);
         close();
     } else if (changedElsewhere) {
@@ -143,8 +142,8 @@ void DutyAdjustWindow::personChosen(int index) {
         m_oldPerson->setText(now);
         m_newPerson->clear();
         m_list->setCurrentIndex(-1);
-        MessageBox::show(kTitle, kChangedElsewhere.arg(m_post, dateText(m_day), now), MessageBox::Warning);
+        MessageBox::warning(kChangedElsewhere.arg(m_post, dateText(m_day), now));
     } else {
-        MessageBox::show(kTitle, kFailed.arg(m_post, dateText(m_day)), MessageBox::Information);
+        MessageBox::information(kFailed.arg(m_post, dateText(m_day)));
     }
 }

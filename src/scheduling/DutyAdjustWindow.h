@@ -17,7 +17,6 @@ public:
     DutyAdjustWindow(const AppContext& context, int postId, const QString& postName, const QDate& day,
                      const QString& currentPerson, QWidget* parent = nullptr);
     QComboBox* personList() const { return m_list; }
-    QLineEdit* reasonEdit() const { return m_reason; }
 
 signals:
     // The new person as the calendar writes them: "张伟（ID 4）" where the name is shared.

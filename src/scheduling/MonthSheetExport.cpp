@@ -2,6 +2,7 @@
 
 #include "storage/SafeFile.h"
 #include "ui/PdfText.h"
+#include "ui/Workbook.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -10,7 +11,6 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QTemporaryDir>
-#include <xlsxwriter.h>
 
 namespace {
 const QString kNoTemporary = QStringLiteral("无法在临时文件夹中生成文件，请检查临时文件夹的空间和权限。");
@@ -87,87 +87,62 @@ QByteArray readAll(const QString& file) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-lxw_datetime excelDate(const QDate& d) {
-    return {d.year(), d.month(), d.day(), 0, 0, 0};
-}
-
-bool writeWorkbook(const MonthSheet& sheet, const MonthSheetExport::Page& page, const QString& file,
+bool writeWorkbook(const MonthSheet& sheet, const MonthSheetExport::Page& page, const QString& path,
                    QString* error) {
-    lxw_workbook* book = workbook_new(QFile::encodeName(file).constData());
-    if (!book) {
-        *error = kNoTemporary;
-        return false;
-    }
-    lxw_worksheet* ws = workbook_add_worksheet(
-        book, QStringLiteral("%1年%2月").arg(sheet.year()).arg(sheet.month()).toUtf8().constData());
-    auto format = [&](bool bold, bool shaded, const char* numberFormat) {
-        lxw_format* f = workbook_add_format(book);
-        format_set_align(f, LXW_ALIGN_CENTER);
-        format_set_align(f, LXW_ALIGN_VERTICAL_CENTER);
-        format_set_border(f, LXW_BORDER_THIN);
-        if (bold)
-            format_set_bold(f);
+    Workbook book(QStringLiteral("%1年%2月").arg(sheet.year()).arg(sheet.month()));
+    auto format = [&](bool bold, bool shaded, const QString& numberFormat) {
+        Workbook::Style f;
+        f.border = true;
+        f.bold = bold;
         if (shaded)
-            format_set_bg_color(f, bold ? 0xDBE8F5 : 0xE8EEF7);
-        if (numberFormat)
-            format_set_num_format(f, numberFormat);
+            f.background = bold ? 0xDBE8F5 : 0xE8EEF7;
+        f.numberFormat = numberFormat;
         return f;
     };
-    lxw_format* titleFormat = workbook_add_format(book);
-    format_set_bold(titleFormat);
-    format_set_font_size(titleFormat, 16);
-    format_set_align(titleFormat, LXW_ALIGN_CENTER);
-    format_set_align(titleFormat, LXW_ALIGN_VERTICAL_CENTER);
-    lxw_format* heading = format(true, true, nullptr);
-    lxw_format* plain[2] = {format(false, false, nullptr), format(false, true, nullptr)};
-    lxw_format* dates[2] = {format(false, false, "m\"月\"d\"日\""), format(false, true, "m\"月\"d\"日\"")};
+    Workbook::Style titleStyle;
+    titleStyle.bold = true;
+    titleStyle.fontSize = 16;
+    const auto titleFormat = book.addStyle(titleStyle);
+    const auto heading = book.addStyle(format(true, true, {}));
+    const Workbook::StyleId plain[2] = {book.addStyle(format(false, false, {})),
+                                        book.addStyle(format(false, true, {}))};
+    const QString dayFormat = QStringLiteral("m\"月\"d\"日\"");
+    const Workbook::StyleId dates[2] = {book.addStyle(format(false, false, dayFormat)),
+                                        book.addStyle(format(false, true, dayFormat))};
     auto shadedAs = [&](const QColor& back) {
-        lxw_format* f = format(false, false, nullptr);
-        format_set_bg_color(f, lxw_color_t(back.rgb() & 0xFFFFFF));
-        return f;
+        Workbook::Style f = format(false, false, {});
+        f.background = back.rgb() & 0xFFFFFF;
+        return book.addStyle(f);
     };
-    lxw_format* proposed = shadedAs(kProposedBack);
-    lxw_format* changed = shadedAs(kChangedBack);
+    const auto proposed = shadedAs(kProposedBack);
+    const auto changed = shadedAs(kChangedBack);
 
     const QStringList head = headings(sheet);
-    const lxw_col_t lastCol = lxw_col_t(head.size() - 1);
-    worksheet_merge_range(ws, 0, 0, 0, lastCol, page.title.toUtf8().constData(), titleFormat);
-    worksheet_set_row(ws, 0, 30, nullptr);
-    worksheet_set_column(ws, 0, 0, 10, nullptr);
-    worksheet_set_column(ws, 1, 1, 6, nullptr);
-    worksheet_set_column(ws, 2, 2, 10, nullptr);
+    const int lastCol = int(head.size() - 1);
+    book.merge(0, 0, 0, lastCol, page.title, titleFormat);
+    book.setRowHeight(0, 30);
+    book.setColumnWidth(0, 0, 10);
+    book.setColumnWidth(1, 1, 6);
+    book.setColumnWidth(2, 2, 10);
     if (lastCol >= 3)
-        worksheet_set_column(ws, 3, lastCol, 12, nullptr);
+        book.setColumnWidth(3, lastCol, 12);
     for (int c = 0; c < head.size(); ++c)
-        worksheet_write_string(ws, 1, lxw_col_t(c), head[c].toUtf8().constData(), heading);
+        book.text(1, c, head[c], heading);
     for (int d = 1; d <= sheet.dayCount(); ++d) {
-        const lxw_row_t r = lxw_row_t(d + 1);
+        const int r = d + 1;
         const int shade = sheet.weekend(d) ? 1 : 0;
-        lxw_datetime when = excelDate(sheet.date(d));
-        worksheet_write_datetime(ws, r, 0, &when, dates[shade]);
+        book.date(r, 0, sheet.date(d), dates[shade]);
         const QStringList texts = rowTexts(sheet, d);
         for (int c = 1; c < texts.size(); ++c) {
-            lxw_format* f = plain[shade];
+            Workbook::StyleId f = plain[shade];
             if (page.draft && c >= 3 && sheet.cell(d, c - 3).unsaved())
                 f = sheet.cell(d, c - 3).savedStaffId == 0 ? proposed : changed;
-            if (texts[c].isEmpty())
-                worksheet_write_blank(ws, r, lxw_col_t(c), f);
-            else
-                worksheet_write_string(ws, r, lxw_col_t(c), texts[c].toUtf8().constData(), f);
+            book.text(r, c, texts[c], f);
         }
     }
-    worksheet_freeze_panes(ws, 2, 0);
-    worksheet_set_landscape(ws);
-    worksheet_set_paper(ws, 9); // A4
-    worksheet_fit_to_pages(ws, 1, 1);
-    const QByteArray footer = QStringLiteral("&R%1").arg(page.footer).toUtf8();
-    worksheet_set_footer(ws, footer.constData());
-    const lxw_error result = workbook_close(book);
-    if (result != LXW_NO_ERROR) {
-        *error = QStringLiteral("生成Excel文件时出错（错误代码%1）。").arg(int(result));
-        return false;
-    }
-    return true;
+    book.freezePanes(2, 0);
+    book.printOnOneA4Landscape(page.footer);
+    return book.save(path, error);
 }
 } // namespace
 
@@ -289,19 +264,6 @@ bool toPng(const MonthSheet& sheet, const Page& page, const QString& path, QStri
 }
 
 bool toXlsx(const MonthSheet& sheet, const Page& page, const QString& path, QString* error) {
-    // The library writes straight to a file name, so the workbook is made aside and then put in place whole.
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("sheet.xlsx"));
-    if (!dir.isValid() || !writeWorkbook(sheet, page, file, error)) {
-        if (error->isEmpty())
-            *error = kNoTemporary;
-        return false;
-    }
-    const QByteArray bytes = readAll(file);
-    if (bytes.isEmpty()) {
-        *error = kNoTemporary;
-        return false;
-    }
-    return SafeFile::exportFile(path, bytes, error);
+    return writeWorkbook(sheet, page, path, error);
 }
 } // namespace MonthSheetExport

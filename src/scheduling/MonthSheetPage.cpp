@@ -3,12 +3,12 @@
 #include "CalendarMarks.h"
 #include "MonthSheetExport.h"
 #include "ui/CellGrid.h"
+#include "ui/FileDialogs.h"
 #include "ui/MessageBox.h"
 #include "ui/ViewOnly.h"
 #include "ui/Widgets.h"
 
 #include <QComboBox>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
 #include <QHeaderView>
@@ -19,7 +19,6 @@
 #include <QShowEvent>
 
 namespace {
-const QString kTitle = QStringLiteral("朔岚软件友情提示：");
 const QString kSummary = QStringLiteral("%1 个岗位，其中 %2 个已保存；%3 处冲突");
 const QString kSummaryPending = QStringLiteral("；%1 个班次还没有保存");
 const QString kSummaryNoOrder = QStringLiteral("；未设置值班顺序，不能自动排班：%1");
@@ -310,10 +309,7 @@ void MonthSheetPage::monthChosen() {
     if (chosenYear() == m_sheet.year() && chosenMonth() == m_sheet.month())
         return;
     if (const int pending = m_sheet.pendingCount(); pending > 0) {
-        const int answer =
-            MessageBox::show(kTitle, kDiscard.arg(m_sheet.year()).arg(m_sheet.month()).arg(pending),
-                             MessageBox::Question | MessageBox::YesNo);
-        if (answer != MessageBox::Yes) {
+        if (!MessageBox::question(kDiscard.arg(m_sheet.year()).arg(m_sheet.month()).arg(pending))) {
             m_year->setCurrentIndex(m_year->findData(m_sheet.year()));
             m_month->setCurrentIndex(m_month->findData(m_sheet.month()));
             return;
@@ -514,10 +510,9 @@ void MonthSheetPage::proposeAll() {
     if (!filled.isEmpty())
         return;
     if (m_sheet.postCount() == 0)
-        return void(MessageBox::show(kTitle, kNoPosts, MessageBox::Information));
+        return void(MessageBox::information(kNoPosts));
     if (m_sheet.savedPostCount() == m_sheet.postCount())
-        return void(MessageBox::show(kTitle, kAllSaved.arg(m_sheet.year()).arg(m_sheet.month()),
-                                     MessageBox::Information));
+        return void(MessageBox::information(kAllSaved.arg(m_sheet.year()).arg(m_sheet.month())));
     QStringList lines;
     for (int c = 0; c < m_sheet.postCount(); ++c) {
         if (m_sheet.postSaved(c))
@@ -529,7 +524,7 @@ void MonthSheetPage::proposeAll() {
         else if (m_sheet.block(c) == ProposalBlock::AllStopped)
             lines << kAllStoppedLine.arg(m_sheet.post(c).name);
     }
-    MessageBox::show(kTitle, kNoneProposed.arg(lines.join(QLatin1Char('\n'))), MessageBox::Information);
+    MessageBox::information(kNoneProposed.arg(lines.join(QLatin1Char('\n'))));
 }
 
 void MonthSheetPage::saveAll() {
@@ -537,14 +532,13 @@ void MonthSheetPage::saveAll() {
     const int month = m_sheet.month();
     const QList<DutyWrite> writes = m_sheet.writes();
     if (writes.isEmpty())
-        return void(MessageBox::show(kTitle, kNothingToSave.arg(year).arg(month), MessageBox::Information));
+        return void(MessageBox::information(kNothingToSave.arg(year).arg(month)));
     // A new month is saved whole, as the single-post rota saves it: a day it runs without anybody would
     // leave the post counted as saved with a gap in it.
     for (int c = 0; c < m_sheet.postCount(); ++c)
         if (const int day = m_sheet.emptyRunDay(c); day > 0)
-            return void(MessageBox::show(kTitle,
-                                         kEmptyRunDay.arg(year).arg(month).arg(day).arg(m_sheet.post(c).name),
-                                         MessageBox::Information));
+            return void(MessageBox::information(
+                kEmptyRunDay.arg(year).arg(month).arg(day).arg(m_sheet.post(c).name)));
     if (const QList<SheetConflict> conflicts = m_sheet.conflicts(); !conflicts.isEmpty()) {
         QStringList onLeave;
         for (const SheetConflict& k : conflicts)
@@ -554,7 +548,7 @@ void MonthSheetPage::saveAll() {
         const QString ask =
             onLeave.isEmpty() ? kAskConflicts.arg(conflicts.size())
                               : kAskLeaveConflicts.arg(conflicts.size()).arg(onLeave.join(QLatin1Char('\n')));
-        if (MessageBox::show(kTitle, ask, MessageBox::Question | MessageBox::YesNo) != MessageBox::Yes)
+        if (!MessageBox::question(ask))
             return;
     }
     const MonthSheet::Pending pending = m_sheet.pending();
@@ -571,28 +565,24 @@ void MonthSheetPage::saveAll() {
     SaveClash clash;
     if (m_duty.saveSheet(writes, &clash, m_sheet.proposalBases())) {
         load(false);
-        MessageBox::show(kTitle, done, MessageBox::Information);
+        MessageBox::information(done);
         emit dutiesSaved();
         return;
     }
     if (!clash.found())
-        return void(MessageBox::show(kTitle, kSaveFailed.arg(year).arg(month).arg(m_duty.lastError()),
-                                     MessageBox::Error));
+        return void(MessageBox::error(kSaveFailed.arg(year).arg(month).arg(m_duty.lastError())));
     QString post;
     for (int c = 0; c < m_sheet.postCount(); ++c)
         if (m_sheet.post(c).id == clash.postId)
             post = m_sheet.post(c).name;
     load(true);
     if (clash.previousChanged)
-        return void(
-            MessageBox::show(kTitle, kPreviousChanged.arg(post).arg(year).arg(month), MessageBox::Warning));
-    MessageBox::show(kTitle,
-                     (clash.newRecord ? kTaken : kChanged)
-                         .arg(post)
-                         .arg(clash.date.year())
-                         .arg(clash.date.month())
-                         .arg(clash.date.day()),
-                     MessageBox::Warning);
+        return void(MessageBox::warning(kPreviousChanged.arg(post).arg(year).arg(month)));
+    MessageBox::warning((clash.newRecord ? kTaken : kChanged)
+                            .arg(post)
+                            .arg(clash.date.year())
+                            .arg(clash.date.month())
+                            .arg(clash.date.day()));
 }
 
 void MonthSheetPage::swapSelected() {
@@ -601,10 +591,10 @@ void MonthSheetPage::swapSelected() {
         if (index.column() >= kDayColumns)
             cells.append({index.row() + 1, index.column() - kDayColumns});
     if (cells.size() != 2)
-        return void(MessageBox::show(kTitle, kSwapChoose, MessageBox::Information));
+        return void(MessageBox::information(kSwapChoose));
     std::sort(cells.begin(), cells.end());
     if (!m_sheet.runs(cells[0].first, cells[0].second) || !m_sheet.runs(cells[1].first, cells[1].second))
-        return void(MessageBox::show(kTitle, kSwapNotRunning, MessageBox::Information));
+        return void(MessageBox::information(kSwapNotRunning));
     // Across posts, each person lands on the other's post: one outside that post's order is asked about.
     const SheetCell& first = m_sheet.cell(cells[0].first, cells[0].second);
     const SheetCell& second = m_sheet.cell(cells[1].first, cells[1].second);
@@ -622,10 +612,8 @@ void MonthSheetPage::swapSelected() {
                 order << m_sheet.label(e);
             const QString orderText =
                 order.isEmpty() ? QStringLiteral("未设置") : order.join(QStringLiteral("→"));
-            if (MessageBox::show(kTitle,
-                                 kAskOutsideOrder.arg(m_sheet.personText(cells[i].first, cells[i].second),
-                                                      m_sheet.post(to).name, orderText),
-                                 MessageBox::Question | MessageBox::YesNo) != MessageBox::Yes)
+            if (!MessageBox::question(kAskOutsideOrder.arg(
+                    m_sheet.personText(cells[i].first, cells[i].second), m_sheet.post(to).name, orderText)))
                 return;
         }
     }
@@ -634,13 +622,13 @@ void MonthSheetPage::swapSelected() {
         showCells();
         break;
     case MonthSheet::SwapResult::SameCell:
-        MessageBox::show(kTitle, kSwapChoose, MessageBox::Information);
+        MessageBox::information(kSwapChoose);
         break;
     case MonthSheet::SwapResult::NotEditable:
-        MessageBox::show(kTitle, kSwapEmpty, MessageBox::Information);
+        MessageBox::information(kSwapEmpty);
         break;
     case MonthSheet::SwapResult::SamePerson:
-        MessageBox::show(kTitle, kSwapSamePerson, MessageBox::Information);
+        MessageBox::information(kSwapSamePerson);
         break;
     }
 }
@@ -657,7 +645,7 @@ void MonthSheetPage::conflictClicked(QListWidgetItem* item) {
 
 void MonthSheetPage::printSheet() {
     if (m_sheet.postCount() == 0)
-        return void(MessageBox::show(kTitle, kNoPosts, MessageBox::Information));
+        return void(MessageBox::information(kNoPosts));
     const MonthSheetExport::Page page = printedPage(m_context, m_sheet);
     QPrinter printer(QPrinter::HighResolution);
     MonthSheetExport::preparePrinter(printer, page);
@@ -666,37 +654,34 @@ void MonthSheetPage::printSheet() {
         return;
     QString error;
     if (!MonthSheetExport::print(printer, m_sheet, page, &error))
-        MessageBox::show(kTitle, kPrintFailed.arg(error), MessageBox::Error);
+        MessageBox::error(kPrintFailed.arg(error));
 }
 
 void MonthSheetPage::exportFile(int kind) {
     if (m_sheet.postCount() == 0)
-        return void(MessageBox::show(kTitle, kNoPosts, MessageBox::Information));
+        return void(MessageBox::information(kNoPosts));
     const ExportFormat& format = kFormats[kind];
     const QString suffix = QString::fromLatin1(format.suffix);
     const MonthSheetExport::Page page = printedPage(m_context, m_sheet);
-    const QString chosen = QFileDialog::getSaveFileName(this, QString::fromUtf8(format.caption),
-                                                        safeFileName(page.title) + QLatin1Char('.') + suffix,
-                                                        QString::fromUtf8(format.filter));
+    const QString chosen = FileDialogs::saveFile(this, QString::fromUtf8(format.caption),
+                                                 safeFileName(page.title) + QLatin1Char('.') + suffix,
+                                                 {QString::fromUtf8(format.filter)});
     if (chosen.isEmpty())
         return;
     QString path = chosen;
     if (QFileInfo(path).suffix().compare(suffix, Qt::CaseInsensitive) != 0)
         path += QLatin1Char('.') + suffix;
     // The dialog asked about replacing the name it was given, not the one with the ending added.
-    if (path != chosen && QFileInfo::exists(path) &&
-        MessageBox::show(kTitle, kReplace.arg(path), MessageBox::Question | MessageBox::YesNo) !=
-            MessageBox::Yes)
+    if (path != chosen && QFileInfo::exists(path) && !MessageBox::question(kReplace.arg(path)))
         return;
     QString error;
     const bool ok = kind == PdfFile     ? MonthSheetExport::toPdf(m_sheet, page, path, &error)
                     : kind == ExcelFile ? MonthSheetExport::toXlsx(m_sheet, page, path, &error)
                                         : MonthSheetExport::toPng(m_sheet, page, path, &error);
     if (ok)
-        MessageBox::show(kTitle, kExported.arg(m_sheet.year()).arg(m_sheet.month()).arg(path),
-                         MessageBox::Information);
+        MessageBox::information(kExported.arg(m_sheet.year()).arg(m_sheet.month()).arg(path));
     else
-        MessageBox::show(kTitle, kExportFailed.arg(path, error), MessageBox::Error);
+        MessageBox::error(kExportFailed.arg(path, error));
 }
 
 int MonthSheetPage::unsavedCount() const {
@@ -705,6 +690,5 @@ int MonthSheetPage::unsavedCount() const {
 
 bool MonthSheetPage::mayDiscard() {
     const int pending = unsavedCount();
-    return pending == 0 || MessageBox::show(kTitle, kDiscardUnsaved.arg(pending),
-                                            MessageBox::Question | MessageBox::YesNo) == MessageBox::Yes;
+    return pending == 0 || MessageBox::question(kDiscardUnsaved.arg(pending));
 }

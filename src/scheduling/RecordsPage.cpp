@@ -4,13 +4,13 @@
 #include "DutyAdjustWindow.h"
 #include "Lunar.h"
 #include "ui/CellGrid.h"
+#include "ui/FileDialogs.h"
 #include "ui/GridExport.h"
 #include "ui/Launcher.h"
 #include "ui/MessageBox.h"
 #include "ui/ViewOnly.h"
 #include "ui/Widgets.h"
 
-#include <QFileDialog>
 #include <QHeaderView>
 #include <QMenu>
 #include <QPageLayout>
@@ -29,9 +29,7 @@ const QString kGridHint =
 const QString kAskDelete = QStringLiteral("你确认要删除%1%2〖%3〗的值班记录吗，删除后将不能恢复?");
 const QString kDeleted = QStringLiteral("%1%2〖%3〗的值班记录删除成功!");
 const QString kDeleteFailed = QStringLiteral("%1%2〖%3〗的值班记录删除失败!");
-const QString kDeleteTitle = QStringLiteral("朔岚软件友情提示;");
 const QString kNoRecords = QStringLiteral("%1%2%3已无值班记录");
-const QString kSwapTitle = QStringLiteral("朔岚软件友情提示：");
 const QString kSwapChoose =
     QStringLiteral("请先选择要换班的两天：单击第一天的值班人员，按住Ctrl键再单击第二天的，然后选择“换班”。");
 const QString kSwapNobody = QStringLiteral("所选的日子没有值班记录，不能换班。");
@@ -375,16 +373,16 @@ void RecordsPage::swapDays() {
             days << day;
     }
     if (m_postId <= 0 || !m_monthStart.isValid() || days.size() != 2)
-        return void(MessageBox::show(kSwapTitle, kSwapChoose, MessageBox::Information));
+        return void(MessageBox::information(kSwapChoose));
     std::sort(days.begin(), days.end());
     const QDate a(m_monthStart.year(), m_monthStart.month(), days[0]);
     const QDate b(m_monthStart.year(), m_monthStart.month(), days[1]);
     const RotationEntry first = m_store.personOnDay(m_postId, a);
     const RotationEntry second = m_store.personOnDay(m_postId, b);
     if (first.staffId == 0 || second.staffId == 0)
-        return void(MessageBox::show(kSwapTitle, kSwapNobody, MessageBox::Information));
+        return void(MessageBox::information(kSwapNobody));
     if (first.staffId == second.staffId)
-        return void(MessageBox::show(kSwapTitle, kSwapSamePerson, MessageBox::Information));
+        return void(MessageBox::information(kSwapSamePerson));
     const auto text = [](const QDate& d) {
         return QStringLiteral("%1年%2月%3日").arg(d.year()).arg(d.month()).arg(d.day());
     };
@@ -392,12 +390,11 @@ void RecordsPage::swapDays() {
     SaveClash clash;
     if (!m_store.swapDays(m_postId, a, first.staffId, b, second.staffId, &clash)) {
         if (clash.found())
-            MessageBox::show(kSwapTitle, kSwapChanged.arg(m_postName, text(clash.date)), MessageBox::Warning);
+            MessageBox::warning(kSwapChanged.arg(m_postName, text(clash.date)));
         else
-            MessageBox::show(kSwapTitle, kSwapFailed.arg(m_postName, text(a), text(b), m_store.lastError()),
-                             MessageBox::Error);
+            MessageBox::error(kSwapFailed.arg(m_postName, text(a), text(b), m_store.lastError()));
     } else {
-        MessageBox::show(kSwapTitle, kSwapped.arg(m_postName, text(a), text(b)), MessageBox::Information);
+        MessageBox::information(kSwapped.arg(m_postName, text(a), text(b)));
     }
     if (QTreeWidgetItem* node = m_tree->currentItem(); nodeDepth(node) == 4 && value(node) == m_postId)
         showMonth(node);
@@ -410,15 +407,14 @@ void RecordsPage::deleteMonth() {
     const QString yearText = node->parent()->parent()->text(0);
     const QString monthText = node->parent()->text(0);
     const QString post = node->text(0);
-    if (MessageBox::show(QString(), kAskDelete.arg(yearText, monthText, post), MessageBox::OkCancel) !=
-        MessageBox::Ok)
+    if (!MessageBox::confirm(kAskDelete.arg(yearText, monthText, post), MessageBox::Title::Platform))
         return;
     const int postId = value(node);
     const QDate month(value(node->parent()->parent()), value(node->parent()), 1);
     if (!m_store.deleteMonth(postId, month.year(), month.month()))
-        return void(MessageBox::show(kDeleteTitle, kDeleteFailed.arg(yearText, monthText, post),
-                                     MessageBox::Information));
-    MessageBox::show(kDeleteTitle, kDeleted.arg(yearText, monthText, post), MessageBox::Information);
+        return void(MessageBox::information(kDeleteFailed.arg(yearText, monthText, post),
+                                            MessageBox::Title::Semicolon));
+    MessageBox::information(kDeleted.arg(yearText, monthText, post), MessageBox::Title::Semicolon);
 
     // The calendar moves to the post's nearest remaining month, so that the tree's current node, the
     // calendar and every later action (adjusting a day, printing) are about the same post-month. That
@@ -507,8 +503,7 @@ bool RecordsPage::writePdf(const QString& path) {
 
 void RecordsPage::printMonth() {
     if (m_postId <= 0 || !m_monthStart.isValid() || m_grid->rowCount() < 3)
-        return void(
-            MessageBox::show(QStringLiteral("朔岚软件友情提示："), kChoosePost, MessageBox::Information));
+        return void(MessageBox::information(kChoosePost));
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageOrientation(QPageLayout::Landscape);
     QPrintDialog dialog(&printer, this);
@@ -521,17 +516,14 @@ void RecordsPage::printMonth() {
 
 void RecordsPage::savePdf() {
     if (m_postId <= 0 || !m_monthStart.isValid() || m_grid->rowCount() < 3)
-        return void(
-            MessageBox::show(QStringLiteral("朔岚软件友情提示："), kChoosePost, MessageBox::Information));
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("保存为PDF"),
-                                                      m_title->text() + QStringLiteral(".pdf"),
-                                                      QStringLiteral("PDF 文件 (*.pdf)"));
+        return void(MessageBox::information(kChoosePost));
+    const QString path =
+        FileDialogs::saveFile(this, QStringLiteral("保存为PDF"), m_title->text() + QStringLiteral(".pdf"),
+                              {QStringLiteral("PDF 文件 (*.pdf)")});
     if (path.isEmpty())
         return;
     if (writePdf(path))
-        MessageBox::show(QStringLiteral("朔岚软件友情提示："),
-                         QStringLiteral("值班表已保存为PDF文件：%1").arg(path), MessageBox::Information);
+        MessageBox::information(QStringLiteral("值班表已保存为PDF文件：%1").arg(path));
     else
-        MessageBox::show(QStringLiteral("朔岚软件友情提示："),
-                         QStringLiteral("PDF文件保存失败，请检查保存位置：%1").arg(path), MessageBox::Error);
+        MessageBox::error(QStringLiteral("PDF文件保存失败，请检查保存位置：%1").arg(path));
 }

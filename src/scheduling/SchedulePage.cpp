@@ -16,8 +16,6 @@
 #include <algorithm>
 
 namespace {
-const QString kWide = QStringLiteral("朔岚软件友情提示：");
-const QString kAscii = QStringLiteral("朔岚软件友情提示:");
 const QString kNoOrder =
     QStringLiteral("〖%1〗的人员值班顺序还未设置，请到〖值班顺序设置〗窗口设置后才能进行软件自动排班！");
 const QString kProposal = QStringLiteral("%1【%2】值班人员〖%3〗\r\n\r\n电脑推算【%4-%5-%7】值班人员〖%6〗");
@@ -175,7 +173,7 @@ void SchedulePage::postChosen() {
                         [&] { stored = m_master.rotation(postId); }))
         return;
     if (!stored.isSet()) {
-        MessageBox::show(kWide, kNoOrder.arg(postText()), MessageBox::Information);
+        MessageBox::information(kNoOrder.arg(postText()));
         return;
     }
     if (stored.ids.isEmpty())
@@ -209,13 +207,13 @@ void SchedulePage::postChosen() {
         if (e.staffId != 0 && stopped.contains(e.staffId))
             stoppedNames << label(e);
     if (inUse.isEmpty())
-        return void(MessageBox::show(kWide, kAllStopped.arg(postText()), MessageBox::Information));
+        return void(MessageBox::information(kAllStopped.arg(postText())));
     const QString stoppedNote = stoppedNames.isEmpty()
                                     ? QString()
                                     : kStopped.arg(stoppedNames.join(QStringLiteral("、")), postText());
     if (previous.name.isEmpty()) {
         if (!stoppedNote.isEmpty())
-            MessageBox::show(kWide, stoppedNote, MessageBox::Information);
+            MessageBox::information(stoppedNote);
         return;
     }
     const QString prevPerson = label(previous);
@@ -225,32 +223,30 @@ void SchedulePage::postChosen() {
         ++firstRunDay;
     const QString prevDate =
         QStringLiteral("%1-%2-%3").arg(prevDay.year()).arg(prevDay.month()).arg(prevDay.day());
-    MessageBox::show(kWide,
-                     kProposal.arg(postText(), prevDate, prevPerson, m_year->currentText(),
-                                   m_month->currentText(), m_person->currentText(),
-                                   QString::number(firstRunDay)) +
-                         (stoppedNote.isEmpty() ? QString() : QStringLiteral("\r\n\r\n") + stoppedNote),
-                     MessageBox::Information);
+    MessageBox::information(kProposal.arg(postText(), prevDate, prevPerson, m_year->currentText(),
+                                          m_month->currentText(), m_person->currentText(),
+                                          QString::number(firstRunDay)) +
+                            (stoppedNote.isEmpty() ? QString() : QStringLiteral("\r\n\r\n") + stoppedNote));
 }
 
 void SchedulePage::build() {
     if (m_post->currentIndex() < 0)
-        return void(MessageBox::show(kAscii, kNoPost, MessageBox::Information));
+        return void(MessageBox::information(kNoPost, MessageBox::Title::Ascii));
     if (m_year->currentIndex() < 0)
-        return void(MessageBox::show(kAscii, kNoYear, MessageBox::Information));
+        return void(MessageBox::information(kNoYear, MessageBox::Title::Ascii));
     if (m_month->currentIndex() < 0)
-        return void(MessageBox::show(kAscii, kNoMonth, MessageBox::Information));
+        return void(MessageBox::information(kNoMonth, MessageBox::Title::Ascii));
     if (m_person->currentIndex() < 0)
-        return void(MessageBox::show(kAscii,
-                                     kNoPerson.arg(m_year->currentText(), m_month->currentText(), postText()),
-                                     MessageBox::Information));
+        return void(
+            MessageBox::information(kNoPerson.arg(m_year->currentText(), m_month->currentText(), postText()),
+                                    MessageBox::Title::Ascii));
     QList<RotationEntry> rotation;
     for (int i = 0; i < m_person->count(); ++i)
         rotation.append({m_person->itemText(i), m_person->itemData(i).toInt()});
     // An entry without an ID, or with the ID of a person deleted since the order was set, would give days
     // that point to nobody.
     if (const int gone = Rotation::firstNotIn(rotation, m_duty.staffIds()); gone >= 0)
-        return void(MessageBox::show(kAscii, kEmptyId.arg(rotation[gone].name), MessageBox::Information));
+        return void(MessageBox::information(kEmptyId.arg(rotation[gone].name), MessageBox::Title::Ascii));
     const int year = m_year->currentData().toInt();
     const int month = m_month->currentData().toInt();
     m_rules = rulesFor(m_post->currentData().toInt(), year, month);
@@ -304,13 +300,10 @@ void SchedulePage::build() {
     showPlanNotes(true);
     // Without the year's holidays every pattern but 每天 runs on the wrong days, or on none.
     if (m_rules.pattern != PostPattern::EveryDay && !m_yearHasHolidays)
-        MessageBox::show(kWide, kNoHolidayYear.arg(year).arg(postText(), postPatternText(m_rules.pattern)),
-                         MessageBox::Information);
+        MessageBox::information(kNoHolidayYear.arg(year).arg(postText(), postPatternText(m_rules.pattern)));
     else if (std::none_of(m_days.cbegin(), m_days.cend(), [](const RotaDay& d) { return d.runs; }))
-        MessageBox::show(kWide,
-                         kNoRunDays.arg(m_year->currentText(), m_month->currentText(), postText(),
-                                        postPatternText(m_rules.pattern)),
-                         MessageBox::Information);
+        MessageBox::information(kNoRunDays.arg(m_year->currentText(), m_month->currentText(), postText(),
+                                               postPatternText(m_rules.pattern)));
 }
 
 void SchedulePage::showDay(int day) {
@@ -393,7 +386,7 @@ void SchedulePage::save() {
     const int month = m_month->currentData().toInt();
     if (postId < 0 || m_built.postId != postId || m_built.year != year || m_built.month != month ||
         m_days.size() != QDate(year, month, 1).daysInMonth())
-        return void(MessageBox::show(kWide, kNotBuilt, MessageBox::Information));
+        return void(MessageBox::information(kNotBuilt));
     // The order may have changed, or a person been deleted, since the month was built.
     const RotationRecord stored = m_master.rotation(postId);
     const QList<RotationEntry> rotation = Rotation::fromStored(stored.names, stored.ids);
@@ -407,32 +400,29 @@ void SchedulePage::save() {
         if (!planned.runs)
             continue;
         if (planned.nobodyFree())
-            return void(MessageBox::show(kWide, kNobodyFree.arg(y, m, QString::number(d), postText()),
-                                         MessageBox::Information));
+            return void(MessageBox::information(kNobodyFree.arg(y, m, QString::number(d), postText())));
         standing << planned.person;
         dayOf << d;
     }
     if (standing.isEmpty())
-        return void(MessageBox::show(kWide, kNothingToSave.arg(y, m, postText()), MessageBox::Information));
+        return void(MessageBox::information(kNothingToSave.arg(y, m, postText())));
     if (const int i = Rotation::firstNotIn(standing, Rotation::idsOf(rotation)); i >= 0)
-        return void(MessageBox::show(
-            kWide, kNotInOrder.arg(y, m, QString::number(dayOf[i]), standing[i].name, postText()),
-            MessageBox::Information));
+        return void(MessageBox::information(
+            kNotInOrder.arg(y, m, QString::number(dayOf[i]), standing[i].name, postText())));
     if (const int i = Rotation::firstNotIn(standing, m_duty.staffIds()); i >= 0)
-        return void(MessageBox::show(kWide, kGoneOnDay.arg(y, m, QString::number(dayOf[i]), standing[i].name),
-                                     MessageBox::Information));
+        return void(
+            MessageBox::information(kGoneOnDay.arg(y, m, QString::number(dayOf[i]), standing[i].name)));
     QList<int> staffIds;
     for (const RotaDay& planned : std::as_const(m_days))
         staffIds << planned.person.staffId; // 0 on a day the post does not run: no record
     bool alreadySaved = false;
     if (m_duty.saveMonth(postId, year, month, staffIds, &alreadySaved)) {
         m_unsaved = false;
-        MessageBox::show(kWide, kSaved.arg(y, m, postText()), MessageBox::Information);
+        MessageBox::information(kSaved.arg(y, m, postText()));
     } else if (alreadySaved)
-        MessageBox::show(kWide, kAlreadySaved.arg(y, m, postText()), MessageBox::Information);
+        MessageBox::information(kAlreadySaved.arg(y, m, postText()));
     else
-        MessageBox::show(kWide, kSaveFailed.arg(y, m, postText(), m_duty.lastError()),
-                         MessageBox::Information);
+        MessageBox::information(kSaveFailed.arg(y, m, postText(), m_duty.lastError()));
 }
 
 int SchedulePage::unsavedCount() const {
@@ -456,8 +446,7 @@ void SchedulePage::showEvent(QShowEvent* event) {
 bool SchedulePage::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_closeWatched && event->type() == QEvent::Close) {
         if (const int pending = unsavedCount();
-            pending > 0 && MessageBox::show(kWide, kDiscardUnsaved.arg(pending),
-                                            MessageBox::Question | MessageBox::YesNo) != MessageBox::Yes) {
+            pending > 0 && !MessageBox::question(kDiscardUnsaved.arg(pending))) {
             event->ignore();
             return true;
         }

@@ -6,6 +6,7 @@
 #include "History.h"
 #include "PublishedEvents.h"
 #include "Paths.h"
+#include "SafeFile.h"
 #include "Schema.h"
 
 #include <QDir>
@@ -13,16 +14,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryFile>
-#include <filesystem>
 #include <functional>
-#include <system_error>
-
-#ifdef Q_OS_WIN
-#include <io.h>
-#else
-#include <fcntl.h>
-#include <unistd.h>
-#endif
 
 namespace {
 const QString kDailyPrefix = QStringLiteral("值班数据_");
@@ -62,43 +54,6 @@ QString native(const QString& path) {
     return QDir::toNativeSeparators(path);
 }
 
-bool syncFile(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadWrite))
-        return false;
-#ifdef Q_OS_WIN
-    return _commit(f.handle()) == 0;
-#else
-    return fsync(f.handle()) == 0;
-#endif
-}
-
-// A rename is durable only once the folder that holds the name has reached the disk.
-void syncFolder(const QString& dir) {
-#ifndef Q_OS_WIN
-    const int fd = ::open(QFile::encodeName(dir).constData(), O_RDONLY);
-    if (fd >= 0) {
-        fsync(fd);
-        ::close(fd);
-    }
-#else
-    Q_UNUSED(dir);
-#endif
-}
-
-// One rename over the old name: a reader sees the old file or the new one, never a part of either.
-bool renameOver(const QString& from, const QString& to, QString* error) {
-    std::error_code code;
-    std::filesystem::rename(std::filesystem::path(from.toStdU16String()),
-                            std::filesystem::path(to.toStdU16String()), code);
-    if (code) {
-        *error = QString::fromLocal8Bit(code.message());
-        return false;
-    }
-    syncFolder(QFileInfo(to).absolutePath());
-    return true;
-}
-
 // The chosen file's bytes in a new file beside target, on the disk; the caller renames it into place.
 bool copyBeside(const QString& source, const QString& target, QTemporaryFile& temp, QString* error) {
     QFile in(source);
@@ -130,7 +85,7 @@ bool copyBeside(const QString& source, const QString& target, QTemporaryFile& te
         return false;
     }
     temp.close();
-    if (!syncFile(temp.fileName())) {
+    if (!SafeFile::syncFile(temp.fileName())) {
         *error = QStringLiteral("文件无法写到磁盘上");
         return false;
     }
@@ -221,7 +176,7 @@ bool write(const QString& database, const QString& target, QString* error) {
         *error = QStringLiteral("备份文件“%1”无法写入：%2").arg(native(target), why);
         return false;
     }
-    if (!putInPlace(temp.fileName(), target, &why)) {
+    if (!SafeFile::putInPlace(temp.fileName(), target, &why)) {
         *error = QStringLiteral("备份文件“%1”无法写入：%2").arg(native(target), why);
         return false;
     }
@@ -232,15 +187,6 @@ QString folder(const QString& database) {
     if (DatabaseSettings::isServerLocation(database))
         return folder(Paths::databaseFile());
     return QDir(QFileInfo(database).absolutePath()).filePath(QStringLiteral("backup"));
-}
-
-bool putInPlace(const QString& finished, const QString& target, QString* error) {
-    // SQLite leaves what it wrote in the system's cache: it must be on the disk before it takes the name.
-    if (!syncFile(finished)) {
-        *error = QStringLiteral("文件无法写到磁盘上");
-        return false;
-    }
-    return renameOver(finished, target, error);
 }
 
 QString suggestedName(const QDateTime& now) {
@@ -516,7 +462,7 @@ Restored restore(const AppContext& context, const QString& chosen, const QDateTi
             return r;
         }
     }
-    if (!putInPlace(temp.fileName(), database, &why)) {
+    if (!SafeFile::putInPlace(temp.fileName(), database, &why)) {
         r.error = QStringLiteral("没有恢复，当前数据没有改动：%1").arg(why);
         r.carried = 0;
         return r;

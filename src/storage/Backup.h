@@ -16,9 +16,6 @@ bool write(const QString& database, const QString& target, QString* error);
 // The folder automatic copies go to: backup/ beside the database file; for a server, backup/ beside the
 // data folder's local database file.
 QString folder(const QString& database);
-// Gives a finished file the target's name: synced to the disk, then one rename over any file of that name
-// (a reader sees the old file or the new one, never a part of either), the folder synced after it.
-bool putInPlace(const QString& finished, const QString& target, QString* error);
 // "值班数据备份_2027-01-05_1031.mdb": the name the backup dialog offers.
 QString suggestedName(const QDateTime& now);
 

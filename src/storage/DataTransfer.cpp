@@ -1,8 +1,8 @@
 #include "DataTransfer.h"
 
-#include "Backup.h"
 #include "Database.h"
 #include "DatabaseSettings.h"
+#include "SafeFile.h"
 #include "Schema.h"
 
 #include <QDir>
@@ -372,7 +372,7 @@ Result toFile(const QString& serverLocation, const QString& filePath) {
             return copier.result;
         result = copier.result;
     }
-    if (!Backup::putInPlace(temp.fileName(), filePath, &error))
+    if (!SafeFile::putInPlace(temp.fileName(), filePath, &error))
         return failed(QStringLiteral("文件“%1”无法写入：%2").arg(shown, error));
     temp.setAutoRemove(false);
     return result;

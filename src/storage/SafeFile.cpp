@@ -4,10 +4,13 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <cerrno>
+#include <filesystem>
+#include <system_error>
 
 #ifdef Q_OS_WIN
 #include <io.h>
 #else
+#include <fcntl.h>
 #include <unistd.h>
 #endif
 
@@ -20,6 +23,43 @@ bool syncToDisk(QSaveFile& f) {
 #else
     return fsync(f.handle()) == 0;
 #endif
+}
+
+bool syncFileAt(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadWrite))
+        return false;
+#ifdef Q_OS_WIN
+    return _commit(f.handle()) == 0;
+#else
+    return fsync(f.handle()) == 0;
+#endif
+}
+
+// A rename is durable only once the folder that holds the name has reached the disk.
+void syncFolder(const QString& dir) {
+#ifndef Q_OS_WIN
+    const int fd = ::open(QFile::encodeName(dir).constData(), O_RDONLY);
+    if (fd >= 0) {
+        fsync(fd);
+        ::close(fd);
+    }
+#else
+    Q_UNUSED(dir);
+#endif
+}
+
+// One rename over the old name: a reader sees the old file or the new one, never a part of either.
+bool renameOver(const QString& from, const QString& to, QString* error) {
+    std::error_code code;
+    std::filesystem::rename(std::filesystem::path(from.toStdU16String()),
+                            std::filesystem::path(to.toStdU16String()), code);
+    if (code) {
+        *error = QString::fromLocal8Bit(code.message());
+        return false;
+    }
+    syncFolder(QFileInfo(to).absolutePath());
+    return true;
 }
 
 SafeFile::Result failed(SafeFile::Result result, const QString& why, QString* error) {
@@ -75,8 +115,23 @@ Result write(const QString& path, const QByteArray& bytes, QString* error) {
     if (!f.commit())
         return f.error() == QFileDevice::ResourceError ? failed(Result::DiskFull, kDiskFull, error)
                                                        : writeFailed(f.errorString(), error);
+    syncFolder(info.absolutePath());
     return Result::Written;
 }
+bool syncFile(const QString& path) {
+    return syncFileAt(path);
+}
+
+bool putInPlace(const QString& finished, const QString& target, QString* error) {
+    // What another library wrote may still sit in the system's cache: it must be on the disk before it
+    // takes the name.
+    if (!syncFileAt(finished)) {
+        *error = QStringLiteral("文件无法写到磁盘上");
+        return false;
+    }
+    return renameOver(finished, target, error);
+}
+
 bool exportFile(const QString& path, const QByteArray& bytes, QString* error) {
     QString why;
     switch (write(path, bytes, &why)) {

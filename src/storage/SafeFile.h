@@ -14,6 +14,12 @@ enum class Result {
 };
 // error receives a Chinese text that says why, including the system's reason where there is one.
 Result write(const QString& path, const QByteArray& bytes, QString* error);
+// For a file made by other means (a database copy) beside target: put on the disk, then given target's name
+// in one rename and the folder synced, so a reader sees the old file or the new one and the new name lasts.
+// On false, error says why.
+bool putInPlace(const QString& finished, const QString& target, QString* error);
+// The file's bytes on the disk.
+bool syncFile(const QString& path);
 // An export the user asked for, written as above; on false, error says in the user's words why (the folder
 // cannot be written or the file is open elsewhere, the disk is full, or the system's reason).
 bool exportFile(const QString& path, const QByteArray& bytes, QString* error);

@@ -42,7 +42,6 @@ public:
     QStringList seriesNames() const;
     QList<QColor> seriesColours() const;
     int value(int category, int series) const;
-    const QString& axisTitle() const { return m_axisTitle; }
     AxisTicks ticks() const { return m_ticks; }
     // Where the bars of a category lie: its band across the whole plot, in the widget's coordinates.
     QRectF categoryBand(int category) const;

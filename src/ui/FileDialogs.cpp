@@ -3,35 +3,65 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QSettings>
 #include <QStandardPaths>
 
 namespace {
-QString g_lastFolder;
+const QString kLastFolderKey = QStringLiteral("FileDialogs/lastFolder");
 
-QString startFolder() {
-    if (!g_lastFolder.isEmpty() && QFileInfo(g_lastFolder).isDir())
-        return g_lastFolder;
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    return !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
+void remember(const QString& chosen) {
+    QSettings().setValue(kLastFolderKey, QFileInfo(chosen).absolutePath());
 }
-} // namespace
 
-namespace FileDialogs {
-QString saveFile(QWidget* parent, const QString& caption, const QString& fileName, const QStringList& filters,
-                 QString* selectedFilter) {
-    QFileDialog dialog(parent, caption, QDir(startFolder()).filePath(safeFileName(fileName)),
+QString run(QWidget* parent, const QString& caption, const QString& folder, const QString& fileName,
+            const QStringList& filters, QFileDialog::AcceptMode mode, QString* selectedFilter) {
+    QFileDialog dialog(parent, caption, fileName.isEmpty() ? folder : QDir(folder).filePath(fileName),
                        filters.join(QStringLiteral(";;")));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setAcceptMode(mode);
+    dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     // Qt's own dialog opens at a size that cuts the dates; a system dialog keeps its own size.
     dialog.resize(dialog.size().expandedTo(QSize(860, 520)));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
-    const QString chosen = dialog.selectedFiles().constFirst();
-    g_lastFolder = QFileInfo(chosen).absolutePath();
     if (selectedFilter)
         *selectedFilter = dialog.selectedNameFilter();
+    return dialog.selectedFiles().constFirst();
+}
+} // namespace
+
+namespace FileDialogs {
+QString lastFolder() {
+    const QString last = QSettings().value(kLastFolderKey).toString();
+    if (!last.isEmpty() && QFileInfo(last).isDir())
+        return last;
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
+}
+
+QString saveFile(QWidget* parent, const QString& caption, const QString& fileName, const QStringList& filters,
+                 QString* selectedFilter) {
+    const QString chosen = run(parent, caption, lastFolder(), safeFileName(fileName), filters,
+                               QFileDialog::AcceptSave, selectedFilter);
+    if (!chosen.isEmpty())
+        remember(chosen);
     return chosen;
+}
+
+QString openFile(QWidget* parent, const QString& caption, const QStringList& filters) {
+    const QString chosen = run(parent, caption, lastFolder(), {}, filters, QFileDialog::AcceptOpen, nullptr);
+    if (!chosen.isEmpty())
+        remember(chosen);
+    return chosen;
+}
+
+QString saveFileIn(QWidget* parent, const QString& caption, const QString& folder, const QString& fileName,
+                   const QStringList& filters) {
+    return run(parent, caption, folder, safeFileName(fileName), filters, QFileDialog::AcceptSave, nullptr);
+}
+
+QString openFileIn(QWidget* parent, const QString& caption, const QString& folder,
+                   const QStringList& filters) {
+    return run(parent, caption, folder, {}, filters, QFileDialog::AcceptOpen, nullptr);
 }
 
 QString safeFileName(const QString& name) {

@@ -9,7 +9,7 @@ MessageBox::Handler g_handler;
 
 int showReal(const QString& title, const QString& text, int flag) {
     QMessageBox box;
-    box.setWindowTitle(title.isEmpty() ? MessageBox::defaultTitle() : title);
+    box.setWindowTitle(title);
     box.setText(text);
     switch (flag & 0xF0) {
     case 16:
@@ -48,18 +48,56 @@ int showReal(const QString& title, const QString& text, int flag) {
         return chosenFirst ? MessageBox::Ok : MessageBox::Cancel;
     return MessageBox::Ok;
 }
+
+int show(MessageBox::Title title, const QString& text, int flag) {
+    const QString shownTitle = MessageBox::titleText(title);
+    if (g_handler)
+        return g_handler(shownTitle, text, flag);
+    return showReal(shownTitle, text, flag);
+}
 } // namespace
 
 namespace MessageBox {
-int show(const QString& title, const QString& text, int flag) {
-    if (g_handler)
-        return g_handler(title.isEmpty() ? defaultTitle() : title, text, flag);
-    return showReal(title, text, flag);
-}
-void setHandler(Handler handler) {
-    g_handler = std::move(handler);
+QString titleText(Title title) {
+    switch (title) {
+    case Title::Wide:
+        return QStringLiteral("朔岚软件友情提示：");
+    case Title::Ascii:
+        return QStringLiteral("朔岚软件友情提示:");
+    case Title::Semicolon:
+        return QStringLiteral("朔岚软件友情提示;");
+    case Title::Studio:
+        return QStringLiteral("朔岚软件工作室友情提示：");
+    case Title::Platform:
+        break;
+    }
+    return defaultTitle();
 }
 QString defaultTitle() {
     return QStringLiteral("信息：");
+}
+void information(const QString& text, Title title) {
+    show(title, text, Information);
+}
+void warning(const QString& text, Title title) {
+    show(title, text, Warning);
+}
+void error(const QString& text, Title title) {
+    show(title, text, Error);
+}
+void plain(const QString& text, Title title) {
+    show(title, text, Plain);
+}
+bool question(const QString& text, Title title) {
+    return show(title, text, Question | YesNo) == Yes;
+}
+bool warningQuestion(const QString& text, Title title) {
+    return show(title, text, Warning | YesNo) == Yes;
+}
+bool confirm(const QString& text, Title title) {
+    return show(title, text, OkCancel) == Ok;
+}
+void setHandler(Handler handler) {
+    g_handler = std::move(handler);
 }
 } // namespace MessageBox

@@ -6,10 +6,6 @@ namespace ReadRetry {
 const QString kFailed = QStringLiteral("读取%1失败，窗口中没有显示这些数据（这不表示没有数据）。\n"
                                        "原因：%2\n\n是否重试？选择“否”，窗口不显示这些数据。");
 
-namespace {
-const QString kTitle = QStringLiteral("朔岚软件友情提示：");
-} // namespace
-
 bool run(Database& db, const AppContext& context, const QString& what, const std::function<void()>& reads) {
     for (;;) {
         QString why;
@@ -25,8 +21,7 @@ bool run(Database& db, const AppContext& context, const QString& what, const std
         }
         if (why.isEmpty())
             why = QStringLiteral("数据库没有回应");
-        if (MessageBox::show(kTitle, kFailed.arg(what, why), MessageBox::Question | MessageBox::YesNo) !=
-            MessageBox::Yes)
+        if (!MessageBox::question(kFailed.arg(what, why)))
             return false;
     }
 }

@@ -1,0 +1,3 @@
+#include "../masterdata/../ui/CellGrid.h"
+#include <storage/Database.h>
+#include "./CellGrid.h"
