@@ -22,7 +22,6 @@ DutySettingsWindow::DutySettingsWindow(const AppContext& context, const QString&
     m_pages = new QTabWidget(this);
     m_pages->setObjectName(QStringLiteral("高级选择夹2"));
     m_pages->setGeometry(3, 40, 632, 326);
-    m_db.open(context);
     m_posts = new PostsPage(m_db);
     m_rotation = new RotationPage(m_db);
     m_schedule = new SchedulePage(m_db, context);
