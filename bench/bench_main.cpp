@@ -398,7 +398,9 @@ void registerData() {
     int bonusPeople = 0;
     {
         Database db(QStringLiteral("count"));
-        db.open(g_file);
+        // main() opened the same file a moment ago; a file that cannot be opened now counts nobody.
+        if (!db.open(g_file))
+            std::fprintf(stderr, "%s: %s\n", qPrintable(g_file), qPrintable(db.lastError()));
         bonusPeople = MoneyStore(db).bonusStaff().size();
     }
     pairLogic(

@@ -25,7 +25,12 @@ int main(int argc, char** argv) {
     TestEnv env;
     {
         Database db(QStringLiteral("s"));
-        static_cast<void>(db.open(Paths::database()));
+        // The pictures are of this department: a seed that fails stops the tool, saying why.
+        const auto need = [&db](bool ok) {
+            if (!ok)
+                qFatal("seed: %s", qPrintable(db.lastError()));
+        };
+        need(db.open(Paths::database()));
         MasterDataStore st(db);
         const char* names[] = {"张伟", "王芳", "李娜", "刘洋", "陈静", "杨帆", "赵磊", "黄敏"};
         for (int i = 0; i < 8; ++i) {
@@ -38,19 +43,19 @@ int main(int argc, char** argv) {
             s.onDuty = true;
             s.bonus = true;
             s.postIds = i % 2 ? QStringLiteral("12") : QStringLiteral("1");
-            st.addStaff(s);
+            need(st.addStaff(s));
         }
-        st.saveRotation(1, QStringLiteral("张伟→王芳→李娜→刘洋→陈静→杨帆→赵磊→黄敏"),
-                        QStringLiteral("1→2→3→4→5→6→7→8"));
+        need(st.saveRotation(1, QStringLiteral("张伟→王芳→李娜→刘洋→陈静→杨帆→赵磊→黄敏"),
+                             QStringLiteral("1→2→3→4→5→6→7→8")));
         DutyStore d(db);
         bool a;
         QList<int> ids;
         for (int i = 0; i < 31; ++i)
             ids << i % 8 + 1;
-        d.saveMonth(1, 2026, 8, ids, &a);
-        d.saveMonth(1, 2026, 12, ids, &a);
-        d.saveMonth(2, 2026, 12, ids, &a);
-        d.saveMonth(1, 2026, 10, ids, &a);
+        need(d.saveMonth(1, 2026, 8, ids, &a));
+        need(d.saveMonth(1, 2026, 12, ids, &a));
+        need(d.saveMonth(2, 2026, 12, ids, &a));
+        need(d.saveMonth(1, 2026, 10, ids, &a));
     }
     auto save = [](QWidget* w, const char* f) { w->grab().save(QString::fromLatin1("/tmp/shots/") + f); };
     MainWindow main(env.context());

@@ -393,6 +393,9 @@ private slots:
         QCOMPARE(wasDropped, dropConnection);
         QVERIFY(!r.ok);
         QVERIFY2(r.error.startsWith(said), qPrintable(r.error));
+        // The database's own words come once, under one 详细信息 line.
+        QCOMPARE(r.error.count(QStringLiteral("详细信息：")),
+                 said.contains(QStringLiteral("详细信息：")) ? 1 : 0);
         COMPARE_DUMPS(dumpOf(server), before);
 
         const DataTransfer::Result again = DataTransfer::toServer(file, server);

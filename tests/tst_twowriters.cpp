@@ -9,6 +9,7 @@
 #include "masterdata/MasterDataStore.h"
 #include "masterdata/StaffWindow.h"
 #include "money/FeePage.h"
+#include "scheduling/MonthSheetPage.h"
 #include "storage/AccountStore.h"
 #include "storage/History.h"
 #include "ui/ReadRetry.h"
@@ -17,9 +18,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTableWidget>
-#include <sqlite3.h>
+#include <QToolBox>
+#include <QTreeWidget>
 #include <atomic>
+#include <sqlite3.h>
 #include <thread>
 
 // Two writers on one department: two programs on one file, or two computers on one server. A write made
@@ -557,6 +561,192 @@ private slots:
         QVERIFY(child<CellGrid>(&w, QStringLiteral("高级表格1"))->rowCount() < 2); // no person
         QVERIFY(!child<QPushButton>(&w, QStringLiteral("超级按钮_添加记录"))->isEnabled());
         QVERIFY(!child<QPushButton>(&w, QStringLiteral("超级按钮_修改记录"))->isEnabled());
+    }
+
+    // 全科室月排班 on a month change while the department cannot be read: the failure is said, and the page
+    // shows no sheet (not a month without posts) and offers nothing to save; once readable, choosing the
+    // month again shows it.
+    void monthSheetUnreadIsNotEmpty() {
+        TestEnv env;
+        QVERIFY(env.ready);
+        Database db(QStringLiteral("sheet"));
+        QVERIFY(db.open(env.context()));
+        const int posts = int(MasterDataStore(db).posts(true).size());
+        QVERIFY(posts > 0);
+        MonthSheetPage page(db, env.context());
+        page.resize(1100, 700);
+        page.show();
+        auto* grid = child<CellGrid>(&page, QStringLiteral("高级表格_全科室月排班"));
+        auto* month = child<QComboBox>(&page, QStringLiteral("组合框_月份"));
+        auto* save = child<QPushButton>(&page, QStringLiteral("按钮_保存全部"));
+        auto* summary = child<QLabel>(&page, QStringLiteral("标签_排班概况"));
+        QCOMPARE(grid->columnCount(), 3 + posts);
+        QVERIFY(save->isEnabled());
+
+        Outage outage(env);
+        QVERIFY(outage.start());
+        env.answers = {MessageBox::No};
+        month->setFocus();
+        const Qt::Key step = month->currentIndex() == 0 ? Qt::Key_Down : Qt::Key_Up;
+        QTest::keyClick(month, step);
+        const QDate chosen(env.context().today().year(), month->currentData().toInt(), 1);
+        QVERIFY2(env.last().text.startsWith(
+                     QStringLiteral("读取%1年%2月的值班安排失败").arg(chosen.year()).arg(chosen.month())),
+                 qPrintable(env.last().text));
+        QCOMPARE(grid->rowCount(), 0);
+        QVERIFY(!save->isEnabled());
+        QVERIFY2(summary->text().contains(QStringLiteral("没有读取")), qPrintable(summary->text()));
+
+        outage.release();
+        const qsizetype asked = env.shown.size();
+        QTest::keyClick(month, step == Qt::Key_Down ? Qt::Key_Up : Qt::Key_Down);
+        QTest::keyClick(month, step);
+        QCOMPARE(env.shown.size(), asked);
+        QCOMPARE(grid->rowCount(), chosen.daysInMonth());
+        QCOMPARE(grid->columnCount(), 3 + posts);
+        QVERIFY(save->isEnabled());
+    }
+
+    // 值班记录 opened while the records cannot be read: the failure is said, and the tree holds no years
+    // rather than a department without records; the retry offered shows them.
+    void recordsUnreadAreNotEmpty_data() {
+        QTest::addColumn<bool>("retry");
+        QTest::newRow("given up") << false;
+        QTest::newRow("tried again") << true;
+    }
+    void recordsUnreadAreNotEmpty() {
+        QFETCH(bool, retry);
+        TestEnv env;
+        QVERIFY(env.ready);
+        {
+            Database seed(QStringLiteral("seed"));
+            QVERIFY(seed.open(env.context()));
+            const int li = addPerson(seed, QStringLiteral("李娜"), 1, QStringLiteral("1"));
+            QVERIFY(
+                seed.exec(QStringLiteral("INSERT INTO 值班表 (日期,值班岗位ID,人员信息ID) VALUES (?,1,?)"),
+                          {QStringLiteral("2025-03-01"), li}));
+        }
+        MainWindow main(env.context());
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        auto* menu = child<QToolBox>(&main, QStringLiteral("卷帘式菜单1"));
+        QAbstractButton* records = nullptr;
+        for (QAbstractButton* b : menu->findChildren<QAbstractButton*>())
+            if (b->text() == QStringLiteral("值班记录") && b->isVisible())
+                records = b;
+        QVERIFY(records);
+
+        Outage outage(env);
+        QVERIFY(outage.start());
+        MessageBox::setHandler([&](const QString&, const QString& text, int flag) {
+            env.shown.append({QString(), text, flag});
+            if (!retry || !text.startsWith(QStringLiteral("读取")))
+                return int(retry ? MessageBox::Ok : MessageBox::No);
+            outage.release();
+            return int(MessageBox::Yes);
+        });
+        QTest::mouseClick(records, Qt::LeftButton);
+        QVERIFY(!env.shown.isEmpty());
+        QVERIFY2(env.shown.first().text.startsWith(QStringLiteral("读取值班记录失败")),
+                 qPrintable(env.shown.first().text));
+        auto* tree = child<QTreeWidget>(&main, QStringLiteral("树型框1"));
+        QTreeWidgetItem* root = tree->topLevelItem(0);
+        QVERIFY(root);
+        if (!retry) {
+            QCOMPARE(root->childCount(), 0);
+            QVERIFY(child<QLabel>(&main, QStringLiteral("标签_值班标签"))
+                        ->text()
+                        .contains(QStringLiteral("没有读取")));
+            return;
+        }
+        QCOMPARE(root->childCount(), 1);
+        QCOMPARE(root->child(0)->text(0), QStringLiteral("2025年"));
+        QCOMPARE(root->child(0)->childCount(), 1); // the newest year's months are read with it
+    }
+
+    // A window's first reads come in a few statements however large the department is: on a server each
+    // statement is a round trip over the network. The bound counts the connection itself, every read and
+    // the read transaction around them.
+    void firstReadsAreFewStatements_data() {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<int>("most");
+        QTest::newRow("staff") << "staff" << 6;
+        QTest::newRow("leave") << "leave" << 4;
+        QTest::newRow("users") << "users" << 2;
+        QTest::newRow("holidays") << "holidays" << 2;
+        QTest::newRow("duty settings") << "settings" << 6;
+        QTest::newRow("main window") << "main" << 8;
+    }
+    void firstReadsAreFewStatements() {
+        QFETCH(QString, window);
+        QFETCH(int, most);
+        TestEnv env;
+        QVERIFY(env.ready);
+        {
+            Database seed(QStringLiteral("seed"));
+            QVERIFY(seed.open(env.context()));
+            const QDate today = env.context().today();
+            QVERIFY(seed.transaction([&] {
+                for (int i = 0; i < 40; ++i) {
+                    const int id = addPerson(seed, QStringLiteral("人员%1").arg(i), 1, QStringLiteral("12"));
+                    if (id <= 0)
+                        return false;
+                    LeaveEntry entry{0, id, {}, today, today, QStringLiteral("事假"), {}};
+                    QString refused;
+                    if (!LeaveStore(seed).add(&entry, &refused))
+                        return false;
+                    if (!seed.exec(
+                            QStringLiteral("INSERT INTO 值班表 (日期,值班岗位ID,人员信息ID) VALUES (?,1,?)"),
+                            {today.addDays(-i).toString(Qt::ISODate), id}))
+                        return false;
+                }
+                return true;
+            }));
+        }
+        const quint64 before = Database::roundTripsInProcess();
+        std::unique_ptr<QWidget> w;
+        if (window == QStringLiteral("staff"))
+            w = std::make_unique<StaffWindow>(env.context());
+        else if (window == QStringLiteral("leave"))
+            w = std::make_unique<LeaveWindow>(env.context());
+        else if (window == QStringLiteral("users"))
+            w = std::make_unique<UsersWindow>(env.context());
+        else if (window == QStringLiteral("holidays"))
+            w = std::make_unique<HolidaysWindow>(env.context(), env.context().today().year());
+        else if (window == QStringLiteral("settings"))
+            w = std::make_unique<DutySettingsWindow>(env.context(), QStringLiteral("值班岗位设置"),
+                                                     DutySettingsWindow::Page(0));
+        else
+            w = std::make_unique<MainWindow>(env.context());
+        const quint64 spent = Database::roundTripsInProcess() - before;
+        QVERIFY2(env.shown.isEmpty() || !env.last().text.startsWith(QStringLiteral("读取")),
+                 qPrintable(env.last().text));
+        qInfo("%s: %llu statements", qPrintable(window), static_cast<unsigned long long>(spent));
+        QVERIFY2(spent <= quint64(most), qPrintable(QStringLiteral("%1 statements").arg(spent)));
+    }
+
+    // 人员信息 refilled (here for another filter) while the department cannot be read: the failure is said,
+    // the grid shows nobody rather than a department without staff, and nothing can be written.
+    void staffRefreshUnreadIsNotEmpty() {
+        TestEnv env;
+        QVERIFY(env.ready);
+        {
+            Database seed(QStringLiteral("seed"));
+            QVERIFY(seed.open(env.context()));
+            QVERIFY(addPerson(seed, QStringLiteral("李娜"), 1.6, QStringLiteral("1")) > 0);
+        }
+        StaffWindow w(env.context());
+        w.show();
+        auto* grid = child<CellGrid>(&w, QStringLiteral("高级表格1"));
+        QCOMPARE(grid->text(1, 1), QStringLiteral("李娜"));
+        Outage outage(env);
+        QVERIFY(outage.start());
+        env.answers = {MessageBox::No};
+        QTest::mouseClick(child<QRadioButton>(&w, QStringLiteral("单选框_仅显示未停用人员")), Qt::LeftButton);
+        QVERIFY2(env.last().text.startsWith(QStringLiteral("读取人员信息失败")), qPrintable(env.last().text));
+        QCOMPARE(grid->rowCount(), 1);
+        QVERIFY(!child<QPushButton>(&w, QStringLiteral("超级按钮_修改记录"))->isEnabled());
+        QVERIFY(!child<QPushButton>(&w, QStringLiteral("超级按钮_添加记录"))->isEnabled());
     }
 
     // 劳务费统计 while the records cannot be read: the failure is said, not a total of ￥0; the retry

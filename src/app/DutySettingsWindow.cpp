@@ -22,7 +22,10 @@ DutySettingsWindow::DutySettingsWindow(const AppContext& context, const QString&
     m_pages = new QTabWidget(this);
     m_pages->setObjectName(QStringLiteral("高级选择夹2"));
     m_pages->setGeometry(3, 40, 632, 326);
-    m_db.open(context);
+    // The pages take the session's role from the connection, which is opened before them (saying why when
+    // it cannot be).
+    const QString what = QStringLiteral("值班岗位和值班顺序");
+    const bool opened = ReadRetry::run(m_db, context, what, [] {});
     m_posts = new PostsPage(m_db);
     m_rotation = new RotationPage(m_db);
     m_schedule = new SchedulePage(m_db, context);
@@ -33,14 +36,14 @@ DutySettingsWindow::DutySettingsWindow(const AppContext& context, const QString&
 
     // The pages' first reads share one read transaction. Unread, the pages would show no posts and the
     // scheduling page would say a post has no order.
-    const bool read = ReadRetry::run(m_db, context, QStringLiteral("值班岗位和值班顺序"), [this] {
-        m_db.readTogether([this] {
-            const QList<PostRecord> enabled = MasterDataStore(m_db).posts(true);
-            m_schedule->fillChoices(enabled);
-            m_posts->fillGrid();
-            m_rotation->fillPosts(enabled);
-        });
-    });
+    const bool read = opened && ReadRetry::run(m_db, context, what, [this] {
+                          m_db.readTogether([this] {
+                              const QList<PostRecord> enabled = MasterDataStore(m_db).posts(true);
+                              m_schedule->fillChoices(enabled);
+                              m_posts->fillGrid();
+                              m_rotation->fillPosts(enabled);
+                          });
+                      });
     if (!read) {
         m_schedule->fillChoices({});
         m_rotation->fillPosts({});

@@ -216,7 +216,7 @@ QString helpText() {
         "        GRANT USAGE ON SCHEMA public TO zbgl_view;\r\n"
         "        GRANT SELECT ON ALL TABLES IN SCHEMA public TO zbgl_view;\r\n"
         "然后在 database.ini 的 [database] 中写 readonly_user=zbgl_view，并把它的密码放在这台计算机的 pgpass "
-        "文件中。此后“查看”用户登录后的窗口都以这个账户连接服务器，即使有人绕过软件也改不了数据。服务器因为"
+        "文件中（软件启动时只询问主账户的密码，不会询问只读账户的密码）。此后“查看”用户登录后的窗口都以这个账户连接服务器，即使有人绕过软件也改不了数据。服务器因为"
         "权限不够拒绝操作时，软件会说明是哪个账户缺少权限。\r\n"
         "\r\n"
         "    "

@@ -7,6 +7,7 @@
 #include "storage/Backup.h"
 #include "ui/MessageBox.h"
 #include "ui/PictureButton.h"
+#include "ui/ReadRetry.h"
 #include "ui/Widgets.h"
 
 #include <QComboBox>
@@ -108,7 +109,6 @@ void LoginWindow::connectTo(const AppContext& context) {
     m_context = context;
     m_where->setText(StartDatabase::whereText(m_context.databaseFile));
     m_db = std::make_unique<Database>(QStringLiteral("login"));
-    m_db->open(m_context);
     fillUsers();
 }
 
@@ -200,11 +200,14 @@ void LoginWindow::restoreFrom(const QString& file) {
     m_db.reset();
     const Backup::Restored restored = Backup::restore(m_context, file, now());
     m_db = std::make_unique<Database>(QStringLiteral("login"));
-    m_db->open(m_context);
     QGuiApplication::setQuitOnLastWindowClosed(quitOnClose);
     const QString outcome = restored.ok ? Backup::restoredText(restored) : restored.error;
-    // The restored file decides who the user is: an account it does not hold logs in again.
-    const std::optional<UserAccount> account = AccountStore(*m_db).accountNamed(m_context.userName);
+    // The restored file decides who the user is: an account it does not hold logs in again, and so does
+    // one that could not be read (the connection opens here and says why it cannot).
+    std::optional<UserAccount> account;
+    if (!ReadRetry::run(*m_db, m_context, QStringLiteral("用户信息"),
+                        [&] { account = AccountStore(*m_db).accountNamed(m_context.userName); }))
+        account.reset();
     if (!account) {
         fillUsers();
         show();
@@ -221,9 +224,14 @@ void LoginWindow::restoreFrom(const QString& file) {
         MessageBox::warning(outcome);
 }
 
+// An unread list is said, never shown as a database without users.
 void LoginWindow::fillUsers() {
+    QList<QPair<int, QString>> users;
+    if (!ReadRetry::run(*m_db, m_context, QStringLiteral("用户列表"),
+                        [&] { users = AccountStore(*m_db).users(); }))
+        users.clear();
     m_users->clear();
-    for (const auto& [id, name] : AccountStore(*m_db).users())
+    for (const auto& [id, name] : users)
         m_users->addItem(name, id);
     m_users->setCurrentIndex(m_users->count() > 0 ? 0 : -1);
 }

@@ -141,7 +141,8 @@ const MainWindow::NavEntry MainWindow::kEntries[] = {
      }},
     {SettingsGroup, "全科室月排班", QStyle::SP_FileDialogDetailedView,
      [](MainWindow& w) {
-         if (!w.ensurePage(MonthSheetTab))
+         // A page coming into view reads itself again; one already in view is read again here.
+         if (!w.ensurePage(MonthSheetTab) && w.m_sheet->isVisible())
              w.m_sheet->reload();
          w.showPage(MonthSheetTab);
      }},
@@ -245,7 +246,13 @@ MainWindow::MainWindow(const AppContext& context, QWidget* parent)
     // hidden there.
     m_quitOnLastWindowClosed = QGuiApplication::quitOnLastWindowClosed();
     QGuiApplication::setQuitOnLastWindowClosed(false);
-    m_db.open(m_context);
+    // The connection is opened by the first read, which says why when it cannot be; the pages built below
+    // read through it. Unread, the name the login read stays: an empty one would be saved over the stored
+    // one.
+    QString unit;
+    if (!ReadRetry::run(m_db, m_context, QStringLiteral("单位名称"),
+                        [&] { unit = AccountStore(m_db).unitName(); }))
+        unit = m_context.unitName;
 
     buildFrame();
     buildMenu();
@@ -265,11 +272,6 @@ MainWindow::MainWindow(const AppContext& context, QWidget* parent)
     setGeometry(fullScreenRect());
     m_maximised = true;
     m_drag->enabledForDrag = false;
-    // Unread, the name the login read stays: an empty one would be saved over the stored one.
-    QString unit;
-    if (!ReadRetry::run(m_db, m_context, QStringLiteral("单位名称"),
-                        [&] { unit = AccountStore(m_db).unitName(); }))
-        unit = m_context.unitName;
     applyUnitName(unit);
     m_unitEdit->setText(m_context.unitName);
     showHolidayNotice();

@@ -56,7 +56,6 @@ PasswordWindow::PasswordWindow(const AppContext& context, QWidget* parent)
     for (QLineEdit* e : edits)
         connect(e, &QLineEdit::returnPressed, this, &PasswordWindow::save);
     Widgets::creditBar(this, 246, 400);
-    m_db.open(context);
     // The user is read first: a connection that fails here would otherwise fail only at the save, as
     // "没有这个用户".
     if (!ReadRetry::run(m_db, context, QStringLiteral("用户信息"),

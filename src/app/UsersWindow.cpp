@@ -90,7 +90,6 @@ UsersWindow::UsersWindow(const AppContext& context, QWidget* parent)
     hint->setStyleSheet(QStringLiteral("color:#5b6f86;"));
     Widgets::creditBar(this, 362, 560);
 
-    m_db.open(context);
     if (!ReadRetry::run(m_db, context, QStringLiteral("用户列表"), [this] { reload(); })) {
         m_grid->setRowCount(0);
         for (QPushButton* b : {add, reset, role, remove})

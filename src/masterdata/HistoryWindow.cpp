@@ -51,7 +51,6 @@ HistoryWindow::HistoryWindow(const AppContext& context, QWidget* parent)
     setObjectName(QStringLiteral("HistoryWindow"));
     setWindowTitle(kWindowTitle);
     setWindowIcon(Widgets::appIcon());
-    m_db.open(context);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

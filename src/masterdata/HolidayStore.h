@@ -18,14 +18,14 @@ public:
     // day still holds that mark, compared in the statement itself: a mark another window or computer set
     // meanwhile is refused (changedElsewhere()) rather than overwritten.
     // Marks a day 休 (DayOff, with the holiday's name) or 班 (MakeUpWorkday, a Saturday or Sunday).
-    bool markDay(const QDate& date, DayKind kind, const QString& name,
-                 const std::optional<HolidayMark>& shown = {});
+    [[nodiscard]] bool markDay(const QDate& date, DayKind kind, const QString& name,
+                               const std::optional<HolidayMark>& shown = {});
     // Makes a marked day an ordinary day again.
-    bool clearDay(const QDate& date, const std::optional<HolidayMark>& shown = {});
+    [[nodiscard]] bool clearDay(const QDate& date, const std::optional<HolidayMark>& shown = {});
     bool changedElsewhere() const { return m_changedElsewhere; }
     // Replaces every mark of the year by those of a holiday file's text; a file with a bad line or a day of
     // another year changes nothing.
-    bool importYear(int year, const QString& text);
+    [[nodiscard]] bool importYear(int year, const QString& text);
     // The holiday file's text of the year's marks.
     QString exportYear(int year);
     QString lastError() const { return m_error; }

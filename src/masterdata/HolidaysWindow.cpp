@@ -136,7 +136,6 @@ HolidaysWindow::HolidaysWindow(const AppContext& context, int year, QWidget* par
     setObjectName(QStringLiteral("HolidaysWindow"));
     setWindowTitle(kWindowTitle);
     setWindowIcon(Widgets::appIcon());
-    m_db.open(context);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 8);
@@ -254,18 +253,28 @@ HolidaysWindow::HolidaysWindow(const AppContext& context, int year, QWidget* par
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         size = size.boundedTo(screen->availableGeometry().size() - QSize(24, 48));
     resize(size);
-    if (!ReadRetry::run(m_db, context, QStringLiteral("节假日"), [this, shown] { showYear(shown); })) {
-        // An unread year would look like a year without holidays, and a mark set on it would be blind.
-        m_summary->setText(kNotRead);
-        for (QWidget* w : QList<QWidget*>{m_kind, m_name, m_mark, m_clear, m_import, m_export})
-            w->setEnabled(false);
-    }
+    showYear(shown);
 }
 
 void HolidaysWindow::showYear(int year) {
+    HolidayCalendar calendar;
+    if (!ReadRetry::run(m_db, m_context, QStringLiteral("节假日"),
+                        [&] { calendar = m_store.calendar(QDate(year, 1, 1), QDate(year, 12, 31)); })) {
+        // An unread year would look like a year without holidays, and a mark set on it would be blind.
+        m_year = year;
+        m_yearBox->setCurrentIndex(m_yearBox->findData(year));
+        m_calendar = HolidayCalendar();
+        for (int m = 1; m <= 12; ++m)
+            m_months[m - 1]->clearContents();
+        m_chosen = QDate();
+        m_summary->setText(kNotRead);
+        for (QWidget* w : QList<QWidget*>{m_kind, m_name, m_mark, m_clear, m_import, m_export})
+            w->setEnabled(false);
+        return;
+    }
     m_year = year;
     m_yearBox->setCurrentIndex(m_yearBox->findData(year));
-    m_calendar = m_store.calendar(QDate(year, 1, 1), QDate(year, 12, 31));
+    m_calendar = calendar;
     m_summary->setText(m_calendar.hasYear(year) ? kYearSet.arg(year).arg(holidayCountsText(m_calendar))
                                                 : kYearUnset.arg(year));
     for (int m = 1; m <= 12; ++m)

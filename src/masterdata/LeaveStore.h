@@ -42,9 +42,10 @@ public:
     // still match it, in the statement itself: a change another window or computer committed meanwhile is
     // never overwritten or deleted unseen. Such a write is refused with the entry as it now stands in
     // *refused (remove: in lastError()).
-    bool add(LeaveEntry* entry, QString* refused);
-    bool change(const LeaveEntry& entry, QString* refused, const std::optional<LeaveEntry>& loaded = {});
-    bool remove(int id, const std::optional<LeaveEntry>& loaded = {});
+    [[nodiscard]] bool add(LeaveEntry* entry, QString* refused);
+    [[nodiscard]] bool change(const LeaveEntry& entry, QString* refused,
+                              const std::optional<LeaveEntry>& loaded = {});
+    [[nodiscard]] bool remove(int id, const std::optional<LeaveEntry>& loaded = {});
     // The last change or removal was refused for that reason.
     bool changedElsewhere() const { return m_changedElsewhere; }
 

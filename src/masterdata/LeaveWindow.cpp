@@ -157,7 +157,6 @@ LeaveWindow::LeaveWindow(const AppContext& context, QWidget* parent)
             m_to->setDate(from);
     });
 
-    m_db.open(m_context);
     QList<StaffRecord> everybody;
     QList<StaffRecord> active;
     const bool read = ReadRetry::run(m_db, m_context, QStringLiteral("人员和请假记录"), [&] {
@@ -185,17 +184,24 @@ LeaveWindow::LeaveWindow(const AppContext& context, QWidget* parent)
     for (int m = 1; m <= 12; ++m)
         m_filterMonth->addItem(QStringLiteral("%1月").arg(m), m);
     m_filterMonth->setCurrentIndex(0);
-    // An unread list would look like a department where nobody has taken leave.
-    if (!read || !ReadRetry::run(m_db, m_context, QStringLiteral("请假记录"), [this] { refreshList(0); })) {
-        m_rows.clear();
-        m_grid->setRows(1);
-        m_count->setText(kNotRead);
-        for (QPushButton* b : {add, change, remove})
-            b->setEnabled(false);
+    m_writes = {add, change, remove};
+    if (!read) {
+        showUnread();
+        return;
     }
+    refreshList(0);
 }
 
-void LeaveWindow::refreshList(int selectId) {
+// An unread list would look like a department where nobody has taken leave.
+void LeaveWindow::showUnread() {
+    m_rows.clear();
+    m_grid->setRows(1);
+    m_count->setText(kNotRead);
+    for (QPushButton* b : m_writes)
+        b->setEnabled(false);
+}
+
+bool LeaveWindow::refreshList(int selectId) {
     const int personId = m_filterPerson->currentData().toInt();
     const int year = m_filterYear->currentData().toInt();
     const int month = m_filterMonth->currentData().toInt();
@@ -208,7 +214,13 @@ void LeaveWindow::refreshList(int selectId) {
         to = QDate(year, 12, 31);
     }
     m_filterMonth->setEnabled(year > 0);
-    m_rows = m_store.leaves(from, to, personId);
+    QList<LeaveEntry> rows;
+    if (!ReadRetry::run(m_db, m_context, QStringLiteral("请假记录"),
+                        [&] { rows = m_store.leaves(from, to, personId); })) {
+        showUnread();
+        return false;
+    }
+    m_rows = rows;
     std::sort(m_rows.begin(), m_rows.end(), [](const LeaveEntry& a, const LeaveEntry& b) {
         return a.from != b.from ? a.from < b.from : a.id < b.id;
     });
@@ -247,6 +259,7 @@ void LeaveWindow::refreshList(int selectId) {
         m_grid->setCursor(-1, -1);
     }
     m_grid->blockSignals(blocked);
+    return true;
 }
 
 QString LeaveWindow::personText(int personId, const QString& name) const {

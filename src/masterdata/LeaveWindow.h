@@ -12,6 +12,7 @@ class QComboBox;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 
 // "请假登记": the staff's leave, listed by person and month, added, changed and deleted. The rota passes
 // over a person on the days of a leave.
@@ -22,7 +23,9 @@ public:
 
 private:
     // Refills the list by the filters; the cursor goes to the entry with the given ID when it is listed.
-    void refreshList(int selectId);
+    // Unread, the list says so instead (it would look like nobody took leave); false then.
+    bool refreshList(int selectId);
+    void showUnread();
     void loadEditor();
     LeaveEntry readEditor() const;
     // Asks when the leave would cover saved duties of its person, naming them; true to go on.
@@ -53,4 +56,5 @@ private:
     QLineEdit* m_note;
     QList<LeaveEntry> m_rows; // grid row r shows m_rows[r - 1]
     QSet<QString> m_sharedNames;
+    QList<QPushButton*> m_writes; // 添加, 修改, 删除
 };

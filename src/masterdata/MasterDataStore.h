@@ -48,14 +48,14 @@ public:
     QList<StaffRecord> staff(StaffFilter filter);
     QString postIdsOf(int staffId);
     // newId, when given, receives the ID the database gave the person.
-    bool addStaff(const StaffRecord& s, int* newId = nullptr);
+    [[nodiscard]] bool addStaff(const StaffRecord& s, int* newId = nullptr);
     // Updates the person; when the post list changed, also empties the rotation orders of every post in
     // the new list and the old one. Both happen in one transaction, or neither. With loaded given (the
     // person as the window read them), the UPDATE itself requires the stored person to still match it, so
     // that a change committed meanwhile by another window or computer is never undone, on the file and on
     // a server alike; such a write is refused (changedElsewhere()).
-    bool modifyStaff(const StaffRecord& s, const QString& oldPostIds,
-                     const std::optional<StaffRecord>& loaded = std::nullopt);
+    [[nodiscard]] bool modifyStaff(const StaffRecord& s, const QString& oldPostIds,
+                                   const std::optional<StaffRecord>& loaded = std::nullopt);
     // The text such a refusal leaves in lastError(), naming what the row holds now.
     static QString changedElsewhereText(const QString& now);
     // A person as the change history names them at the time of writing: the name, with the ID where
@@ -66,13 +66,14 @@ public:
     // The number of dates on which the person holds a saved duty record.
     int dutyDaysOf(int staffId);
     // Refuses (false) a person who still holds duty records: they would point to nobody.
-    bool deleteStaff(int staffId);
+    [[nodiscard]] bool deleteStaff(int staffId);
 
     QList<PostRecord> posts(bool enabledOnly);
     QString postNotes(int postId);
     // Writes the post and, when anything changed, its change-history row (修改岗位), both or neither.
     // With loaded given, refused (changedElsewhere()) when the stored post no longer matches it.
-    bool updatePost(const PostRecord& p, const std::optional<PostRecord>& loaded = std::nullopt);
+    [[nodiscard]] bool updatePost(const PostRecord& p,
+                                  const std::optional<PostRecord>& loaded = std::nullopt);
 
     // The posts, each with its rotation order (empty when none is set), in one read.
     QList<QPair<PostRecord, RotationRecord>> postsWithRotations(bool enabledOnly);
@@ -82,8 +83,8 @@ public:
     // With loadedIds given (the order's IDs as the window read them), refused (changedElsewhere()) when the
     // stored order differs: an order emptied because a person left the post is not filled again from a
     // window that still shows them.
-    bool saveRotation(int postId, const QString& names, const QString& ids,
-                      const std::optional<QString>& loadedIds = std::nullopt);
+    [[nodiscard]] bool saveRotation(int postId, const QString& names, const QString& ids,
+                                    const std::optional<QString>& loadedIds = std::nullopt);
 
 private:
     bool refuseAsChanged(const QString& now);

@@ -18,6 +18,7 @@
 #include <algorithm>
 
 namespace {
+const QString kWhatIsRead = QStringLiteral("人员信息");
 const QString kChoosePosts = QStringLiteral("请选择你参与的具体的值班岗位信息!");
 const QString kAdded = QStringLiteral("科室人员相关信息添加记录成功");
 const QString kAddFailed = QStringLiteral("科室人员相关信息添加记录失败");
@@ -41,7 +42,7 @@ const int kWidths[11] = {50, 60, 80, 100, 60, 60, 60, 60, 60, 200, 30};
 } // namespace
 
 StaffWindow::StaffWindow(const AppContext& context, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::WindowCloseButtonHint) {
+    : QWidget(parent, Qt::Window | Qt::WindowCloseButtonHint), m_context(context) {
     setObjectName(QStringLiteral("StaffWindow"));
     setWindowTitle(QStringLiteral("科室人员基础信息设置"));
     setWindowIcon(Widgets::appIcon());
@@ -138,26 +139,34 @@ StaffWindow::StaffWindow(const AppContext& context, QWidget* parent)
                 m_posts->item(i)->setCheckState(Qt::Unchecked);
     });
 
-    m_db.open(context);
-    const bool read = ReadRetry::run(m_db, context, QStringLiteral("人员信息"), [this] {
+    m_writes = {add, modify, remove};
+    const bool read = ReadRetry::run(m_db, context, kWhatIsRead, [this] {
         m_posts->clear();
-        const ReadCheck posts(m_db);
         for (const PostRecord& p : m_store.posts(true)) {
             auto* item = new QListWidgetItem(p.name, m_posts);
             item->setData(Qt::UserRole, p.id);
             item->setCheckState(Qt::Unchecked);
         }
-        if (posts.failed()) // the rest would wait for the same lock
-            return;
-        m_loadedSnapshot = editorSnapshot();
-        refreshGrid(0, true);
     });
     if (!read) {
-        // Nothing is shown, and nothing can be written against data that was never read.
-        m_posts->clear();
-        for (QPushButton* b : {add, modify, remove})
-            b->setEnabled(false);
+        showUnread();
+        return;
     }
+    m_loadedSnapshot = editorSnapshot();
+    refreshGrid(0, true);
+}
+
+void StaffWindow::showUnread() {
+    m_unread = true;
+    m_posts->clear();
+    m_rows.clear();
+    const bool blocked = m_grid->blockSignals(true);
+    m_grid->setRows(1);
+    m_grid->setCursor(-1, -1);
+    m_grid->blockSignals(blocked);
+    m_editorId = 0;
+    for (QPushButton* b : m_writes)
+        b->setEnabled(false);
 }
 
 StaffFilter StaffWindow::filter() const {
@@ -176,9 +185,20 @@ const StaffRecord* StaffWindow::cursorRecord() const {
 
 bool StaffWindow::refreshGrid(int personId, bool reloadEditor) {
     QHash<int, QString> postNames;
-    for (const PostRecord& p : m_store.posts(false))
-        postNames.insert(p.id, p.name);
-    m_rows = m_store.staff(filter());
+    QList<StaffRecord> rows;
+    // Refilled after a save or a filter: unread, the grid would show a department without staff.
+    if (!ReadRetry::run(m_db, m_context, kWhatIsRead, [&] {
+            m_db.readTogether([&] {
+                postNames.clear();
+                for (const PostRecord& p : m_store.posts(false))
+                    postNames.insert(p.id, p.name);
+                rows = m_store.staff(filter());
+            });
+        })) {
+        showUnread();
+        return false;
+    }
+    m_rows = rows;
     const bool blocked = m_grid->blockSignals(true);
     m_grid->setRows(0);
     m_grid->setRows(1 + m_rows.size());
@@ -399,7 +419,7 @@ void StaffWindow::addRecord() {
     }
     MessageBox::information(kAdded, MessageBox::Title::Ascii);
     // The new person is who the editor shows next, even when the chosen filter would hide them.
-    if (!refreshGrid(newId, true)) {
+    if (!refreshGrid(newId, true) && !m_unread) {
         m_filters[0]->setChecked(true);
         refreshGrid(newId, true);
     }

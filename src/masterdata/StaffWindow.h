@@ -9,6 +9,7 @@ class CellGrid;
 class QCheckBox;
 class QLineEdit;
 class QListWidget;
+class QPushButton;
 class QRadioButton;
 
 class StaffWindow : public QWidget {
@@ -25,6 +26,8 @@ private:
     // person (the editor is then reloaded only if asked), else on the first row, whose person the editor
     // then shows. Returns whether the person was found.
     bool refreshGrid(int personId, bool reloadEditor);
+    // What could not be read is not shown, and nothing is written against it.
+    void showUnread();
     void loadEditor();
     void cursorMoved();
     void filterChosen(int index);
@@ -42,6 +45,7 @@ private:
     StaffFilter filter() const;
     const StaffRecord* cursorRecord() const;
 
+    AppContext m_context;
     Database m_db{QStringLiteral("staff")};
     MasterDataStore m_store{m_db};
     CellGrid* m_grid;
@@ -61,4 +65,6 @@ private:
     StaffRecord m_loadedRecord;   // as read: a change is refused when the stored person differs
     QStringList m_loadedSnapshot; // and what it showed then
     int m_filterIndex = 0;
+    QList<QPushButton*> m_writes; // 添加, 修改, 删除
+    bool m_unread = false;        // the last read failed and the user gave up
 };

@@ -72,7 +72,6 @@ DutyAdjustWindow::DutyAdjustWindow(const AppContext& context, int postId, const 
     connect(m_list, &ChoiceBox::picked, this, &DutyAdjustWindow::personChosen);
     Widgets::creditBar(this, 250, 400);
 
-    m_db.open(context);
     RotationRecord stored;
     // What the day holds now, which another computer may have changed since the calendar was read.
     RotationEntry now;

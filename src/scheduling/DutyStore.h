@@ -63,7 +63,8 @@ public:
     RotationEntry lastDutyBefore(int postId, const QDate& date, QDate* on = nullptr);
     // All days or none. Refuses (false, alreadySaved set) when the post already has records that month.
     // staffIds[i] is day i + 1; a 0 leaves that day without a record (a day the post does not run).
-    bool saveMonth(int postId, int year, int month, const QList<int>& staffIds, bool* alreadySaved);
+    [[nodiscard]] bool saveMonth(int postId, int year, int month, const QList<int>& staffIds,
+                                 bool* alreadySaved);
     // The years that hold records, ascending: one seek per year through the date index.
     QList<int> recordYears();
     // One year's months and, in each, the posts with records: what the records tree shows when the year
@@ -78,12 +79,13 @@ public:
     // Replaces the day's person; the change history keeps who was replaced by whom, and why. With
     // expectedStaffId (the person the window showed), a day changed meanwhile by another window or
     // computer is left as it is: false, and *changedElsewhere set.
-    bool updateDayPerson(int postId, const QDate& date, int staffId, const QString& reason = QString(),
-                         int expectedStaffId = -1, bool* changedElsewhere = nullptr);
+    [[nodiscard]] bool updateDayPerson(int postId, const QDate& date, int staffId,
+                                       const QString& reason = QString(), int expectedStaffId = -1,
+                                       bool* changedElsewhere = nullptr);
     // The ID of the day's person as recorded (a person deleted since included); 0 without a record.
     int recordedStaff(int postId, const QDate& date);
     // Refuses a month without records: nothing would be deleted.
-    bool deleteMonth(int postId, int year, int month);
+    [[nodiscard]] bool deleteMonth(int postId, int year, int month);
     // The IDs of the people in the staff table: a rotation or a day may still name somebody deleted since.
     QSet<int> staffIds();
     // Every enabled post, ascending, with its person on the two days; one statement for all posts.
@@ -100,11 +102,12 @@ public:
     // All the sheet's writes or none. A new day some other window saved meanwhile (the post and date are
     // unique), a saved day changed or deleted meanwhile, or a proposal's last record before the month that
     // no longer stands as `bases` says stops the save; clash then names it.
-    bool saveSheet(const QList<DutyWrite>& writes, SaveClash* clash, const QList<ProposalBasis>& bases = {});
+    [[nodiscard]] bool saveSheet(const QList<DutyWrite>& writes, SaveClash* clash,
+                                 const QList<ProposalBasis>& bases = {});
     // Two days of one post trade their people, both or neither, and each only while it still holds the
     // person given; clash then names the day that changed meanwhile.
-    bool swapDays(int postId, const QDate& first, int firstStaffId, const QDate& second, int secondStaffId,
-                  SaveClash* clash);
+    [[nodiscard]] bool swapDays(int postId, const QDate& first, int firstStaffId, const QDate& second,
+                                int secondStaffId, SaveClash* clash);
 
 private:
     bool applyWrites(const QList<DutyWrite>& writes, SaveClash* clash);

@@ -5,6 +5,7 @@
 #include "ui/CellGrid.h"
 #include "ui/FileDialogs.h"
 #include "ui/MessageBox.h"
+#include "ui/ReadRetry.h"
 #include "ui/ViewOnly.h"
 #include "ui/Widgets.h"
 
@@ -17,6 +18,7 @@
 #include <QPrinter>
 #include <QScrollBar>
 #include <QShowEvent>
+#include <utility>
 
 namespace {
 const QString kSummary = QStringLiteral("%1 个岗位，其中 %2 个已保存；%3 处冲突");
@@ -82,6 +84,9 @@ const QString kExported = QStringLiteral("%1年%2月值班表已导出到：%3")
 const QString kExportFailed = QStringLiteral("导出失败：%1\n%2");
 const QString kReplace = QStringLiteral("文件“%1”已经存在，要替换它吗？");
 const QString kPrintDate = QStringLiteral("打印日期：%1年%2月%3日");
+const QString kWhatIsRead = QStringLiteral("%1年%2月的值班安排");
+const QString kUnread = QStringLiteral("%1年%2月的值班安排没有读取，这里不显示（这不表示没有排班）。"
+                                       "请重新选择月份或重新打开本页再读取。");
 
 const QColor kProposedBack(255, 244, 204);
 const QColor kChangedBack(222, 242, 218);
@@ -166,7 +171,7 @@ const MonthSheetPage::ButtonSpec MonthSheetPage::kButtons[] = {
 };
 
 MonthSheetPage::MonthSheetPage(Database& db, const AppContext& context, QWidget* parent)
-    : QWidget(parent), m_context(context), m_duty(db) {
+    : QWidget(parent), m_db(db), m_context(context), m_duty(db) {
     m_box = new QFrame(this);
     m_box->setObjectName(QStringLiteral("外形框_月排班"));
     m_box->setStyleSheet(
@@ -243,8 +248,9 @@ void MonthSheetPage::resizeEvent(QResizeEvent* event) {
 
 void MonthSheetPage::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    // Other windows may have saved, adjusted or deleted days while the page was hidden.
-    if (!event->spontaneous())
+    // Other windows may have saved, adjusted or deleted days while the page was hidden. The first show
+    // comes straight after the constructor's read, which is not repeated.
+    if (!event->spontaneous() && std::exchange(m_shown, true))
         reload();
 }
 
@@ -295,7 +301,20 @@ void MonthSheetPage::reload() {
 }
 
 void MonthSheetPage::load(bool keepChanges) {
-    const MonthSheetData d = m_duty.monthSheetData(chosenYear(), chosenMonth());
+    const int year = chosenYear();
+    const int month = chosenMonth();
+    MonthSheetData d;
+    if (!ReadRetry::run(m_db, m_context, kWhatIsRead.arg(year).arg(month),
+                        [&] { d = m_duty.monthSheetData(year, month); })) {
+        // A draft of the month stays for the next read; one the user chose to leave goes.
+        if (!keepChanges)
+            m_sheet = MonthSheet();
+        showUnread();
+        return;
+    }
+    m_grid->setEnabled(true);
+    for (int i = 0; i < m_buttons.size(); ++i)
+        m_buttons[i]->setEnabled(i != 1 || !m_context.viewOnly);
     MonthSheet fresh(d.year, d.month, d.posts, d.records, d.staffIds, d.holidays, d.leaves, d.stoppedIds,
                      d.sharedNames);
     if (keepChanges)
@@ -305,8 +324,24 @@ void MonthSheetPage::load(bool keepChanges) {
     buildGrid();
 }
 
+void MonthSheetPage::showUnread() {
+    const bool blocked = m_grid->blockSignals(true);
+    m_grid->clearSelection();
+    m_grid->setRows(0);
+    m_grid->setColumns(0);
+    m_grid->blockSignals(blocked);
+    m_grid->setEnabled(false);
+    for (QPushButton* b : m_buttons)
+        b->setEnabled(false);
+    m_conflicts->clear();
+    m_conflictCount = 0;
+    m_summary->setText(kUnread.arg(chosenYear()).arg(chosenMonth()));
+    placeControls(m_area.width(), m_area.height());
+}
+
 void MonthSheetPage::monthChosen() {
-    if (chosenYear() == m_sheet.year() && chosenMonth() == m_sheet.month())
+    // The month shown is not read again; one that could not be read is.
+    if (m_grid->isEnabled() && chosenYear() == m_sheet.year() && chosenMonth() == m_sheet.month())
         return;
     if (const int pending = m_sheet.pendingCount(); pending > 0) {
         if (!MessageBox::question(kDiscard.arg(m_sheet.year()).arg(m_sheet.month()).arg(pending))) {

@@ -62,6 +62,10 @@ private:
     int chosenYear() const;
     int chosenMonth() const;
 
+    // Shows that the month could not be read: no grid, nothing to act on; the sheet (and its draft) stays.
+    void showUnread();
+
+    Database& m_db;
     AppContext m_context;
     DutyStore m_duty;
     MonthSheet m_sheet;
@@ -76,5 +80,6 @@ private:
     QListWidget* m_conflicts;
     int m_conflictCount = 0;
     bool m_yearHasHolidays = true;
-    QSize m_area; // where placeControls last laid the page out
+    QSize m_area;         // where placeControls last laid the page out
+    bool m_shown = false; // the first show follows the constructor's read
 };

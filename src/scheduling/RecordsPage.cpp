@@ -8,6 +8,7 @@
 #include "ui/GridExport.h"
 #include "ui/Launcher.h"
 #include "ui/MessageBox.h"
+#include "ui/ReadRetry.h"
 #include "ui/ViewOnly.h"
 #include "ui/Widgets.h"
 
@@ -37,6 +38,10 @@ const QString kSwapSamePerson = QStringLiteral("所选的两天是同一个人�
 const QString kSwapped = QStringLiteral("你成功将〖%1〗%2与%3的值班人员互换！");
 const QString kSwapChanged = QStringLiteral("〖%1〗%2的值班记录已在其它窗口调整或删除，没有换班。");
 const QString kSwapFailed = QStringLiteral("〖%1〗%2与%3换班失败，值班记录没有改变：%4");
+const QString kRecordsRead = QStringLiteral("值班记录");
+const QString kMonthRead = QStringLiteral("〖%1〗%2年%3月的值班记录");
+const QString kUnread = QStringLiteral("值班记录没有读取，这里不显示（这不表示没有记录）");
+const QString kDayUnread = QStringLiteral("这一天的值班情况没有读取：%1");
 const QColor kLightBlue(170, 215, 255);
 const QColor kBlue(0, 0, 255);
 const QColor kRed(255, 0, 0);
@@ -74,7 +79,7 @@ QTreeWidgetItem* childWithValue(QTreeWidgetItem* parent, int wanted) {
 } // namespace
 
 RecordsPage::RecordsPage(Database& db, const AppContext& context, QTreeWidget* tree, QWidget* parent)
-    : QWidget(parent), m_context(context), m_store(db), m_holidays(db), m_leaves(db), m_tree(tree) {
+    : QWidget(parent), m_db(db), m_context(context), m_store(db), m_holidays(db), m_leaves(db), m_tree(tree) {
     m_title = Widgets::label(this, QStringLiteral("标签_值班标签"), kChoosePost, QRect());
     m_title->setAlignment(Qt::AlignCenter);
     m_title->setStyleSheet(
@@ -170,6 +175,22 @@ void RecordsPage::buildTree() {
     if (const QTreeWidgetItem* current = m_tree->currentItem(); nodeDepth(current) == 4)
         chosen = {value(current->parent()->parent()), value(current->parent()), value(current)};
     QTreeWidgetItem* again = nullptr;
+    // The years, and the months of the years in view, in one read.
+    const auto inView = [&](const QList<int>& years, int year) {
+        return year == years.last() || expanded.contains({year, 0}) ||
+               (!chosen.isEmpty() && chosen[0] == year);
+    };
+    QList<int> years;
+    QHash<int, QList<RecordsTreeMonth>> months;
+    const bool read = ReadRetry::run(m_db, m_context, kRecordsRead, [&] {
+        m_db.readTogether([&] {
+            years = m_store.recordYears();
+            months.clear();
+            for (const int year : years)
+                if (inView(years, year))
+                    months.insert(year, m_store.recordsYear(year));
+        });
+    });
 
     const bool blocked = m_tree->blockSignals(true);
     m_tree->clear();
@@ -177,12 +198,17 @@ void RecordsPage::buildTree() {
     QFont bold = root->font(0);
     bold.setBold(true);
     root->setFont(0, bold);
-    const QList<int> years = m_store.recordYears();
+    if (!read) {
+        // Unread, the tree would look like a department without records.
+        years.clear();
+        root->setToolTip(0, kUnread);
+        showNoMonth(kUnread);
+    }
     for (const int year : years) {
         QTreeWidgetItem* yearNode = addNode(root, QStringLiteral("%1年").arg(year), year);
         const bool open = expanded.contains({year, 0});
-        if (year == years.last() || open || (!chosen.isEmpty() && chosen[0] == year)) {
-            fillYear(yearNode);
+        if (inView(years, year)) {
+            addMonths(yearNode, months.value(year));
             for (int m = 0; m < yearNode->childCount(); ++m) {
                 QTreeWidgetItem* monthNode = yearNode->child(m);
                 monthNode->setExpanded(expanded.contains({year, value(monthNode)}));
@@ -209,9 +235,22 @@ void RecordsPage::buildTree() {
 void RecordsPage::fillYear(QTreeWidgetItem* yearNode) {
     if (nodeDepth(yearNode) != 2 || yearNode->data(0, kFilledRole).toBool())
         return;
+    QList<RecordsTreeMonth> months;
+    if (!ReadRetry::run(m_db, m_context, QStringLiteral("%1年的值班记录").arg(value(yearNode)),
+                        [&] { months = m_store.recordsYear(value(yearNode)); })) {
+        // Left unfilled: opening the year again reads it again.
+        const bool blocked = m_tree->blockSignals(true);
+        yearNode->setExpanded(false);
+        m_tree->blockSignals(blocked);
+        return;
+    }
+    addMonths(yearNode, months);
+}
+
+void RecordsPage::addMonths(QTreeWidgetItem* yearNode, const QList<RecordsTreeMonth>& months) {
     yearNode->setData(0, kFilledRole, true);
     yearNode->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
-    for (const RecordsTreeMonth& m : m_store.recordsYear(value(yearNode))) {
+    for (const RecordsTreeMonth& m : months) {
         QTreeWidgetItem* monthNode = addNode(yearNode, QStringLiteral("%1月").arg(m.month), m.month);
         for (const auto& [postId, name] : m.posts)
             addNode(monthNode, name, postId);
@@ -227,17 +266,28 @@ void RecordsPage::showMonth(QTreeWidgetItem* node) {
     const int year = value(node->parent()->parent());
     const int month = value(node->parent());
     const int postId = value(node);
+    // The month's days, holidays, leaves and the people on duty, each read once for the whole month.
+    const QDate monthStart(year, month, 1);
+    const QDate monthEnd = monthStart.addDays(monthStart.daysInMonth() - 1);
+    QList<MonthCalendar::DayEntry> entries;
+    HolidayCalendar holidays;
+    QList<LeaveEntry> leaves;
+    QList<DutyRecord> duties;
+    if (!ReadRetry::run(m_db, m_context, kMonthRead.arg(node->text(0)).arg(year).arg(month), [&] {
+            m_db.readTogether([&] {
+                entries = m_store.monthEntries(postId, year, month);
+                holidays = m_holidays.calendar(monthStart, monthEnd);
+                leaves = m_leaves.leaves(monthStart, monthEnd);
+                duties = m_store.dutiesInPeriod(monthStart, monthEnd, 0);
+            });
+        }))
+        return showNoMonth(kUnread);
     m_postId = postId;
     m_postName = node->text(0);
-    m_monthStart = QDate(year, month, 1);
-    const MonthCalendar::Layout layout =
-        MonthCalendar::place(QDate(year, month, 1), m_store.monthEntries(postId, year, month));
-    // The month's holidays, leaves and the people on duty, each read once for the whole month.
-    const QDate monthEnd = m_monthStart.addDays(m_monthStart.daysInMonth() - 1);
-    const HolidayCalendar holidays = m_holidays.calendar(m_monthStart, monthEnd);
-    const QList<LeaveEntry> leaves = m_leaves.leaves(m_monthStart, monthEnd);
+    m_monthStart = monthStart;
+    const MonthCalendar::Layout layout = MonthCalendar::place(monthStart, entries);
     QHash<int, int> personOn; // day → person ID
-    for (const DutyRecord& r : m_store.dutiesInPeriod(m_monthStart, monthEnd, 0))
+    for (const DutyRecord& r : duties)
         if (r.postId == postId)
             personOn.insert(r.date.day(), r.staffId);
 
@@ -335,7 +385,10 @@ void RecordsPage::showDayDetails(bool fromClick) {
                     QStringLiteral("%1   农历：%2  值班：%3")
                         .arg(dateText, lunarDateText(date, QStringLiteral("%Y年(%S)%M%D")), person));
     QString list;
+    const ReadCheck check(m_db);
     const auto duties = m_store.dayDuties(date, fromClick);
+    if (check.failed())
+        return m_grid->setToolTip(kDayUnread.arg(m_db.lastError()));
     for (int i = 0; i < duties.size(); ++i)
         list += fromClick
                     ? QStringLiteral("\r\n  %1、%2:%3\r\n").arg(i + 1).arg(duties[i].first, duties[i].second)
@@ -419,7 +472,13 @@ void RecordsPage::deleteMonth() {
     // The calendar moves to the post's nearest remaining month, so that the tree's current node, the
     // calendar and every later action (adjusting a day, printing) are about the same post-month. That
     // month may lie in a year whose months were not read yet.
-    const QList<QDate> otherMonths = m_store.neighbourMonths(postId, month.year(), month.month());
+    QList<QDate> otherMonths;
+    // Unread, the post's other months are not known, which is not the same as none left.
+    const bool known = ReadRetry::run(m_db, m_context, kRecordsRead, [&] {
+        otherMonths = m_store.neighbourMonths(postId, month.year(), month.month());
+    });
+    if (!known)
+        otherMonths.clear();
     const int nearest = MonthCalendar::nearestMonth(otherMonths, month);
     const bool blocked = m_tree->blockSignals(true);
     QTreeWidgetItem* root = m_tree->topLevelItem(0);
@@ -443,7 +502,7 @@ void RecordsPage::deleteMonth() {
         m_tree->scrollToItem(target);
         showMonth(target);
     } else {
-        showNoMonth(kNoRecords.arg(yearText, monthText, post));
+        showNoMonth(known ? kNoRecords.arg(yearText, monthText, post) : kUnread);
     }
 }
 

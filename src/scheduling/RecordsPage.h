@@ -34,6 +34,7 @@ public:
 private:
     void nodeChanged(QTreeWidgetItem* node);
     void fillYear(QTreeWidgetItem* yearNode);
+    void addMonths(QTreeWidgetItem* yearNode, const QList<RecordsTreeMonth>& months);
     void showMonth(QTreeWidgetItem* node);
     void showNoMonth(const QString& title);
     void applyFormats();
@@ -46,6 +47,7 @@ private:
     void swapDays();
     void savePdf();
 
+    Database& m_db;
     AppContext m_context;
     DutyStore m_store;
     HolidayStore m_holidays;

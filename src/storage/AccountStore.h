@@ -49,17 +49,18 @@ public:
     // With shown given (the name the window read), the name is written only while it is still stored,
     // compared in the statement itself: a name saved meanwhile on another computer is refused
     // (changedElsewhere(), lastError() naming it) rather than overwritten.
-    bool setUnitName(const QString& name, const std::optional<QString>& shown = std::nullopt);
+    [[nodiscard]] bool setUnitName(const QString& name, const std::optional<QString>& shown = std::nullopt);
     bool changedElsewhere() const { return m_changedElsewhere; }
 
     // The user's own change: refused when the old password is wrong or the new one breaks the rules.
-    bool changePassword(int userId, const QString& oldPassword, const QString& newPassword,
-                        const QString& repeated);
+    [[nodiscard]] bool changePassword(int userId, const QString& oldPassword, const QString& newPassword,
+                                      const QString& repeated);
     // An administrator's changes to the accounts. The last administrator is never demoted or removed.
-    bool addUser(const QString& name, const QString& password, const QString& repeated, bool administrator);
-    bool resetPassword(int userId, const QString& password, const QString& repeated);
-    bool setAdministrator(int userId, bool administrator);
-    bool removeUser(int userId);
+    [[nodiscard]] bool addUser(const QString& name, const QString& password, const QString& repeated,
+                               bool administrator);
+    [[nodiscard]] bool resetPassword(int userId, const QString& password, const QString& repeated);
+    [[nodiscard]] bool setAdministrator(int userId, bool administrator);
+    [[nodiscard]] bool removeUser(int userId);
 
     // The login throttle's count; a failure to store it is not the login's business and is not reported.
     LoginFailures failures(int userId);

@@ -80,10 +80,14 @@ QString plainReason(const Database& db) {
     return QStringLiteral("数据库报告了错误");
 }
 
+// The database's own text under the plain reason, once: a failure the connection already put in words
+// carries its engine's text on a 详细信息 line of its own, and only that line is repeated here.
 QString details(const QString& tech) {
-    return tech.isEmpty() || tech == Database::kBusyText
-               ? QString()
-               : QStringLiteral("\n详细信息：%1").arg(tech.trimmed());
+    if (tech.isEmpty() || tech == Database::kBusyText)
+        return QString();
+    const QString label = QStringLiteral("详细信息：");
+    const qsizetype own = tech.indexOf(QLatin1Char('\n') + label);
+    return QLatin1Char('\n') + label + (own >= 0 ? tech.mid(own + 1 + label.size()) : tech).trimmed();
 }
 
 // How the two sides are named in messages, and what the user is told was left alone.

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QMutex>
 #include <QSysInfo>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <libpq-fe.h>
@@ -371,8 +372,11 @@ public:
     // One try with the given settings; false with libpq's text. With sslmode=prefer, as libpq's own
     // prefer, an encrypted connection is tried first and a plain one when the server offers no TLS or
     // refuses it, but a refused password is not offered a second time.
-    bool connect(const DatabaseSettings& s, const QString& user, const QString& password, QString* error,
-                 bool* needsPassword) {
+    // The session's settings travel with the connection request (libpq's options), so that they cost
+    // no round trip of their own.
+    bool connect(const DatabaseSettings& s, const QString& user, const QString& password, const char* options,
+                 QString* error, bool* needsPassword) {
+        m_options = options;
         const QString mode = s.sslmode.isEmpty() ? QStringLiteral("prefer") : s.sslmode;
         if (mode != QStringLiteral("prefer"))
             return connectAs(s, user, password, mode, error, needsPassword);
@@ -442,10 +446,11 @@ private:
                                       "application_name",
                                       "client_encoding",
                                       "sslmode",
-                                      "gssencmode"};
+                                      "gssencmode",
+                                      "options"};
         std::vector<const char*> values{
             host.constData(), port.constData(), name.constData(), login.constData(), "5",
-            "zbgl",           "UTF8",           ssl.constData(),  "disable"};
+            "zbgl",           "UTF8",           ssl.constData(),  "disable",         m_options};
         if (!password.isEmpty()) {
             keys.push_back("password");
             values.push_back(pw.constData());
@@ -472,13 +477,15 @@ private:
 
     PGconn* m_conn = nullptr;
     quint64 m_named = 0;
+    const char* m_options = "";
 };
 
 namespace {
 class ServerStatement final : public Database::Statement {
 public:
-    ServerStatement(PGconn* conn, QByteArray name, int parameters)
-        : m_conn(conn), m_name(std::move(name)), m_parameters(parameters) {}
+    // A statement with a name is prepared on the server; one without runs from its text each time.
+    ServerStatement(PGconn* conn, QByteArray name, int parameters, QByteArray text = {})
+        : m_conn(conn), m_name(std::move(name)), m_text(std::move(text)), m_parameters(parameters) {}
     ~ServerStatement() override { reset(); }
     ServerStatement(const ServerStatement&) = delete;
     ServerStatement& operator=(const ServerStatement&) = delete;
@@ -520,8 +527,10 @@ public:
             }
             values[i] = texts[i].constData();
         }
-        m_result =
-            PQexecPrepared(m_conn, m_name.constData(), int(binds.size()), values.data(), nullptr, nullptr, 0);
+        m_result = m_name.isEmpty() ? PQexecParams(m_conn, m_text.constData(), int(binds.size()), nullptr,
+                                                   values.data(), nullptr, nullptr, 0)
+                                    : PQexecPrepared(m_conn, m_name.constData(), int(binds.size()),
+                                                     values.data(), nullptr, nullptr, 0);
         return m_result;
     }
     bool next() override {
@@ -581,6 +590,7 @@ public:
 private:
     PGconn* m_conn;
     QByteArray m_name;
+    QByteArray m_text;
     int m_parameters;
     PGresult* m_result = nullptr;
     int m_row = -1;
@@ -672,6 +682,19 @@ void Database::setConnectionNotice(std::function<void(const QString&)> notice) {
     g_connectionNotice = std::move(notice);
 }
 
+namespace {
+std::atomic<quint64> g_roundTrips{0};
+} // namespace
+
+quint64 Database::roundTripsInProcess() {
+    return g_roundTrips.load(std::memory_order_relaxed);
+}
+
+void Database::countRoundTrip() {
+    ++m_roundTrips;
+    g_roundTrips.fetch_add(1, std::memory_order_relaxed);
+}
+
 Database::Database(const QString& owner)
     : m_name(QStringLiteral("%1-%2").arg(owner).arg(g_counter.fetchAndAddRelaxed(1))) {}
 
@@ -702,20 +725,17 @@ bool Database::openServer(const QString& location) {
     auto server = std::make_unique<ServerEngine>();
     QString error;
     bool needsPassword = false;
-    if (!server->connect(s, user, password, &error, &needsPassword)) {
+    // A write that meets another computer's write waits for it, as long as on the local file and no longer;
+    // a view-only session's transactions are all read-only.
+    const char* options =
+        m_viewOnly ? "-c lock_timeout=3s -c default_transaction_read_only=on" : "-c lock_timeout=3s";
+    if (!server->connect(s, user, password, options, &error, &needsPassword)) {
         m_needsPassword = needsPassword;
         m_lastError = error;
         m_fault = Fault::ConnectionLost;
         return false;
     }
-    // A write that meets another computer's write waits for it, as long as on the local file and no longer.
-    Failure failure;
-    if (!server->plain("SET lock_timeout = '3s'", &failure, nullptr) ||
-        (m_viewOnly &&
-         !server->plain("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY", &failure, nullptr))) {
-        m_lastError = failure.tech;
-        return false;
-    }
+    countRoundTrip();
     m_server = std::move(server);
     return true;
 }
@@ -917,7 +937,7 @@ bool Database::ready() {
     return true;
 }
 
-std::shared_ptr<Database::Statement> Database::prepared(const QString& sql, Failure* failure) {
+std::shared_ptr<Database::Statement> Database::prepared(const QString& sql, bool read, Failure* failure) {
     const auto it = m_statements.constFind(sql);
     // Only the cache holds it: nobody is reading its rows.
     if (it != m_statements.cend() && it->use_count() == 1) {
@@ -945,16 +965,25 @@ std::shared_ptr<Database::Statement> Database::prepared(const QString& sql, Fail
         made = std::make_shared<FileStatement>(st);
     } else {
         int parameters = 0;
-        const QByteArray text = numberedPlaceholders(sql, &parameters);
-        QByteArray name = m_server->nextName();
-        PGresult* r = PQprepare(m_server->handle(), name.constData(), text.constData(), 0, nullptr);
-        const bool ok = r && PQresultStatus(r) == PGRES_COMMAND_OK;
-        if (!ok)
-            *failure = m_server->failure(r);
-        PQclear(r);
-        if (!ok)
-            return nullptr;
-        made = std::make_shared<ServerStatement>(m_server->handle(), std::move(name), parameters);
+        QByteArray text = numberedPlaceholders(sql, &parameters);
+        // A read goes to the server in one round trip with its text: a window's first reads each run once,
+        // and preparing them first would double the waits on a distant server. Writes, which run in
+        // batches and loops, are prepared once (a broken line found then is made anew, nothing written).
+        if (read) {
+            made = std::make_shared<ServerStatement>(m_server->handle(), QByteArray(), parameters,
+                                                     std::move(text));
+        } else {
+            QByteArray name = m_server->nextName();
+            countRoundTrip();
+            PGresult* r = PQprepare(m_server->handle(), name.constData(), text.constData(), 0, nullptr);
+            const bool ok = r && PQresultStatus(r) == PGRES_COMMAND_OK;
+            if (!ok)
+                *failure = m_server->failure(r);
+            PQclear(r);
+            if (!ok)
+                return nullptr;
+            made = std::make_shared<ServerStatement>(m_server->handle(), std::move(name), parameters);
+        }
     }
     if (m_made.size() > 64)
         std::erase_if(m_made, [](const std::weak_ptr<Statement>& s) { return s.expired(); });
@@ -966,6 +995,7 @@ std::shared_ptr<Database::Statement> Database::prepared(const QString& sql, Fail
 
 bool Database::start(Statement& s, const QVariantList& binds, Failure* failure) {
     m_changes = 0;
+    countRoundTrip();
     if (m_file) {
         auto& file = static_cast<FileStatement&>(s);
         const int code = file.start(binds);
@@ -1010,7 +1040,7 @@ std::shared_ptr<Database::Statement> Database::run(const QString& sql, const QVa
                             : m_busySpell                                 ? kReadWaitInSpellMs
                                                                           : kReadWaitMs);
         Failure failure;
-        std::shared_ptr<Statement> s = prepared(sql, &failure);
+        std::shared_ptr<Statement> s = prepared(sql, read, &failure);
         const bool ranNothing = !s;
         if (s && start(*s, binds, &failure)) {
             m_busySpell = false;
@@ -1045,6 +1075,7 @@ bool Database::exec(const QString& sql, const QVariantList& binds) {
         if (!ready())
             return false;
         Failure failure;
+        countRoundTrip();
         if (!m_server->plain(sql.toUtf8().constData(), &failure, &m_changes)) {
             failed(failure);
             return false;
@@ -1066,6 +1097,7 @@ bool Database::control(const char* sql, bool report) {
             return false;
         Failure failure;
         bool ok = false;
+        countRoundTrip();
         if (m_file) {
             m_file->waitFor(kWriteWaitMs);
             char* message = nullptr;

@@ -39,7 +39,7 @@ public:
     // Opens the session's database as the session's user: the change history names that user and
     // computer, and a view-only session's connection refuses every write (SQLite's query_only, a read-only
     // session on the server, logged in as the server's read-only account where database.ini names one).
-    bool open(const AppContext& context);
+    [[nodiscard]] bool open(const AppContext& context);
     // Who writes through this connection, for the change history.
     QString actorName() const { return m_actor; }
     QString computerName() const { return m_computer; }
@@ -51,6 +51,11 @@ public:
     // How many statements have failed on this connection so far. A read whose caller sees this number grow
     // failed: its empty result is not the data (see ReadCheck).
     quint64 failures() const { return m_failures; }
+    // How many times this connection has waited for its engine: each statement run, each statement
+    // prepared on the server, each BEGIN and COMMIT. On a server every one is a round trip over the network.
+    quint64 roundTrips() const { return m_roundTrips; }
+    // The same, added up over every connection this process has had (a window's own connection included).
+    static quint64 roundTripsInProcess();
 
     // One prepared statement and the rows of its last run (Database.cpp: one kind per engine).
     class Statement;
@@ -153,9 +158,10 @@ private:
     struct Failure;
     class Guard;
     void failed(const Failure& failure);
+    void countRoundTrip();
     QString plainText(const Failure& failure) const;
     QString sessionUser(const DatabaseSettings& settings) const;
-    std::shared_ptr<Statement> prepared(const QString& sql, Failure* failure);
+    std::shared_ptr<Statement> prepared(const QString& sql, bool read, Failure* failure);
     bool start(Statement& s, const QVariantList& binds, Failure* failure);
     std::shared_ptr<Statement> run(const QString& sql, const QVariantList& binds, bool read);
     bool ready();
@@ -174,6 +180,7 @@ private:
     Engine m_engine = Engine::Sqlite;
     int m_changes = 0;
     quint64 m_failures = 0;
+    quint64 m_roundTrips = 0;
     bool m_duplicate = false;
     bool m_needsPassword = false;
     QString m_actor;

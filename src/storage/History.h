@@ -23,7 +23,8 @@ extern const QString kNoLongerAdministrator;
 // is where the user's role is read as it stands now: a user another administrator has made 查看 (perhaps
 // on another computer) writes no more, whatever the session was allowed at login. An entry without a change
 // adds nothing: a save that left everything as it was is no change to audit.
-bool record(Database& db, const HistoryEntry& entry, const QDateTime& when = QDateTime::currentDateTime());
+[[nodiscard]] bool record(Database& db, const HistoryEntry& entry,
+                          const QDateTime& when = QDateTime::currentDateTime());
 
 // The rows `from` holds that `into` lacks (a row counts as held when every column but the ID is the same, as
 // often as it occurs), written into `into` with their own times: what a restore of an older copy keeps of
