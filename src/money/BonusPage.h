@@ -45,6 +45,7 @@ private:
     double m_shownAmount = 0;
     int m_shownMonths = 0;
     double m_shownPaid = 0; // what the table pays in all, as its total row shows
+    QWidget* m_box;         // the controls above the grid
     QLineEdit* m_amount;
     QLabel* m_capitals;
     QComboBox* m_months;

@@ -90,10 +90,9 @@ QList<DutyDayGroup> MoneyStore::dutyDayGroups(const QDate& from, const QDate& to
 
 QList<QPair<int, QString>> MoneyStore::postMembers(int postId) {
     QList<QPair<int, QString>> out;
-    Database::Rows q = m_db.select(
-        QStringLiteral(
-            "SELECT ID,姓名 FROM 人员信息 WHERE 值班岗位 LIKE ('%' || ? || '%') AND 是否值班=1 AND 停用=0 ORDER BY ID"),
-        {QString::number(postId)});
+    Database::Rows q = m_db.select(QStringLiteral("SELECT ID,姓名 FROM 人员信息 WHERE 值班岗位 LIKE ('%' || "
+                                                  "? || '%') AND 是否值班=1 AND 停用=0 ORDER BY ID"),
+                                   {QString::number(postId)});
     while (q.next())
         out.append({q.value(0).toInt(), q.value(1).toString()});
     return out;
