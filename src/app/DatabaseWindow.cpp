@@ -14,7 +14,10 @@
 #include <QButtonGroup>
 #include <QDir>
 #include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QRadioButton>
+#include <QVBoxLayout>
 
 namespace {
 const QString kRunningOn = QStringLiteral("本次运行使用：%1");
@@ -72,65 +75,91 @@ DatabaseWindow::DatabaseWindow(const AppContext& context, QWidget* parent)
     setObjectName(QStringLiteral("DatabaseWindow"));
     setWindowTitle(QStringLiteral("数据库连接"));
     setWindowIcon(Widgets::appIcon());
-    setFixedSize(560, 468);
-    Widgets::titleBar(this, QStringLiteral("数据库连接"), 560);
+    const Widgets::WindowFrame frame = Widgets::framedWindow(this, QStringLiteral("数据库连接"));
+    frame.body->setContentsMargins(24, 8, 24, 6);
 
     auto* running = Widgets::label(this, QStringLiteral("标签_本次运行"),
-                                   kRunningOn.arg(DatabaseSettings::describe(context.databaseFile)),
-                                   QRect(24, 44, 512, 22));
+                                   kRunningOn.arg(DatabaseSettings::describe(context.databaseFile)));
     running->setStyleSheet(QStringLiteral("font-weight:bold;color:#1f5a94;"));
     running->setToolTip(running->text());
+    running->setWordWrap(true);
+    frame.body->addWidget(running);
 
-    Widgets::label(this, QStringLiteral("标签_数据保存在"), QStringLiteral("数据保存在："),
-                   QRect(24, 76, 100, 26));
-    m_local = Widgets::radio(this, QStringLiteral("单选框_本机数据文件"), QStringLiteral("本机数据文件"),
-                             QRect(124, 76, 130, 26));
-    m_server = Widgets::radio(this, QStringLiteral("单选框_PostgreSQL服务器"),
-                              QStringLiteral("PostgreSQL 服务器"), QRect(264, 76, 200, 26));
+    auto* fields = new QGridLayout;
+    fields->setColumnMinimumWidth(0, 100);
+    fields->setColumnStretch(2, 1);
+    frame.body->addLayout(fields);
+    fields->addWidget(Widgets::label(this, QStringLiteral("标签_数据保存在"), QStringLiteral("数据保存在：")),
+                      0, 0);
+    m_local = Widgets::radio(this, QStringLiteral("单选框_本机数据文件"), QStringLiteral("本机数据文件"));
+    m_server =
+        Widgets::radio(this, QStringLiteral("单选框_PostgreSQL服务器"), QStringLiteral("PostgreSQL 服务器"));
     auto* engines = new QButtonGroup(this);
     engines->addButton(m_local);
     engines->addButton(m_server);
+    auto* engineRow = new QHBoxLayout;
+    engineRow->addWidget(m_local);
+    engineRow->addSpacing(10);
+    engineRow->addWidget(m_server);
+    engineRow->addStretch(1);
+    fields->addLayout(engineRow, 0, 1, 1, 2);
+    fields->setRowMinimumHeight(1, 6);
 
-    auto field = [this](const char* name, const char* text, int top, int width) {
+    int row = 2;
+    auto field = [this, fields, &row](const char* name, const char* text, int width) {
         const QString n = QString::fromUtf8(name);
-        auto* l = Widgets::label(this, QStringLiteral("标签_%1").arg(n), QString::fromUtf8(text),
-                                 QRect(24, top, 100, 26));
-        auto* e = Widgets::edit(this, QStringLiteral("编辑框_%1").arg(n), n, QRect(124, top, width, 26));
+        auto* l = Widgets::label(this, QStringLiteral("标签_%1").arg(n), QString::fromUtf8(text));
+        auto* e = Widgets::edit(this, QStringLiteral("编辑框_%1").arg(n), n);
+        e->setMinimumWidth(width);
         l->setBuddy(e);
+        fields->addWidget(l, row, 0);
+        fields->addWidget(e, row, 1);
+        ++row;
         return e;
     };
-    m_host = field("服务器地址", "服务器地址：", 112, 280);
-    m_port = field("端口", "端　　口：", 146, 100);
+    m_host = field("服务器地址", "服务器地址：", 280);
+    m_port = field("端口", "端　　口：", 100);
     Widgets::allowNumberCharacters(m_port);
-    m_name = field("数据库名称", "数据库名称：", 180, 280);
-    m_user = field("用户名", "用 户 名：", 214, 280);
-    m_password = field("密码", "密　　码：", 248, 280);
+    m_name = field("数据库名称", "数据库名称：", 280);
+    m_user = field("用户名", "用 户 名：", 280);
+    m_password = field("密码", "密　　码：", 280);
     m_password->setEchoMode(QLineEdit::Password);
-    auto* note =
-        Widgets::label(this, QStringLiteral("标签_密码说明"), kPasswordNote, QRect(124, 278, 412, 40));
+    m_port->setMaximumWidth(100);
+    auto* note = Widgets::label(this, QStringLiteral("标签_密码说明"), kPasswordNote);
     note->setWordWrap(true);
     note->setStyleSheet(QStringLiteral("color:#5b6f86;"));
-    m_problem = Widgets::label(this, QStringLiteral("标签_设置问题"), QString(), QRect(24, 320, 512, 22));
+    fields->addWidget(note, row, 1, 1, 2);
+    m_problem = Widgets::label(this, QStringLiteral("标签_设置问题"), QString());
     m_problem->setStyleSheet(QStringLiteral("color:#b00020;"));
+    m_problem->setWordWrap(true);
+    frame.body->addWidget(m_problem);
 
-    m_test = Widgets::button(this, QStringLiteral("按钮_测试连接"), QStringLiteral("测试连接"),
-                             QRect(24, 350, 96, 28));
-    auto* save =
-        Widgets::button(this, QStringLiteral("按钮_保存"), QStringLiteral("保存"), QRect(128, 350, 96, 28));
+    m_test = Widgets::button(this, QStringLiteral("按钮_测试连接"), QStringLiteral("测试连接"));
+    auto* save = Widgets::button(this, QStringLiteral("按钮_保存"), QStringLiteral("保存"));
     // One of the two moves data, depending on where this run keeps it.
-    auto* migrate = Widgets::button(this, QStringLiteral("按钮_迁移到服务器"), QStringLiteral("迁移到服务器"),
-                                    QRect(232, 350, 128, 28));
-    auto* exportButton = Widgets::button(this, QStringLiteral("按钮_导出为本地文件"),
-                                         QStringLiteral("导出为本地文件"), QRect(232, 350, 128, 28));
+    auto* migrate =
+        Widgets::button(this, QStringLiteral("按钮_迁移到服务器"), QStringLiteral("迁移到服务器"));
+    auto* exportButton =
+        Widgets::button(this, QStringLiteral("按钮_导出为本地文件"), QStringLiteral("导出为本地文件"));
     migrate->setVisible(!m_runningOnServer);
     exportButton->setVisible(m_runningOnServer);
-    auto* quit =
-        Widgets::button(this, QStringLiteral("按钮_关闭"), QStringLiteral("关闭"), QRect(440, 350, 96, 28));
-    auto* hint = Widgets::label(this, QStringLiteral("标签_提示"),
-                                m_runningOnServer ? kHintOnServer : kHintOnFile, QRect(24, 386, 512, 48));
+    auto* quit = Widgets::button(this, QStringLiteral("按钮_关闭"), QStringLiteral("关闭"));
+    auto* buttons = new QHBoxLayout;
+    for (QPushButton* b : {m_test, save, migrate, exportButton}) {
+        b->setMinimumWidth(96);
+        buttons->addWidget(b);
+    }
+    buttons->addStretch(1);
+    quit->setMinimumWidth(96);
+    buttons->addWidget(quit);
+    frame.body->addLayout(buttons);
+    auto* hint =
+        Widgets::label(this, QStringLiteral("标签_提示"), m_runningOnServer ? kHintOnServer : kHintOnFile);
     hint->setWordWrap(true);
     hint->setStyleSheet(QStringLiteral("color:#5b6f86;"));
-    Widgets::creditBar(this, 446, 560);
+    frame.body->addWidget(hint);
+    frame.body->addStretch(1);
+    resize(560, 468);
 
     connect(m_local, &QRadioButton::toggled, this, &DatabaseWindow::engineChosen);
     connect(m_test, &QPushButton::clicked, this, &DatabaseWindow::testConnection);

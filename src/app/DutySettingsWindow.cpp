@@ -9,19 +9,20 @@
 
 #include <QLabel>
 #include <QTabWidget>
+#include <QVBoxLayout>
 
 DutySettingsWindow::DutySettingsWindow(const AppContext& context, const QString& titleText, Page page,
                                        QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowCloseButtonHint) {
     setObjectName(QStringLiteral("DutySettingsWindow"));
     setWindowIcon(Widgets::appIcon());
-    // 32 pixels wider than the first layout: the posts page's pattern column needs them for every heading
-    // to be read whole.
-    setFixedSize(638, 391);
-    QLabel* title = Widgets::titleBar(this, QString(), 638);
+    // 32 pixels wider than the first layout, so that the posts page's pattern column shows every heading
+    // whole; a longer text or a month of days makes the window grow beyond that.
+    const Widgets::WindowFrame frame = Widgets::framedWindow(this, QString());
+    QLabel* title = frame.title;
     m_pages = new QTabWidget(this);
     m_pages->setObjectName(QStringLiteral("高级选择夹2"));
-    m_pages->setGeometry(3, 40, 632, 326);
+    frame.body->addWidget(m_pages, 1);
     // The pages take the session's role from the connection, which is opened before them (saying why when
     // it cannot be).
     const QString what = QStringLiteral("值班岗位和值班顺序");
@@ -32,7 +33,7 @@ DutySettingsWindow::DutySettingsWindow(const AppContext& context, const QString&
     m_pages->addTab(m_posts, QStringLiteral("岗位及费用设置"));
     m_pages->addTab(m_rotation, QStringLiteral("值班顺序设置"));
     m_pages->addTab(m_schedule, QStringLiteral("电脑自动排班"));
-    Widgets::creditBar(this, 369, 638);
+    resize(638, 391);
 
     // The pages' first reads share one read transaction. Unread, the pages would show no posts and the
     // scheduling page would say a post has no order.

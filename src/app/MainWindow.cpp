@@ -29,6 +29,7 @@
 #include <QCloseEvent>
 #include <QFrame>
 #include <QHash>
+#include <QHeaderView>
 #include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -415,6 +416,10 @@ void MainWindow::buildMenu() {
     m_tree->setObjectName(QStringLiteral("树型框1"));
     m_tree->setAccessibleName(QStringLiteral("值班记录"));
     m_tree->setHeaderHidden(true);
+    // The column is as wide as its longest entry (a long unit name in the root): the tree scrolls sideways
+    // instead of cutting it.
+    m_tree->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    m_tree->header()->setStretchLastSection(false);
     for (const NavGroup& g : kGroups) {
         const QString caption = QString::fromUtf8(g.caption);
         // The records group's body is the frame with the records tree, its entries listed below the tree.

@@ -6,6 +6,10 @@
 #include "ui/ReadRetry.h"
 #include "ui/Widgets.h"
 
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
 namespace {
 const QString kSaved = QStringLiteral("密码修改成功！下次登录请使用新密码。");
 const QString kFailed = QStringLiteral("密码没有修改：%1");
@@ -17,45 +21,56 @@ PasswordWindow::PasswordWindow(const AppContext& context, QWidget* parent)
     setObjectName(QStringLiteral("PasswordWindow"));
     setWindowTitle(QStringLiteral("修改密码"));
     setWindowIcon(Widgets::appIcon());
-    setFixedSize(400, 268);
-    Widgets::titleBar(this, QStringLiteral("修改登录密码"), 400);
+    const Widgets::WindowFrame frame = Widgets::framedWindow(this, QStringLiteral("修改登录密码"));
+    frame.body->setContentsMargins(40, 8, 40, 6);
     auto* who = Widgets::label(this, QStringLiteral("标签_当前用户"),
-                               QStringLiteral("当前用户：%1").arg(context.userName), QRect(40, 44, 320, 26));
+                               QStringLiteral("当前用户：%1").arg(context.userName));
     who->setStyleSheet(QStringLiteral("font-weight:bold;color:#1f5a94;"));
+    frame.body->addWidget(who);
+    auto* fieldGrid = new QGridLayout;
+    frame.body->addLayout(fieldGrid);
 
     const struct {
         const char* name;
         const char* label;
-        int top;
-    } fields[] = {
-        {"原密码", "原 密 码：", 78}, {"新密码", "新 密 码：", 112}, {"确认新密码", "确认新密码：", 146}};
+    } fields[] = {{"原密码", "原 密 码："}, {"新密码", "新 密 码："}, {"确认新密码", "确认新密码："}};
     QLineEdit* edits[3];
     for (int i = 0; i < 3; ++i) {
         const QString name = QString::fromUtf8(fields[i].name);
-        auto* l = Widgets::label(this, QStringLiteral("标签_%1").arg(name),
-                                 QString::fromUtf8(fields[i].label), QRect(40, fields[i].top, 100, 26));
-        edits[i] = Widgets::edit(this, QStringLiteral("编辑框_%1").arg(name), name,
-                                 QRect(140, fields[i].top, 220, 26));
+        auto* l =
+            Widgets::label(this, QStringLiteral("标签_%1").arg(name), QString::fromUtf8(fields[i].label));
+        edits[i] = Widgets::edit(this, QStringLiteral("编辑框_%1").arg(name), name);
+        edits[i]->setMinimumWidth(220);
+        fieldGrid->addWidget(l, i, 0);
+        fieldGrid->addWidget(edits[i], i, 1);
         edits[i]->setEchoMode(QLineEdit::Password);
         l->setBuddy(edits[i]);
     }
     m_old = edits[0];
     m_new = edits[1];
     m_repeat = edits[2];
-    auto* rules = Widgets::label(this, QStringLiteral("标签_密码要求"),
-                                 kRules.arg(AccountRules::kMinimumLength).arg(AccountRules::kInitialPassword),
-                                 QRect(40, 176, 330, 22));
+    auto* rules =
+        Widgets::label(this, QStringLiteral("标签_密码要求"),
+                       kRules.arg(AccountRules::kMinimumLength).arg(AccountRules::kInitialPassword));
     rules->setStyleSheet(QStringLiteral("color:#5b6f86;"));
-    auto* ok = Widgets::button(this, QStringLiteral("按钮_确定修改"), QStringLiteral("确定修改"),
-                               QRect(160, 204, 96, 28));
-    auto* cancel =
-        Widgets::button(this, QStringLiteral("按钮_取消"), QStringLiteral("取消"), QRect(264, 204, 96, 28));
+    rules->setWordWrap(true);
+    frame.body->addWidget(rules);
+    auto* ok = Widgets::button(this, QStringLiteral("按钮_确定修改"), QStringLiteral("确定修改"));
+    auto* cancel = Widgets::button(this, QStringLiteral("按钮_取消"), QStringLiteral("取消"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    for (QPushButton* b : {ok, cancel}) {
+        b->setMinimumWidth(96);
+        buttons->addWidget(b);
+    }
+    frame.body->addStretch(1);
+    frame.body->addLayout(buttons);
+    resize(400, 268);
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &PasswordWindow::save);
     connect(cancel, &QPushButton::clicked, this, &QWidget::close);
     for (QLineEdit* e : edits)
         connect(e, &QLineEdit::returnPressed, this, &PasswordWindow::save);
-    Widgets::creditBar(this, 246, 400);
     // The user is read first: a connection that fails here would otherwise fail only at the save, as
     // "没有这个用户".
     if (!ReadRetry::run(m_db, context, QStringLiteral("用户信息"),

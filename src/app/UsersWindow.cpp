@@ -6,8 +6,11 @@
 #include "ui/Widgets.h"
 
 #include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QTableWidget>
+#include <QVBoxLayout>
 
 namespace {
 const QString kChooseRow = QStringLiteral("请先在列表中选择一个用户！");
@@ -28,13 +31,16 @@ UsersWindow::UsersWindow(const AppContext& context, QWidget* parent)
     setObjectName(QStringLiteral("UsersWindow"));
     setWindowTitle(QStringLiteral("用户管理"));
     setWindowIcon(Widgets::appIcon());
-    setFixedSize(560, 384);
-    Widgets::titleBar(this, QStringLiteral("用户管理"), 560);
+    const Widgets::WindowFrame frame = Widgets::framedWindow(this, QStringLiteral("用户管理"));
+    frame.body->setContentsMargins(16, 8, 16, 4);
+    auto* columns = new QHBoxLayout;
+    columns->setSpacing(18);
+    frame.body->addLayout(columns, 1);
 
     m_grid = new QTableWidget(0, 2, this);
     m_grid->setObjectName(QStringLiteral("高级表格_用户"));
     m_grid->setAccessibleName(QStringLiteral("用户列表"));
-    m_grid->setGeometry(16, 46, 250, 264);
+    m_grid->setMinimumWidth(250);
     m_grid->setHorizontalHeaderLabels({QStringLiteral("用户名称"), QStringLiteral("权限")});
     m_grid->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     m_grid->setColumnWidth(1, 70);
@@ -43,40 +49,54 @@ UsersWindow::UsersWindow(const AppContext& context, QWidget* parent)
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     connect(m_grid, &QTableWidget::itemSelectionChanged, this, &UsersWindow::rowChosen);
+    columns->addWidget(m_grid, 1);
 
-    const int x = 284;
-    auto field = [this, x](const char* name, const char* text, int top) {
+    auto* editor = new QGridLayout;
+    editor->setVerticalSpacing(8);
+    columns->addLayout(editor);
+    int row = 0;
+    auto field = [this, editor, &row](const char* name, const char* text) {
         const QString n = QString::fromUtf8(name);
-        auto* l = Widgets::label(this, QStringLiteral("标签_%1").arg(n), QString::fromUtf8(text),
-                                 QRect(x, top, 84, 26));
-        auto* e = Widgets::edit(this, QStringLiteral("编辑框_%1").arg(n), n, QRect(x + 84, top, 176, 26));
+        auto* l = Widgets::label(this, QStringLiteral("标签_%1").arg(n), QString::fromUtf8(text));
+        auto* e = Widgets::edit(this, QStringLiteral("编辑框_%1").arg(n), n);
+        e->setMinimumWidth(176);
         l->setBuddy(e);
+        editor->addWidget(l, row, 0);
+        editor->addWidget(e, row, 1, 1, 2);
+        ++row;
         return e;
     };
-    m_name = field("用户名称", "用户名称：", 46);
-    m_password = field("密码", "密　　码：", 80);
-    m_repeat = field("确认密码", "确认密码：", 114);
+    m_name = field("用户名称", "用户名称：");
+    m_password = field("密码", "密　　码：");
+    m_repeat = field("确认密码", "确认密码：");
     m_password->setEchoMode(QLineEdit::Password);
     m_repeat->setEchoMode(QLineEdit::Password);
-    auto* roleLabel = Widgets::label(this, QStringLiteral("标签_权限"), QStringLiteral("权　　限："),
-                                     QRect(x, 148, 84, 26));
-    m_role = Widgets::combo(this, QStringLiteral("组合框_权限"), QStringLiteral("权限"),
-                            QRect(x + 84, 148, 176, 26));
+    auto* roleLabel = Widgets::label(this, QStringLiteral("标签_权限"), QStringLiteral("权　　限："));
+    m_role = Widgets::combo(this, QStringLiteral("组合框_权限"), QStringLiteral("权限"));
     m_role->addItem(AccountRules::kAdministrator, true);
     m_role->addItem(AccountRules::kViewer, false);
     m_role->setCurrentIndex(1);
     roleLabel->setBuddy(m_role);
+    editor->addWidget(roleLabel, row, 0);
+    editor->addWidget(m_role, row, 1, 1, 2);
+    editor->setRowMinimumHeight(++row, 4);
 
-    auto* add = Widgets::button(this, QStringLiteral("按钮_添加用户"), QStringLiteral("添加用户"),
-                                QRect(x, 186, 126, 28));
-    auto* reset = Widgets::button(this, QStringLiteral("按钮_重设密码"), QStringLiteral("重设密码"),
-                                  QRect(x + 134, 186, 126, 28));
-    auto* role = Widgets::button(this, QStringLiteral("按钮_设置权限"), QStringLiteral("设置权限"),
-                                 QRect(x, 220, 126, 28));
-    auto* remove = Widgets::button(this, QStringLiteral("按钮_删除用户"), QStringLiteral("删除用户"),
-                                   QRect(x + 134, 220, 126, 28));
-    auto* quit = Widgets::button(this, QStringLiteral("按钮_关闭"), QStringLiteral("关闭"),
-                                 QRect(x + 134, 282, 126, 28));
+    auto* add = Widgets::button(this, QStringLiteral("按钮_添加用户"), QStringLiteral("添加用户"));
+    auto* reset = Widgets::button(this, QStringLiteral("按钮_重设密码"), QStringLiteral("重设密码"));
+    auto* role = Widgets::button(this, QStringLiteral("按钮_设置权限"), QStringLiteral("设置权限"));
+    auto* remove = Widgets::button(this, QStringLiteral("按钮_删除用户"), QStringLiteral("删除用户"));
+    auto* quit = Widgets::button(this, QStringLiteral("按钮_关闭"), QStringLiteral("关闭"));
+    auto* buttons = new QGridLayout;
+    buttons->addWidget(add, 0, 0);
+    buttons->addWidget(reset, 0, 1);
+    buttons->addWidget(role, 1, 0);
+    buttons->addWidget(remove, 1, 1);
+    buttons->setRowStretch(2, 1);
+    buttons->addWidget(quit, 3, 1);
+    for (QPushButton* b : {add, reset, role, remove, quit})
+        b->setMinimumWidth(126);
+    editor->addLayout(buttons, ++row, 0, 1, 3);
+    editor->setRowStretch(row, 1);
     connect(add, &QPushButton::clicked, this, &UsersWindow::addUser);
     connect(reset, &QPushButton::clicked, this, &UsersWindow::resetPassword);
     connect(role, &QPushButton::clicked, this, &UsersWindow::setRole);
@@ -84,11 +104,11 @@ UsersWindow::UsersWindow(const AppContext& context, QWidget* parent)
     connect(quit, &QPushButton::clicked, this, &QWidget::close);
 
     auto* hint = Widgets::label(this, QStringLiteral("标签_权限说明"),
-                                kHint.arg(AccountRules::kMinimumLength).arg(AccountRules::kInitialPassword),
-                                QRect(16, 316, 528, 42));
+                                kHint.arg(AccountRules::kMinimumLength).arg(AccountRules::kInitialPassword));
     hint->setWordWrap(true);
     hint->setStyleSheet(QStringLiteral("color:#5b6f86;"));
-    Widgets::creditBar(this, 362, 560);
+    frame.body->addWidget(hint);
+    resize(560, 384);
 
     if (!ReadRetry::run(m_db, context, QStringLiteral("用户列表"), [this] { reload(); })) {
         m_grid->setRowCount(0);

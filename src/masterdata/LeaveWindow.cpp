@@ -8,8 +8,11 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLocale>
+#include <QVBoxLayout>
 
 namespace {
 const QString kWindowTitle = QStringLiteral("请假登记");
@@ -38,15 +41,13 @@ const int kWidths[8] = {40, 110, 120, 120, 50, 60, 226, 0};
 constexpr int kWidth = 760;
 constexpr int kHeight = 476;
 
-QDateEdit* dateBox(QWidget* parent, const QString& name, const QString& accessible, const QRect& geometry,
-                   const QDate& date) {
+QDateEdit* dateBox(QWidget* parent, const QString& name, const QString& accessible, const QDate& date) {
     auto* box = new QDateEdit(date, parent);
     box->setObjectName(name);
     box->setAccessibleName(accessible);
     box->setLocale(QLocale(QLocale::Chinese, QLocale::China));
     box->setDisplayFormat(kDateFormat);
     box->setCalendarPopup(true);
-    box->setGeometry(geometry);
     return box;
 }
 } // namespace
@@ -56,87 +57,106 @@ LeaveWindow::LeaveWindow(const AppContext& context, QWidget* parent)
     setObjectName(QStringLiteral("LeaveWindow"));
     setWindowTitle(kWindowTitle);
     setWindowIcon(Widgets::appIcon());
-    setFixedSize(kWidth, kHeight);
-    Widgets::titleBar(this, kWindowTitle, kWidth);
+    // The described size is where the window starts; the list grows with the window.
+    const Widgets::WindowFrame frame = Widgets::framedWindow(this, kWindowTitle);
 
     struct Filter {
         const char* name;
         const char* label;
         QComboBox** box;
-        int x, labelWidth, boxWidth;
+        int boxWidth;
     };
-    const Filter filters[3] = {{"组合框_筛选人员", "人员", &m_filterPerson, 8, 36, 130},
-                               {"组合框_筛选年份", "年份", &m_filterYear, 186, 36, 96},
-                               {"组合框_筛选月份", "月份", &m_filterMonth, 330, 36, 70}};
+    const Filter filters[3] = {{"组合框_筛选人员", "人员", &m_filterPerson, 130},
+                               {"组合框_筛选年份", "年份", &m_filterYear, 96},
+                               {"组合框_筛选月份", "月份", &m_filterMonth, 70}};
+    auto* filterRow = new QHBoxLayout;
+    frame.body->addLayout(filterRow);
     for (const Filter& f : filters) {
         const QString text = QString::fromUtf8(f.label);
-        auto* l = Widgets::label(this, QStringLiteral("标签_筛选%1").arg(text), text,
-                                 QRect(f.x, 42, f.labelWidth, 24));
-        *f.box = Widgets::combo(this, QString::fromUtf8(f.name), QStringLiteral("筛选%1").arg(text),
-                                QRect(f.x + f.labelWidth, 42, f.boxWidth, 24));
+        auto* l = Widgets::label(this, QStringLiteral("标签_筛选%1").arg(text), text);
+        *f.box = Widgets::combo(this, QString::fromUtf8(f.name), QStringLiteral("筛选%1").arg(text));
+        (*f.box)->setMinimumWidth(f.boxWidth);
+        (*f.box)->setSizeAdjustPolicy(QComboBox::AdjustToContents);
         l->setBuddy(*f.box);
+        filterRow->addWidget(l);
+        filterRow->addWidget(*f.box);
+        filterRow->addSpacing(12);
     }
-    m_count = Widgets::label(this, QStringLiteral("标签_记录数"), QString(), QRect(520, 42, 232, 24));
+    m_count = Widgets::label(this, QStringLiteral("标签_记录数"), QString());
     m_count->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_count->setStyleSheet(QStringLiteral("color:#1f5a94;"));
+    filterRow->addWidget(m_count, 1);
 
     m_grid = new CellGrid(this);
     m_grid->setObjectName(QStringLiteral("高级表格_请假"));
     m_grid->setAccessibleName(QStringLiteral("请假记录列表"));
-    m_grid->setGeometry(4, 72, kWidth - 8, 226);
     m_grid->setFixedRows(1);
     m_grid->setEditable(false);
+    m_grid->setMinimumHeight(120);
+    frame.body->addWidget(m_grid, 1);
 
-    auto* area = Widgets::label(this, QStringLiteral("标签_编辑区域"), QStringLiteral("请假信息编辑区域"),
-                                QRect(8, 302, 300, 20));
+    auto* area = Widgets::label(this, QStringLiteral("标签_编辑区域"), QStringLiteral("请假信息编辑区域"));
     area->setStyleSheet(QStringLiteral("font-weight:bold;color:#1f5a94;"));
+    frame.body->addWidget(area);
     auto* bar = new QFrame(this);
-    bar->setGeometry(8, 323, kWidth - 16, 2);
+    bar->setFixedHeight(2);
     bar->setStyleSheet(QStringLiteral("background:#9fc3e6;"));
+    frame.body->addWidget(bar);
 
-    const auto fieldLabel = [this](const QString& text, const QRect& at) {
-        auto* l = Widgets::label(this, QStringLiteral("标签_%1").arg(text), text + QLatin1Char(':'), at);
+    auto* editing = new QHBoxLayout;
+    frame.body->addLayout(editing);
+    auto* fields = new QGridLayout;
+    fields->setColumnStretch(3, 1);
+    fields->setColumnStretch(5, 1);
+    editing->addLayout(fields, 1);
+    const auto fieldLabel = [this, fields](const QString& text, int row, int col) {
+        auto* l = Widgets::label(this, QStringLiteral("标签_%1").arg(text), text + QLatin1Char(':'));
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        fields->addWidget(l, row, col);
         return l;
     };
     const QDate today = m_context.today();
-    fieldLabel(QStringLiteral("请假人员"), QRect(8, 336, 70, 24))
-        ->setBuddy(m_person = Widgets::combo(this, QStringLiteral("组合框_请假人员"),
-                                             QStringLiteral("请假人员"), QRect(82, 336, 130, 24)));
-    fieldLabel(QStringLiteral("开始日期"), QRect(220, 336, 70, 24))
-        ->setBuddy(m_from = dateBox(this, QStringLiteral("日期框_开始"), QStringLiteral("开始日期"),
-                                    QRect(294, 336, 140, 24), today));
-    fieldLabel(QStringLiteral("结束日期"), QRect(440, 336, 70, 24))
-        ->setBuddy(m_to = dateBox(this, QStringLiteral("日期框_结束"), QStringLiteral("结束日期"),
-                                  QRect(514, 336, 140, 24), today));
-    fieldLabel(QStringLiteral("请假类别"), QRect(8, 370, 70, 24))
-        ->setBuddy(m_kind = Widgets::combo(this, QStringLiteral("组合框_请假类别"),
-                                           QStringLiteral("请假类别"), QRect(82, 370, 130, 24)));
-    fieldLabel(QStringLiteral("备注"), QRect(220, 370, 70, 24))
-        ->setBuddy(m_note = Widgets::edit(this, QStringLiteral("编辑框_备注"), QStringLiteral("备注"),
-                                          QRect(294, 370, 360, 24)));
+    fieldLabel(QStringLiteral("请假人员"), 0, 0)
+        ->setBuddy(m_person =
+                       Widgets::combo(this, QStringLiteral("组合框_请假人员"), QStringLiteral("请假人员")));
+    m_person->setMinimumWidth(130);
+    m_person->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    fields->addWidget(m_person, 0, 1);
+    fieldLabel(QStringLiteral("开始日期"), 0, 2)
+        ->setBuddy(m_from = dateBox(this, QStringLiteral("日期框_开始"), QStringLiteral("开始日期"), today));
+    fields->addWidget(m_from, 0, 3);
+    fieldLabel(QStringLiteral("结束日期"), 0, 4)
+        ->setBuddy(m_to = dateBox(this, QStringLiteral("日期框_结束"), QStringLiteral("结束日期"), today));
+    fields->addWidget(m_to, 0, 5);
+    fieldLabel(QStringLiteral("请假类别"), 1, 0)
+        ->setBuddy(m_kind =
+                       Widgets::combo(this, QStringLiteral("组合框_请假类别"), QStringLiteral("请假类别")));
+    fields->addWidget(m_kind, 1, 1);
+    fieldLabel(QStringLiteral("备注"), 1, 2)
+        ->setBuddy(m_note = Widgets::edit(this, QStringLiteral("编辑框_备注"), QStringLiteral("备注")));
+    fields->addWidget(m_note, 1, 3, 1, 3);
     m_kind->addItems(LeaveRules::kinds());
     m_kind->setCurrentIndex(0);
 
     auto* hint = Widgets::label(
         this, QStringLiteral("标签_请假说明"),
-        QStringLiteral("请假期间（含开始和结束当天）软件自动排班时跳过此人，由值班顺序中的下一位接替。"),
-        QRect(82, 404, 572, 40));
+        QStringLiteral("请假期间（含开始和结束当天）软件自动排班时跳过此人，由值班顺序中的下一位接替。"));
     hint->setWordWrap(true);
     hint->setStyleSheet(QStringLiteral("color:#5b6f86;"));
+    fields->addWidget(hint, 2, 1, 1, 5);
 
     auto* buttons = new QGroupBox(QStringLiteral("编辑操作"), this);
     buttons->setObjectName(QStringLiteral("分组框_编辑操作"));
-    buttons->setGeometry(664, 328, 90, 124);
-    auto* add =
-        Widgets::button(buttons, QStringLiteral("按钮_添加"), QStringLiteral("添加"), QRect(10, 20, 70, 24));
-    auto* change =
-        Widgets::button(buttons, QStringLiteral("按钮_修改"), QStringLiteral("修改"), QRect(10, 46, 70, 24));
-    auto* remove =
-        Widgets::button(buttons, QStringLiteral("按钮_删除"), QStringLiteral("删除"), QRect(10, 72, 70, 24));
-    auto* quit =
-        Widgets::button(buttons, QStringLiteral("按钮_退出"), QStringLiteral("退出"), QRect(10, 98, 70, 24));
-    Widgets::creditBar(this, kHeight - 22, kWidth);
+    auto* buttonColumn = new QVBoxLayout(buttons);
+    buttonColumn->setSpacing(2);
+    auto* add = Widgets::button(buttons, QStringLiteral("按钮_添加"), QStringLiteral("添加"));
+    auto* change = Widgets::button(buttons, QStringLiteral("按钮_修改"), QStringLiteral("修改"));
+    auto* remove = Widgets::button(buttons, QStringLiteral("按钮_删除"), QStringLiteral("删除"));
+    auto* quit = Widgets::button(buttons, QStringLiteral("按钮_退出"), QStringLiteral("退出"));
+    for (QPushButton* b : {add, change, remove, quit})
+        buttonColumn->addWidget(b);
+    editing->addWidget(buttons);
+    resize(kWidth, kHeight);
     // A view-only session sees the entries; the writing buttons say why they cannot be used.
     for (QPushButton* b : {add, change, remove}) {
         b->setEnabled(!m_context.viewOnly);
@@ -251,6 +271,7 @@ bool LeaveWindow::refreshList(int selectId) {
             found = r;
     }
     m_grid->setAlignment(0, 0, m_grid->rowCount() - 1, 5, CellGrid::AlignCentre);
+    m_grid->fitColumnsToContents(true); // a long name or note widens its column, never cut
     m_count->setText(kCount.arg(m_rows.size()));
     if (found > 0) {
         m_grid->setCursor(found, 1);

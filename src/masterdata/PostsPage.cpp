@@ -10,9 +10,12 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QVBoxLayout>
 #include <algorithm>
 
 namespace {
@@ -34,47 +37,68 @@ PostsPage::PostsPage(Database& db, QWidget* parent) : QWidget(parent), m_store(d
     m_grid = new CellGrid(this);
     m_grid->setObjectName(QStringLiteral("高级表格_值班模式"));
     m_grid->setAccessibleName(QStringLiteral("值班岗位列表"));
-    m_grid->setGeometry(4, 4, 407, 174);
     m_grid->setFixedRows(1);
     m_grid->setFixedColumns(1);
-    m_enabledOnly = Widgets::check(this, QStringLiteral("选择框_显示控制"),
-                                   QStringLiteral("只显示已启用的岗位"), QRect(424, 4, 190, 22));
+    m_enabledOnly =
+        Widgets::check(this, QStringLiteral("选择框_显示控制"), QStringLiteral("只显示已启用的岗位"));
     m_enabledOnly->setChecked(readSetting(kEnabledSection, kEnabledKey) == QStringLiteral("1"));
 
     const char* const names[3] = {"编辑框_值班岗位", "编辑框_值班费用", "编辑框_奖金分配"};
     const char* const labels[3] = {"值班岗位", "值班费用", "奖金分配提取金额"};
     QLineEdit** edits[3] = {&m_name, &m_fee, &m_bonus};
+    auto* fields = new QGridLayout;
+    fields->setVerticalSpacing(2);
     for (int i = 0; i < 3; ++i) {
         const QString text = QString::fromUtf8(labels[i]);
-        auto* l =
-            Widgets::label(this, QStringLiteral("标签_%1").arg(text), text, QRect(424, 28 + i * 26, 110, 24));
-        *edits[i] = Widgets::edit(this, QString::fromUtf8(names[i]), text, QRect(532, 28 + i * 26, 88, 24));
+        auto* l = Widgets::label(this, QStringLiteral("标签_%1").arg(text), text);
+        *edits[i] = Widgets::edit(this, QString::fromUtf8(names[i]), text);
         l->setBuddy(*edits[i]);
+        fields->addWidget(l, i, 0);
+        fields->addWidget(*edits[i], i, 1);
     }
-    auto* patternLabel =
-        Widgets::label(this, QStringLiteral("标签_排班规律"), kPatternLabel, QRect(424, 106, 80, 24));
-    m_pattern =
-        Widgets::combo(this, QStringLiteral("组合框_排班规律"), kPatternLabel, QRect(502, 106, 118, 24));
+    auto* patternLabel = Widgets::label(this, QStringLiteral("标签_排班规律"), kPatternLabel);
+    m_pattern = Widgets::combo(this, QStringLiteral("组合框_排班规律"), kPatternLabel);
     patternLabel->setBuddy(m_pattern);
+    fields->addWidget(patternLabel, 3, 0);
+    fields->addWidget(m_pattern, 3, 1);
     for (PostPattern pattern : allPostPatterns())
         m_pattern->addItem(postPatternText(pattern), int(pattern));
     m_pattern->setToolTip(kPatternTip);
     Widgets::allowNumberCharacters(m_fee);
     Widgets::allowNumberCharacters(m_bonus);
-    m_enabled = Widgets::check(this, QStringLiteral("选择框_启用否"), QStringLiteral("启用本值班岗位"),
-                               QRect(424, 132, 190, 22));
-    auto* modify = Widgets::button(this, QStringLiteral("超级按钮_修改记录"), QStringLiteral("修改记录"),
-                                   QRect(424, 154, 90, 26));
-    auto* quit = Widgets::button(this, QStringLiteral("超级按钮_退出编辑"), QStringLiteral("退出编辑"),
-                                 QRect(526, 154, 90, 26));
-    auto* vertical = Widgets::label(this, QStringLiteral("标签_值班注意事项"),
-                                    QStringLiteral("值\n班\n注\n意\n事\n项"), QRect(4, 182, 20, 112));
+    m_enabled = Widgets::check(this, QStringLiteral("选择框_启用否"), QStringLiteral("启用本值班岗位"));
+    auto* modify = Widgets::button(this, QStringLiteral("超级按钮_修改记录"), QStringLiteral("修改记录"));
+    auto* quit = Widgets::button(this, QStringLiteral("超级按钮_退出编辑"), QStringLiteral("退出编辑"));
+    auto* vertical =
+        Widgets::label(this, QStringLiteral("标签_值班注意事项"), QStringLiteral("值\n班\n注\n意\n事\n项"));
     vertical->setAlignment(Qt::AlignCenter);
     m_notes = new QPlainTextEdit(this);
     m_notes->setObjectName(QStringLiteral("编辑框_注意事项"));
     m_notes->setAccessibleName(QStringLiteral("值班注意事项"));
-    m_notes->setGeometry(26, 182, 594, 112);
     m_notes->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+
+    // The grid takes what the editor beside it leaves; the notes run along the whole bottom.
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(4, 4, 4, 4);
+    page->setSpacing(4);
+    auto* top = new QHBoxLayout;
+    top->addWidget(m_grid, 1);
+    auto* editor = new QVBoxLayout;
+    editor->setSpacing(2);
+    editor->addWidget(m_enabledOnly);
+    editor->addLayout(fields);
+    editor->addWidget(m_enabled);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(modify);
+    buttons->addWidget(quit);
+    editor->addLayout(buttons);
+    editor->addStretch(1);
+    top->addLayout(editor);
+    page->addLayout(top, 3);
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(vertical);
+    bottom->addWidget(m_notes, 1);
+    page->addLayout(bottom, 2);
 
     connect(m_grid, &CellGrid::cursorMoved, this, &PostsPage::loadEditor);
     connect(modify, &QPushButton::clicked, this, &PostsPage::modify);
@@ -117,6 +141,7 @@ void PostsPage::fillGrid() {
             editorRow = r;
     }
     m_grid->setAlignment(0, 0, m_grid->rowCount() - 1, 6, CellGrid::AlignCentre);
+    m_grid->fitColumnsToContents(true); // a long post name widens its column, never cut
     // The cursor follows the post the editor shows, wherever the refill put it; a post the refill left out
     // takes the editor with it, so that a modify can never land on the post that took its row.
     if (editorRow > 0) {

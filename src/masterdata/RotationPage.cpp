@@ -8,9 +8,11 @@
 #include "ui/Widgets.h"
 
 #include <QComboBox>
+#include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSet>
+#include <QVBoxLayout>
 
 namespace {
 const QString kNoOrder =
@@ -29,28 +31,46 @@ QString withRefusal(const QString& failed, const QString& why) {
 } // namespace
 
 RotationPage::RotationPage(Database& db, QWidget* parent) : QWidget(parent), m_store(db) {
-    auto* postLabel = Widgets::label(this, QStringLiteral("标签_值班岗位"), QStringLiteral("值班岗位"),
-                                     QRect(6, 8, 60, 24));
-    m_post =
-        Widgets::combo(this, QStringLiteral("组合框1"), QStringLiteral("值班岗位"), QRect(70, 8, 172, 24));
+    auto* postLabel = Widgets::label(this, QStringLiteral("标签_值班岗位"), QStringLiteral("值班岗位"));
+    m_post = Widgets::combo(this, QStringLiteral("组合框1"), QStringLiteral("值班岗位"));
+    m_post->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     postLabel->setBuddy(m_post);
     m_grid = new CellGrid(this);
     m_grid->setObjectName(QStringLiteral("高级表格1"));
     m_grid->setAccessibleName(QStringLiteral("人员值班顺序"));
-    m_grid->setGeometry(4, 38, 238, 256);
     m_grid->setFixedRows(1);
     m_grid->setFixedColumns(1);
-    auto* orderLabel = Widgets::label(this, QStringLiteral("标签_值班顺序"), QStringLiteral("值班顺序"),
-                                      QRect(252, 8, 80, 24));
+    auto* orderLabel = Widgets::label(this, QStringLiteral("标签_值班顺序"), QStringLiteral("值班顺序"));
     m_order = new QPlainTextEdit(this);
     m_order->setObjectName(QStringLiteral("编辑框_值班顺序"));
     m_order->setAccessibleName(QStringLiteral("值班顺序"));
-    m_order->setGeometry(252, 34, 336, 54);
+    m_order->setMinimumHeight(54);
     orderLabel->setBuddy(m_order);
-    auto* hint = Widgets::label(this, QStringLiteral("标签_操作提示"), kOrderHint, QRect(252, 92, 336, 166));
+    auto* hint = Widgets::label(this, QStringLiteral("标签_操作提示"), kOrderHint);
     hint->setStyleSheet(QStringLiteral("color:#5b6f86;"));
-    auto* save = Widgets::button(this, QStringLiteral("按钮2"), QStringLiteral("保存值班人员排序"),
-                                 QRect(420, 262, 168, 30));
+    auto* save = Widgets::button(this, QStringLiteral("按钮2"), QStringLiteral("保存值班人员排序"));
+    save->setMinimumSize(168, 30);
+
+    // The order grid widens with the longest name it holds; the order text and the hint take the rest.
+    auto* page = new QHBoxLayout(this);
+    page->setContentsMargins(4, 6, 4, 4);
+    auto* left = new QVBoxLayout;
+    auto* postRow = new QHBoxLayout;
+    postRow->addWidget(postLabel);
+    postRow->addWidget(m_post, 1);
+    left->addLayout(postRow);
+    left->addWidget(m_grid, 1);
+    page->addLayout(left);
+    auto* right = new QVBoxLayout;
+    right->addWidget(orderLabel);
+    right->addWidget(m_order, 1);
+    right->addWidget(hint);
+    right->addStretch(1);
+    auto* saveRow = new QHBoxLayout;
+    saveRow->addStretch(1);
+    saveRow->addWidget(save);
+    right->addLayout(saveRow);
+    page->addLayout(right, 1);
     connect(m_post, &QComboBox::activated, this, &RotationPage::showOrder);
     connect(m_grid, &CellGrid::listItemSelected, this, &RotationPage::nameChosen);
     connect(save, &QPushButton::clicked, this, &RotationPage::save);
@@ -99,6 +119,12 @@ void RotationPage::showOrder() {
     // IDs come from the chosen person only.
     m_grid->setReadOnly(1, 2, m_grid->rowCount() - 1, 2, true);
     m_grid->setAlignment(0, 0, m_grid->rowCount() - 1, 2, CellGrid::AlignCentre);
+    showAllColumns();
+}
+
+void RotationPage::showAllColumns() {
+    m_grid->fitColumnsToContents(true);
+    Widgets::growToShow(m_grid, {m_grid->contentWidth(), 0});
 }
 
 void RotationPage::showRow(int index) {
@@ -113,6 +139,7 @@ void RotationPage::nameChosen(int row, const QString& name, const QVariant& id) 
         return;
     m_rows[row - 1] = {id.toInt(), name};
     showRow(row - 1);
+    showAllColumns();
 }
 
 void RotationPage::save() {

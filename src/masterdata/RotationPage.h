@@ -19,6 +19,7 @@ private:
     void nameChosen(int row, const QString& name, const QVariant& id);
     void save();
     void showRow(int index);
+    void showAllColumns();
 
     MasterDataStore m_store;
     // The order on screen, one entry per place: the person's ID (0 when the name matched nobody) and name.

@@ -11,10 +11,13 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QHash>
 #include <QListWidget>
 #include <QRadioButton>
+#include <QVBoxLayout>
 #include <algorithm>
 
 namespace {
@@ -46,22 +49,28 @@ StaffWindow::StaffWindow(const AppContext& context, QWidget* parent)
     setObjectName(QStringLiteral("StaffWindow"));
     setWindowTitle(QStringLiteral("科室人员基础信息设置"));
     setWindowIcon(Widgets::appIcon());
-    setFixedSize(851, 476);
-    Widgets::titleBar(this, QStringLiteral("科室人员基础信息设置"), 851);
+    // The described size is where the window starts; it grows with its texts, and the grid with the window.
+    const Widgets::WindowFrame frame = Widgets::framedWindow(this, QStringLiteral("科室人员基础信息设置"));
 
     m_grid = new CellGrid(this);
     m_grid->setObjectName(QStringLiteral("高级表格1"));
     m_grid->setAccessibleName(QStringLiteral("科室人员列表"));
-    m_grid->setGeometry(4, 38, 843, 224);
     m_grid->setFixedRows(1);
     m_grid->setEditable(false);
+    m_grid->setMinimumHeight(120);
+    frame.body->addWidget(m_grid, 1);
 
-    auto* area = Widgets::label(this, QStringLiteral("标签_编辑区域"),
-                                QStringLiteral("科室人员基础信息编辑区域"), QRect(8, 266, 300, 20));
+    auto* area =
+        Widgets::label(this, QStringLiteral("标签_编辑区域"), QStringLiteral("科室人员基础信息编辑区域"));
     area->setStyleSheet(QStringLiteral("font-weight:bold;color:#1f5a94;"));
+    frame.body->addWidget(area);
     auto* bar = new QFrame(this);
-    bar->setGeometry(8, 287, 835, 2);
+    bar->setFixedHeight(2);
     bar->setStyleSheet(QStringLiteral("background:#9fc3e6;"));
+    frame.body->addWidget(bar);
+    auto* editing = new QHBoxLayout;
+    editing->setSpacing(10);
+    frame.body->addLayout(editing);
 
     struct Field {
         const char* name;
@@ -73,58 +82,73 @@ StaffWindow::StaffWindow(const AppContext& context, QWidget* parent)
                              {"编辑框_职称", "职称:", &m_title},
                              {"编辑框_系数", "分配系数:", &m_coefficient},
                              {"编辑框_固定补贴", "固定补贴:", &m_allowance}};
+    auto* fieldGrid = new QGridLayout;
+    fieldGrid->setVerticalSpacing(2);
     for (int i = 0; i < 5; ++i) {
         const QString label = QString::fromUtf8(fields[i].label);
-        auto* l = Widgets::label(this, QStringLiteral("标签_%1").arg(label.chopped(1)), label,
-                                 QRect(10, 296 + i * 28, 66, 24));
+        auto* l = Widgets::label(this, QStringLiteral("标签_%1").arg(label.chopped(1)), label);
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        *fields[i].edit = Widgets::edit(this, QString::fromUtf8(fields[i].name), label.chopped(1),
-                                        QRect(80, 296 + i * 28, 130, 24));
+        *fields[i].edit = Widgets::edit(this, QString::fromUtf8(fields[i].name), label.chopped(1));
+        (*fields[i].edit)->setMinimumWidth(130);
         l->setBuddy(*fields[i].edit);
+        fieldGrid->addWidget(l, i, 0);
+        fieldGrid->addWidget(*fields[i].edit, i, 1);
     }
+    editing->addLayout(fieldGrid);
     Widgets::allowNumberCharacters(m_coefficient);
     Widgets::allowNumberCharacters(m_allowance);
 
-    m_bonus = Widgets::check(this, QStringLiteral("选择框1"), QStringLiteral("是否参与奖金分配"),
-                             QRect(222, 300, 140, 24));
-    m_onDuty = Widgets::check(this, QStringLiteral("选择框2"), QStringLiteral("是否参与科室值班"),
-                              QRect(222, 332, 140, 24));
-    m_disabled = Widgets::check(this, QStringLiteral("选择框_停用"), QStringLiteral("停止使用本人信息"),
-                                QRect(222, 364, 140, 24));
+    m_bonus = Widgets::check(this, QStringLiteral("选择框1"), QStringLiteral("是否参与奖金分配"));
+    m_onDuty = Widgets::check(this, QStringLiteral("选择框2"), QStringLiteral("是否参与科室值班"));
+    m_disabled = Widgets::check(this, QStringLiteral("选择框_停用"), QStringLiteral("停止使用本人信息"));
+    auto* checks = new QVBoxLayout;
+    for (QCheckBox* c : {m_bonus, m_onDuty, m_disabled})
+        checks->addWidget(c);
+    checks->addStretch(1);
+    editing->addLayout(checks);
 
     auto* vertical = Widgets::label(this, QStringLiteral("标签_请选择值班岗位"),
-                                    QStringLiteral("请\n选\n择\n值\n班\n岗\n位"), QRect(372, 296, 20, 136));
+                                    QStringLiteral("请\n选\n择\n值\n班\n岗\n位"));
     vertical->setAlignment(Qt::AlignCenter);
+    editing->addWidget(vertical);
     m_posts = new QListWidget(this);
     m_posts->setObjectName(QStringLiteral("选择列表框1"));
     m_posts->setAccessibleName(QStringLiteral("请选择值班岗位"));
-    m_posts->setGeometry(394, 296, 140, 136);
+    m_posts->setMinimumWidth(140);
+    editing->addWidget(m_posts, 1);
 
     auto* show = new QGroupBox(QStringLiteral("显示控制"), this);
     show->setObjectName(QStringLiteral("分组框_显示控制"));
-    show->setGeometry(544, 292, 140, 142);
+    auto* showLayout = new QVBoxLayout(show);
+    showLayout->setContentsMargins(10, 2, 10, 2);
+    showLayout->setSpacing(0);
     const char* const filterNames[4] = {"单选框_显示所有人员", "单选框_仅显示停用人员",
                                         "单选框_仅显示未停用人员", "单选框_显示值班人员"};
     const char* const filterTexts[4] = {"显示所有人员", "显示停用人员", "显示未停用人员", "显示值班人员"};
     for (int i = 0; i < 4; ++i) {
-        m_filters[i] = Widgets::radio(show, QString::fromUtf8(filterNames[i]),
-                                      QString::fromUtf8(filterTexts[i]), QRect(12, 24 + i * 28, 120, 24));
+        m_filters[i] =
+            Widgets::radio(show, QString::fromUtf8(filterNames[i]), QString::fromUtf8(filterTexts[i]));
+        showLayout->addWidget(m_filters[i]);
         connect(m_filters[i], &QRadioButton::clicked, this, [this, i] { filterChosen(i); });
     }
     m_filters[0]->setChecked(true);
+    editing->addWidget(show);
 
     auto* edit = new QGroupBox(QStringLiteral("编辑操作"), this);
     edit->setObjectName(QStringLiteral("分组框_编辑操作"));
-    edit->setGeometry(694, 292, 150, 142);
-    auto* add = Widgets::button(edit, QStringLiteral("超级按钮_添加记录"), QStringLiteral("添加记录"),
-                                QRect(20, 22, 110, 26));
-    auto* modify = Widgets::button(edit, QStringLiteral("超级按钮_修改记录"), QStringLiteral("修改记录"),
-                                   QRect(20, 52, 110, 26));
-    auto* remove = Widgets::button(edit, QStringLiteral("超级按钮_删除记录"), QStringLiteral("删除记录"),
-                                   QRect(20, 82, 110, 26));
-    auto* quit = Widgets::button(edit, QStringLiteral("超级按钮_退出编辑"), QStringLiteral("退出编辑"),
-                                 QRect(20, 112, 110, 26));
-    Widgets::creditBar(this, 454, 851);
+    auto* editLayout = new QVBoxLayout(edit);
+    editLayout->setContentsMargins(10, 2, 10, 4);
+    editLayout->setSpacing(4);
+    auto* add = Widgets::button(edit, QStringLiteral("超级按钮_添加记录"), QStringLiteral("添加记录"));
+    auto* modify = Widgets::button(edit, QStringLiteral("超级按钮_修改记录"), QStringLiteral("修改记录"));
+    auto* remove = Widgets::button(edit, QStringLiteral("超级按钮_删除记录"), QStringLiteral("删除记录"));
+    auto* quit = Widgets::button(edit, QStringLiteral("超级按钮_退出编辑"), QStringLiteral("退出编辑"));
+    for (QPushButton* b : {add, modify, remove, quit}) {
+        b->setMinimumWidth(110);
+        editLayout->addWidget(b);
+    }
+    editing->addWidget(edit);
+    resize(851, 476);
 
     connect(add, &QPushButton::clicked, this, &StaffWindow::addRecord);
     connect(modify, &QPushButton::clicked, this, &StaffWindow::modifyRecord);
@@ -228,7 +252,15 @@ bool StaffWindow::refreshGrid(int personId, bool reloadEditor) {
             found = r;
     }
     m_grid->setAlignment(0, 0, m_grid->rowCount() - 1, 10, CellGrid::AlignCentre);
-    m_grid->fitColumnsToContents(true); // a long name or list of posts widens its column, never cut
+    // A long name or list of posts widens its column, never cut. The list of posts may be longer than any
+    // other column is let grow.
+    m_grid->fitColumnsToContents(true);
+    for (int r = 1; r < m_grid->rowCount(); ++r)
+        m_grid->setColumnWidthPx(9,
+                                 std::max(m_grid->columnWidthPx(9),
+                                          m_grid->fontMetrics().horizontalAdvance(m_grid->text(r, 9)) + 12));
+    // The window widens to show every column, as far as the screen leaves room.
+    Widgets::growToShow(m_grid, {m_grid->contentWidth(), 0});
     // The editor and the cursor always name the same person: a modify writes the editor's values into
     // that person, never into whoever a refill happened to put on the cursor's old row.
     if (found > 0) {

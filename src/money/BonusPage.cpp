@@ -10,9 +10,12 @@
 #include "ui/Widgets.h"
 
 #include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QRadioButton>
 #include <QSignalBlocker>
+#include <QVBoxLayout>
 
 namespace {
 const QString kNoAmount = QStringLiteral("请在分配金额编辑框中输入分本金额!");
@@ -52,20 +55,22 @@ const BonusPage::NumberColumn BonusPage::kNumberColumns[4] = {
 
 BonusPage::BonusPage(Database& db, const AppContext& context, QWidget* parent)
     : QWidget(parent), m_context(context), m_store(db) {
-    auto* amountLabel =
-        Widgets::label(this, QStringLiteral("标签1"), QStringLiteral("分配金额"), QRect(8, 8, 60, 24));
-    m_amount = Widgets::edit(this, QStringLiteral("编辑框_分配金额总计"), QStringLiteral("分配金额"),
-                             QRect(70, 8, 120, 24));
+    // The controls above the grid, laid out in a strip of their own: the page is wider than what is seen.
+    m_box = new QWidget(this);
+    m_box->setObjectName(QStringLiteral("外形框_奖金分配"));
+    auto* amountLabel = Widgets::label(m_box, QStringLiteral("标签1"), QStringLiteral("分配金额"));
+    m_amount = Widgets::edit(m_box, QStringLiteral("编辑框_分配金额总计"), QStringLiteral("分配金额"));
+    m_amount->setFixedWidth(120);
     amountLabel->setBuddy(m_amount);
     m_amount->installEventFilter(this);
-    m_capitals =
-        Widgets::label(this, QStringLiteral("标签_金额"),
-                       QStringLiteral("请在左边分配金额编辑框中输入本次分配金额"), QRect(198, 8, 395, 24));
+    m_capitals = Widgets::label(m_box, QStringLiteral("标签_金额"),
+                                QStringLiteral("请在左边分配金额编辑框中输入本次分配金额"));
+    m_capitals->setMinimumWidth(395);
     m_capitals->setStyleSheet(QStringLiteral("color:#b03000;font-weight:bold;"));
-    auto* monthsLabel = Widgets::label(this, QStringLiteral("标签4"),
-                                       QStringLiteral("分配前扣除职务补贴月数"), QRect(8, 38, 160, 24));
-    m_months = Widgets::combo(this, QStringLiteral("组合框1"), QStringLiteral("分配前扣除职务补贴月数"),
-                              QRect(170, 38, 90, 24));
+    auto* monthsLabel =
+        Widgets::label(m_box, QStringLiteral("标签4"), QStringLiteral("分配前扣除职务补贴月数"));
+    m_months = Widgets::combo(m_box, QStringLiteral("组合框1"), QStringLiteral("分配前扣除职务补贴月数"));
+    m_months->setMinimumWidth(90);
     m_months->setEditable(true);
     m_months->setInsertPolicy(QComboBox::NoInsert);
     monthsLabel->setBuddy(m_months);
@@ -73,17 +78,45 @@ BonusPage::BonusPage(Database& db, const AppContext& context, QWidget* parent)
     for (int m = 1; m <= 12; ++m)
         m_months->addItem(QStringLiteral("%1个月").arg(m), m);
     m_months->setCurrentIndex(0);
-    m_redistribute = Widgets::radio(this, QStringLiteral("单选框_其它补贴控制"),
-                                    QStringLiteral("输入其它补贴后重新分配资金"), QRect(270, 38, 190, 24));
-    m_keep = Widgets::radio(this, QStringLiteral("单选框_其它补贴控制1"),
-                            QStringLiteral("输入其它补贴后不重新分配"), QRect(462, 38, 180, 24));
+    m_redistribute = Widgets::radio(m_box, QStringLiteral("单选框_其它补贴控制"),
+                                    QStringLiteral("输入其它补贴后重新分配资金"));
+    m_keep = Widgets::radio(m_box, QStringLiteral("单选框_其它补贴控制1"),
+                            QStringLiteral("输入其它补贴后不重新分配"));
     m_redistribute->setChecked(true);
-    auto* run = Widgets::button(this, QStringLiteral("按钮_一键分配"), QStringLiteral("一键分配奖金"),
-                                QRect(600, 6, 100, 28));
-    auto* coefficients = Widgets::button(this, QStringLiteral("按钮_设置分配系数"),
-                                         QStringLiteral("设置分配系数"), QRect(704, 36, 100, 28));
-    auto* exportButton = Widgets::button(this, QStringLiteral("按钮_导出奖金分配"),
-                                         QStringLiteral("导出Excel/CSV"), QRect(704, 6, 100, 28));
+    auto* run = Widgets::button(m_box, QStringLiteral("按钮_一键分配"), QStringLiteral("一键分配奖金"));
+    auto* coefficients =
+        Widgets::button(m_box, QStringLiteral("按钮_设置分配系数"), QStringLiteral("设置分配系数"));
+    auto* exportButton =
+        Widgets::button(m_box, QStringLiteral("按钮_导出奖金分配"), QStringLiteral("导出Excel/CSV"));
+    auto* boxLayout = new QHBoxLayout(m_box);
+    boxLayout->setContentsMargins(8, 4, 8, 4);
+    auto* lines = new QVBoxLayout;
+    auto* amountRow = new QHBoxLayout;
+    amountRow->addWidget(amountLabel);
+    amountRow->addWidget(m_amount);
+    amountRow->addSpacing(6);
+    amountRow->addWidget(m_capitals, 1);
+    lines->addLayout(amountRow);
+    auto* monthsRow = new QHBoxLayout;
+    monthsRow->addWidget(monthsLabel);
+    monthsRow->addWidget(m_months);
+    monthsRow->addSpacing(8);
+    monthsRow->addWidget(m_redistribute);
+    monthsRow->addWidget(m_keep);
+    monthsRow->addStretch(1);
+    lines->addLayout(monthsRow);
+    boxLayout->addLayout(lines);
+    auto* buttons = new QGridLayout;
+    buttons->addWidget(run, 0, 0);
+    buttons->addWidget(exportButton, 0, 1);
+    buttons->addWidget(coefficients, 1, 1);
+    for (QPushButton* b : {run, coefficients, exportButton})
+        b->setMinimumWidth(100);
+    boxLayout->addLayout(buttons);
+    boxLayout->addStretch(1);
+    // Its own size, laid out, until the page is first placed: its controls are never squeezed to nothing.
+    m_box->resize(m_box->sizeHint());
+    m_box->layout()->activate();
     m_grid = new CellGrid(this);
     m_grid->setObjectName(QStringLiteral("高级表格_奖金分配"));
     m_grid->setAccessibleName(QStringLiteral("奖金分配表"));
@@ -126,7 +159,10 @@ bool BonusPage::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void BonusPage::placeControls(int width, int height) {
-    m_grid->setGeometry(1, 70, width, std::max(0, height - 71));
+    // The described 70 pixels unless a larger font needs more.
+    const int top = std::max(70, m_box->minimumSizeHint().height());
+    m_box->setGeometry(0, 0, width, top);
+    m_grid->setGeometry(1, top, width, std::max(0, height - top - 1));
 }
 
 void BonusPage::prepareGrid() {

@@ -56,6 +56,7 @@ private:
     MoneyStore m_store;
     QString m_unitName;
     BonusSheet m_sheet;
+    QWidget* m_box; // the controls above the grid
     QLineEdit* m_amount;
     QLabel* m_capitals;
     QComboBox* m_months;

@@ -14,6 +14,8 @@
 #include <QDateEdit>
 #include <QFileInfo>
 #include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QScrollArea>
 
 namespace {
@@ -40,34 +42,46 @@ FairnessPage::FairnessPage(Database& db, const AppContext& context, QWidget* par
     m_box->setObjectName(QStringLiteral("外形框_值班次数"));
     m_box->setStyleSheet(
         QStringLiteral("#外形框_值班次数{background:#eef4fa;border-bottom:1px solid #9fc3e6;}"));
-    auto* postLabel = Widgets::label(m_box, QStringLiteral("标签_统计岗位"), QStringLiteral("值班岗位"),
-                                     QRect(10, 8, 60, 24));
-    m_post = Widgets::combo(m_box, QStringLiteral("组合框_统计岗位"), QStringLiteral("值班岗位"),
-                            QRect(70, 8, 170, 24));
+    auto* postLabel = Widgets::label(m_box, QStringLiteral("标签_统计岗位"), QStringLiteral("值班岗位"));
+    m_post = Widgets::combo(m_box, QStringLiteral("组合框_统计岗位"), QStringLiteral("值班岗位"));
+    m_post->setMinimumWidth(170);
     postLabel->setBuddy(m_post);
 
     const QDate today = m_context.today();
-    auto dateBox = [this](const char* name, const char* accessible, const QDate& date, int left) {
+    auto dateBox = [this](const char* name, const char* accessible, const QDate& date) {
         auto* box = new QDateEdit(date, m_box);
         box->setObjectName(QString::fromUtf8(name));
         box->setAccessibleName(QString::fromUtf8(accessible));
         box->setCalendarPopup(true);
         box->setDisplayFormat(QStringLiteral("yyyy年M月d日"));
-        box->setGeometry(left, 40, 130, 24);
         return box;
     };
-    auto* fromLabel = Widgets::label(m_box, QStringLiteral("标签_统计时间"), QStringLiteral("统计时间"),
-                                     QRect(10, 40, 60, 24));
-    m_from = dateBox("日期框_统计开始", "开始日期", QDate(today.year(), 1, 1), 70);
+    auto* fromLabel = Widgets::label(m_box, QStringLiteral("标签_统计时间"), QStringLiteral("统计时间"));
+    m_from = dateBox("日期框_统计开始", "开始日期", QDate(today.year(), 1, 1));
     fromLabel->setBuddy(m_from);
-    Widgets::label(m_box, QStringLiteral("标签_统计至"), QStringLiteral("→"), QRect(204, 40, 20, 24));
-    m_to = dateBox("日期框_统计结束", "结束日期", today, 226);
+    auto* to = Widgets::label(m_box, QStringLiteral("标签_统计至"), QStringLiteral("→"));
+    m_to = dateBox("日期框_统计结束", "结束日期", today);
 
-    auto* run = Widgets::button(m_box, QStringLiteral("按钮_统计次数"), QStringLiteral("统计"),
-                                QRect(376, 8, 90, 26));
-    auto* excel = Widgets::button(m_box, QStringLiteral("按钮_导出次数"), QStringLiteral("导出Excel"),
-                                  QRect(376, 40, 90, 26));
+    auto* run = Widgets::button(m_box, QStringLiteral("按钮_统计次数"), QStringLiteral("统计"));
+    auto* excel = Widgets::button(m_box, QStringLiteral("按钮_导出次数"), QStringLiteral("导出Excel"));
+    auto* boxLayout = new QGridLayout(m_box);
+    boxLayout->setContentsMargins(10, 6, 10, 6);
+    boxLayout->addWidget(postLabel, 0, 0);
+    boxLayout->addWidget(m_post, 0, 1, 1, 3);
+    boxLayout->addWidget(fromLabel, 1, 0);
+    boxLayout->addWidget(m_from, 1, 1);
+    boxLayout->addWidget(to, 1, 2);
+    boxLayout->addWidget(m_to, 1, 3);
+    boxLayout->setColumnMinimumWidth(4, 10);
+    for (QPushButton* b : {run, excel})
+        b->setMinimumWidth(90);
+    boxLayout->addWidget(run, 0, 5);
+    boxLayout->addWidget(excel, 1, 5);
+    boxLayout->setColumnStretch(6, 1);
 
+    // Its own size, laid out, until the page is first placed: its controls are never squeezed to nothing.
+    m_box->resize(m_box->sizeHint());
+    m_box->layout()->activate();
     m_summary = Widgets::label(this, QStringLiteral("标签_次数提示"), kHint, QRect());
     m_summary->setStyleSheet(QStringLiteral("font-size:15px;font-weight:bold;color:#1f5a94;"));
     m_rule = Widgets::label(this, QStringLiteral("标签_平均说明"), fairnessRuleText(false), QRect());
@@ -109,11 +123,15 @@ FairnessPage::FairnessPage(Database& db, const AppContext& context, QWidget* par
 }
 
 void FairnessPage::placeControls(int width, int height) {
-    m_box->setGeometry(0, 0, width, 72);
-    m_summary->setGeometry(6, 72, width - 6, 28);
-    m_rule->setGeometry(6, 100, width - 6, 20);
+    // The described rows unless a larger font needs more.
+    const int boxHeight = std::max(72, m_box->minimumSizeHint().height());
+    const int summaryHeight = std::max(28, m_summary->sizeHint().height());
+    const int ruleHeight = std::max(20, m_rule->sizeHint().height());
+    m_box->setGeometry(0, 0, width, boxHeight);
+    m_summary->setGeometry(6, boxHeight, width - 6, summaryHeight);
+    m_rule->setGeometry(6, boxHeight + summaryHeight, width - 6, ruleHeight);
     const int gridWidth = std::min(480, width / 2);
-    const int top = 122;
+    const int top = boxHeight + summaryHeight + ruleHeight + 2;
     m_grid->setGeometry(1, top, gridWidth, std::max(0, height - top - 1));
     m_placed = QSize(width, height);
     // A short chart keeps its axis right under its last row, not at the foot of the page.

@@ -12,7 +12,10 @@
 #include <QButtonGroup>
 #include <QDateEdit>
 #include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QRadioButton>
+#include <QVBoxLayout>
 
 namespace {
 const QString kSection = QStringLiteral("劳务费表格");
@@ -53,10 +56,9 @@ FeePage::FeePage(Database& db, const AppContext& context, QWidget* parent)
                     {"单选框_自定义", "自定义", FeePeriod::Custom}};
     m_periods = new QButtonGroup(this);
     for (int i = 0; i < 5; ++i)
-        m_periods->addButton(Widgets::radio(m_box, QString::fromUtf8(periods[i].name),
-                                            QString::fromUtf8(periods[i].text),
-                                            QRect(10 + i * 84, 8, 82, 24)),
-                             int(periods[i].period));
+        m_periods->addButton(
+            Widgets::radio(m_box, QString::fromUtf8(periods[i].name), QString::fromUtf8(periods[i].text)),
+            int(periods[i].period));
     m_periods->button(int(FeePeriod::ThisMonth))->setChecked(true);
     const QDate today = m_context.today();
     m_from = new QDateEdit(today, m_box);
@@ -64,18 +66,18 @@ FeePage::FeePage(Database& db, const AppContext& context, QWidget* parent)
     m_from->setAccessibleName(QStringLiteral("开始日期"));
     m_from->setCalendarPopup(true);
     m_from->setDisplayFormat(QStringLiteral("yyyy年M月d日"));
-    m_from->setGeometry(10, 38, 130, 24);
-    Widgets::label(m_box, QStringLiteral("标签3"), QStringLiteral("→"), QRect(144, 38, 20, 24));
+    auto* arrow = Widgets::label(m_box, QStringLiteral("标签3"), QStringLiteral("→"));
     m_to = new QDateEdit(today, m_box);
     m_to->setObjectName(QStringLiteral("日期框2"));
     m_to->setAccessibleName(QStringLiteral("结束日期"));
     m_to->setCalendarPopup(true);
     m_to->setDisplayFormat(QStringLiteral("yyyy年M月d日"));
-    m_to->setGeometry(166, 38, 130, 24);
 
     auto* modeBox = new QFrame(m_box);
     modeBox->setObjectName(QStringLiteral("外形框2"));
-    modeBox->setGeometry(436, 4, 120, 62);
+    auto* modeColumn = new QVBoxLayout(modeBox);
+    modeColumn->setContentsMargins(4, 0, 4, 0);
+    modeColumn->setSpacing(0);
     const struct {
         const char* name;
         const char* text;
@@ -84,18 +86,50 @@ FeePage::FeePage(Database& db, const AppContext& context, QWidget* parent)
                   {"单选框_统计奖金补助", "统计奖金补助", FeeMode::Bonus},
                   {"单选框_二者合并统计", "二者合并统计", FeeMode::Both}};
     m_modes = new QButtonGroup(this);
-    for (int i = 0; i < 3; ++i)
-        m_modes->addButton(Widgets::radio(modeBox, QString::fromUtf8(modes[i].name),
-                                          QString::fromUtf8(modes[i].text), QRect(4, 2 + i * 20, 114, 20)),
-                           int(modes[i].mode));
+    for (int i = 0; i < 3; ++i) {
+        QRadioButton* mode =
+            Widgets::radio(modeBox, QString::fromUtf8(modes[i].name), QString::fromUtf8(modes[i].text));
+        m_modes->addButton(mode, int(modes[i].mode));
+        modeColumn->addWidget(mode);
+    }
     m_modes->button(int(FeeMode::Fee))->setChecked(true);
 
-    auto* run = Widgets::button(m_box, QStringLiteral("按钮_计算值班劳务费"), QStringLiteral("一键生成数据"),
-                                QRect(566, 8, 110, 26));
-    auto* settings = Widgets::button(m_box, QStringLiteral("按钮_设置值班费"), QStringLiteral("设置值班费用"),
-                                     QRect(566, 38, 110, 26));
-    auto* exportButton = Widgets::button(m_box, QStringLiteral("按钮_导出劳务费"),
-                                         QStringLiteral("导出Excel/CSV"), QRect(686, 8, 110, 26));
+    auto* run = Widgets::button(m_box, QStringLiteral("按钮_计算值班劳务费"), QStringLiteral("一键生成数据"));
+    auto* settings =
+        Widgets::button(m_box, QStringLiteral("按钮_设置值班费"), QStringLiteral("设置值班费用"));
+    auto* exportButton =
+        Widgets::button(m_box, QStringLiteral("按钮_导出劳务费"), QStringLiteral("导出Excel/CSV"));
+
+    // The periods over the dates at the left, then the three kinds of sum, then the buttons.
+    auto* boxLayout = new QHBoxLayout(m_box);
+    boxLayout->setContentsMargins(10, 4, 10, 4);
+    auto* periodColumn = new QVBoxLayout;
+    auto* periodRow = new QHBoxLayout;
+    for (QAbstractButton* r : m_periods->buttons())
+        periodRow->addWidget(r);
+    periodColumn->addLayout(periodRow);
+    auto* dateRow = new QHBoxLayout;
+    for (QDateEdit* d : {m_from, m_to})
+        d->setMinimumWidth(130);
+    dateRow->addWidget(m_from);
+    dateRow->addWidget(arrow);
+    dateRow->addWidget(m_to);
+    dateRow->addStretch(1);
+    periodColumn->addLayout(dateRow);
+    boxLayout->addLayout(periodColumn);
+    boxLayout->addSpacing(20);
+    boxLayout->addWidget(modeBox);
+    auto* buttons = new QGridLayout;
+    buttons->addWidget(run, 0, 0);
+    buttons->addWidget(exportButton, 0, 1);
+    buttons->addWidget(settings, 1, 0);
+    for (QPushButton* b : {run, settings, exportButton})
+        b->setMinimumWidth(110);
+    boxLayout->addLayout(buttons);
+    boxLayout->addStretch(1);
+    // Its own size, laid out, until the page is first placed: its controls are never squeezed to nothing.
+    m_box->resize(m_box->sizeHint());
+    m_box->layout()->activate();
     m_label = Widgets::label(this, QStringLiteral("标签_提示"), QStringLiteral("本次分配金额"), QRect());
     m_label->setStyleSheet(QStringLiteral("font-size:15px;font-weight:bold;color:#1f5a94;"));
     m_grid = new CellGrid(this);
@@ -123,9 +157,12 @@ void FeePage::exportTable() {
 }
 
 void FeePage::placeControls(int width, int height) {
-    m_box->setGeometry(0, 0, width, 70);
-    m_label->setGeometry(0, 70, width, 30);
-    m_grid->setGeometry(1, 100, width, std::max(0, height - 101));
+    // The described rows unless a larger font needs more.
+    const int top = std::max(70, m_box->minimumSizeHint().height());
+    const int labelHeight = std::max(30, m_label->sizeHint().height());
+    m_box->setGeometry(0, 0, width, top);
+    m_label->setGeometry(0, top, width, labelHeight);
+    m_grid->setGeometry(1, top + labelHeight, width, std::max(0, height - top - labelHeight - 1));
 }
 
 void FeePage::startDateToMonthStart() {

@@ -18,6 +18,8 @@
 #include <QDateEdit>
 #include <QFileInfo>
 #include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QRadioButton>
@@ -69,10 +71,9 @@ PersonDutiesPage::PersonDutiesPage(Database& db, const AppContext& context, QWid
     m_box->setObjectName(QStringLiteral("外形框_人员值班"));
     m_box->setStyleSheet(
         QStringLiteral("#外形框_人员值班{background:#eef4fa;border-bottom:1px solid #9fc3e6;}"));
-    auto* personLabel = Widgets::label(m_box, QStringLiteral("标签_值班人员"), QStringLiteral("值班人员"),
-                                       QRect(10, 8, 60, 24));
-    m_person = Widgets::combo(m_box, QStringLiteral("组合框_值班人员"), QStringLiteral("值班人员"),
-                              QRect(70, 8, 170, 24));
+    auto* personLabel = Widgets::label(m_box, QStringLiteral("标签_值班人员"), QStringLiteral("值班人员"));
+    m_person = Widgets::combo(m_box, QStringLiteral("组合框_值班人员"), QStringLiteral("值班人员"));
+    m_person->setMinimumWidth(170);
     personLabel->setBuddy(m_person);
 
     // Each choice carries the period it stands for as its id in the group.
@@ -86,45 +87,74 @@ PersonDutiesPage::PersonDutiesPage(Database& db, const AppContext& context, QWid
                     {"单选框_自定义值班", "自定义", PersonPeriod::Custom}};
     m_periods = new QButtonGroup(this);
     for (int i = 0; i < 4; ++i)
-        m_periods->addButton(Widgets::radio(m_box, QString::fromUtf8(periods[i].name),
-                                            QString::fromUtf8(periods[i].text),
-                                            QRect(254 + i * 64, 8, 62, 24)),
-                             int(periods[i].period));
+        m_periods->addButton(
+            Widgets::radio(m_box, QString::fromUtf8(periods[i].name), QString::fromUtf8(periods[i].text)),
+            int(periods[i].period));
     m_periods->button(int(PersonPeriod::ThisMonth))->setChecked(true);
     const QDate today = m_context.today();
-    auto dateBox = [this, today](const char* name, const char* accessible, int left) {
+    auto dateBox = [this, today](const char* name, const char* accessible) {
         auto* box = new QDateEdit(today, m_box);
         box->setObjectName(QString::fromUtf8(name));
         box->setAccessibleName(QString::fromUtf8(accessible));
         box->setCalendarPopup(true);
         box->setDisplayFormat(QStringLiteral("yyyy年M月d日"));
-        box->setGeometry(left, 40, 130, 24);
         return box;
     };
-    m_from = dateBox("日期框_开始", "开始日期", 10);
-    Widgets::label(m_box, QStringLiteral("标签_至"), QStringLiteral("→"), QRect(144, 40, 20, 24));
-    m_to = dateBox("日期框_结束", "结束日期", 166);
-    auto* modeLabel = Widgets::label(m_box, QStringLiteral("标签_统计方式"), QStringLiteral("统计"),
-                                     QRect(310, 40, 34, 24));
-    m_mode = Widgets::combo(m_box, QStringLiteral("组合框_统计方式"), QStringLiteral("统计"),
-                            QRect(344, 40, 120, 24));
+    m_from = dateBox("日期框_开始", "开始日期");
+    auto* to = Widgets::label(m_box, QStringLiteral("标签_至"), QStringLiteral("→"));
+    m_to = dateBox("日期框_结束", "结束日期");
+    auto* modeLabel = Widgets::label(m_box, QStringLiteral("标签_统计方式"), QStringLiteral("统计"));
+    m_mode = Widgets::combo(m_box, QStringLiteral("组合框_统计方式"), QStringLiteral("统计"));
     m_mode->addItem(QStringLiteral("统计值班费"), int(FeeMode::Fee));
     m_mode->addItem(QStringLiteral("统计奖金补助"), int(FeeMode::Bonus));
     m_mode->addItem(QStringLiteral("二者合并统计"), int(FeeMode::Both));
     modeLabel->setBuddy(m_mode);
 
-    auto* run = Widgets::button(m_box, QStringLiteral("按钮_查询人员值班"), QStringLiteral("查询"),
-                                QRect(520, 8, 90, 26));
-    auto* print = Widgets::button(m_box, QStringLiteral("按钮_打印人员值班"), QStringLiteral("打印"),
-                                  QRect(620, 8, 90, 26));
-    auto* excel = Widgets::button(m_box, QStringLiteral("按钮_导出人员值班"), QStringLiteral("导出Excel"),
-                                  QRect(720, 8, 90, 26));
-    auto* calendar = Widgets::button(m_box, QStringLiteral("按钮_导出日历"), QStringLiteral("导出日历"),
-                                     QRect(520, 40, 90, 26));
-    m_wholeDepartment = Widgets::check(m_box, QStringLiteral("复选框_全科室日历"), QStringLiteral("全科室"),
-                                       QRect(620, 40, 90, 26));
+    auto* run = Widgets::button(m_box, QStringLiteral("按钮_查询人员值班"), QStringLiteral("查询"));
+    auto* print = Widgets::button(m_box, QStringLiteral("按钮_打印人员值班"), QStringLiteral("打印"));
+    auto* excel = Widgets::button(m_box, QStringLiteral("按钮_导出人员值班"), QStringLiteral("导出Excel"));
+    auto* calendar = Widgets::button(m_box, QStringLiteral("按钮_导出日历"), QStringLiteral("导出日历"));
+    m_wholeDepartment = Widgets::check(m_box, QStringLiteral("复选框_全科室日历"), QStringLiteral("全科室"));
+
+    // Two lines of choices at the left, the buttons in two rows at the right.
+    auto* boxLayout = new QHBoxLayout(m_box);
+    boxLayout->setContentsMargins(10, 6, 10, 6);
+    auto* choices = new QGridLayout;
+    choices->setHorizontalSpacing(6);
+    auto* first = new QHBoxLayout;
+    first->addWidget(personLabel);
+    first->addWidget(m_person);
+    first->addSpacing(10);
+    for (QAbstractButton* r : m_periods->buttons())
+        first->addWidget(r);
+    first->addStretch(1);
+    auto* second = new QHBoxLayout;
+    second->addWidget(m_from);
+    second->addWidget(to);
+    second->addWidget(m_to);
+    second->addSpacing(10);
+    second->addWidget(modeLabel);
+    second->addWidget(m_mode);
+    second->addStretch(1);
+    choices->addLayout(first, 0, 0);
+    choices->addLayout(second, 1, 0);
+    boxLayout->addLayout(choices);
+    boxLayout->addSpacing(20);
+    auto* buttons = new QGridLayout;
+    buttons->addWidget(run, 0, 0);
+    buttons->addWidget(print, 0, 1);
+    buttons->addWidget(excel, 0, 2);
+    buttons->addWidget(calendar, 1, 0);
+    buttons->addWidget(m_wholeDepartment, 1, 1);
+    for (QPushButton* b : {run, print, excel, calendar})
+        b->setMinimumWidth(90);
+    boxLayout->addLayout(buttons);
+    boxLayout->addStretch(1);
     m_wholeDepartment->setToolTip(QStringLiteral("勾选后导出所选时间内全科室所有人员的值班"));
 
+    // Its own size, laid out, until the page is first placed: its controls are never squeezed to nothing.
+    m_box->resize(m_box->sizeHint());
+    m_box->layout()->activate();
     m_label = Widgets::label(this, QStringLiteral("标签_人员值班提示"), kHint, QRect());
     m_label->setStyleSheet(QStringLiteral("font-size:15px;font-weight:bold;color:#1f5a94;"));
     m_grid = new CellGrid(this);
@@ -149,9 +179,12 @@ PersonDutiesPage::PersonDutiesPage(Database& db, const AppContext& context, QWid
 }
 
 void PersonDutiesPage::placeControls(int width, int height) {
-    m_box->setGeometry(0, 0, width, 72);
-    m_label->setGeometry(6, 72, width - 6, 30);
-    m_grid->setGeometry(1, 102, width, std::max(0, height - 103));
+    // The choices keep their described 72 pixels unless a larger font needs more.
+    const int top = std::max(72, m_box->minimumSizeHint().height());
+    const int labelHeight = std::max(30, m_label->sizeHint().height());
+    m_box->setGeometry(0, 0, width, top);
+    m_label->setGeometry(6, top, width - 6, labelHeight);
+    m_grid->setGeometry(1, top + labelHeight, width, std::max(0, height - top - labelHeight - 1));
 }
 
 int PersonDutiesPage::chosenPersonId() const {

@@ -10,7 +10,9 @@
 #include "ui/Widgets.h"
 
 #include <QEvent>
+#include <QGridLayout>
 #include <QLineEdit>
+#include <QVBoxLayout>
 
 namespace {
 const QString kChoose = QStringLiteral("请选择调整后的值班人员！");
@@ -37,40 +39,54 @@ DutyAdjustWindow::DutyAdjustWindow(const AppContext& context, int postId, const 
     setObjectName(QStringLiteral("DutyAdjustWindow"));
     setWindowTitle(QStringLiteral("值班调整窗口"));
     setWindowIcon(Widgets::appIcon());
-    setFixedSize(400, 272);
-    Widgets::titleBar(this, QStringLiteral("值班人员值班调整"), 400);
+    const Widgets::WindowFrame frame = Widgets::framedWindow(this, QStringLiteral("值班人员值班调整"));
+    frame.body->setContentsMargins(20, 10, 20, 8);
     auto* what = Widgets::label(this, QStringLiteral("标签_正在调整的值班岗位"),
-                                QStringLiteral("正在修改〖%1→%2〗值班记录").arg(postName, dateText(m_day)),
-                                QRect(20, 46, 360, 28));
+                                QStringLiteral("正在修改〖%1→%2〗值班记录").arg(postName, dateText(m_day)));
     what->setStyleSheet(QStringLiteral("font-weight:bold;color:#1f5a94;"));
-    Widgets::label(this, QStringLiteral("标签_原值班人员提示"), QStringLiteral("原 值 班 人 员："),
-                   QRect(40, 90, 120, 28));
-    m_oldPerson =
-        Widgets::label(this, QStringLiteral("标签_原值班人员"), currentPerson, QRect(160, 90, 200, 28));
+    what->setWordWrap(true);
+    frame.body->addWidget(what);
+    auto* rows = new QGridLayout;
+    rows->setContentsMargins(20, 6, 20, 0);
+    rows->setVerticalSpacing(14);
+    rows->setColumnMinimumWidth(1, 200);
+    rows->setColumnStretch(1, 1);
+    frame.body->addLayout(rows);
+    frame.body->addStretch(1);
+    rows->addWidget(
+        Widgets::label(this, QStringLiteral("标签_原值班人员提示"), QStringLiteral("原 值 班 人 员：")), 0,
+        0);
+    m_oldPerson = Widgets::label(this, QStringLiteral("标签_原值班人员"), currentPerson);
     m_oldPerson->setStyleSheet(QStringLiteral("font-size:16px;"));
+    rows->addWidget(m_oldPerson, 0, 1);
     // Asked before the person: choosing the person saves the change, and the reason goes with it.
-    auto* reasonLabel =
-        Widgets::label(this, QStringLiteral("标签_调班原因"), kReasonLabel, QRect(40, 132, 120, 28));
-    m_reason = Widgets::edit(this, QStringLiteral("编辑框_调班原因"), kReason, QRect(160, 132, 200, 28));
+    auto* reasonLabel = Widgets::label(this, QStringLiteral("标签_调班原因"), kReasonLabel);
+    m_reason = Widgets::edit(this, QStringLiteral("编辑框_调班原因"), kReason);
     m_reason->setPlaceholderText(QStringLiteral("可不填"));
     m_reason->setMaxLength(200);
+    m_reason->setMinimumHeight(28);
     reasonLabel->setBuddy(m_reason);
-    Widgets::label(this, QStringLiteral("标签_调整后值班人员提示"), QStringLiteral("调整后值班人员："),
-                   QRect(40, 174, 120, 28));
-    m_newPerson =
-        Widgets::label(this, QStringLiteral("标签_调整后值班人员"), QString(), QRect(160, 174, 200, 28));
+    rows->addWidget(reasonLabel, 1, 0);
+    rows->addWidget(m_reason, 1, 1);
+    rows->addWidget(
+        Widgets::label(this, QStringLiteral("标签_调整后值班人员提示"), QStringLiteral("调整后值班人员：")),
+        2, 0);
+    m_newPerson = Widgets::label(this, QStringLiteral("标签_调整后值班人员"), QString());
+    m_newPerson->setMinimumHeight(28);
+    rows->addWidget(m_newPerson, 2, 1);
     m_newPerson->setStyleSheet(QStringLiteral("font-size:16px;background:#ffffff;border:1px solid #9fc3e6;"));
     m_newPerson->setToolTip(QStringLiteral("双击这里修改值班人员"));
     m_newPerson->installEventFilter(this);
     m_list = new ChoiceBox(this);
     m_list->setObjectName(QStringLiteral("组合框_调整后值班人员"));
     m_list->setAccessibleName(QStringLiteral("调整后值班人员"));
-    m_list->setGeometry(160, 174, 200, 28);
+    m_list->setMinimumHeight(28);
+    rows->addWidget(m_list, 2, 1); // over the label, shown in its place
     m_list->hide();
     // Choosing saves at once, so only an entry taken from the opened list counts: a wheel notch or an arrow
     // key on the closed box, a list closed by Esc, a click outside or the window's closing choose nothing.
     connect(m_list, &ChoiceBox::picked, this, &DutyAdjustWindow::personChosen);
-    Widgets::creditBar(this, 250, 400);
+    resize(400, 272);
 
     RotationRecord stored;
     // What the day holds now, which another computer may have changed since the calendar was read.

@@ -11,8 +11,11 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDate>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QScrollBar>
 #include <QStyle>
+#include <QVBoxLayout>
 #include <algorithm>
 
 namespace {
@@ -68,8 +71,6 @@ const QString kHint = QStringLiteral(
     "操作提示：  \r\n\r\n     1、先在值班顺序设置中设置好人员的值班顺序。\r\n    \r\n     "
     "2、选择排班岗位后选择排班月份1号的值班人员后，"
     "选择“软件自动排班”。\r\n\r\n     3、双击值班人员列，可以修改值班人员顺序，修改后选择“保存排班记录”。");
-// Rows low enough that about half the month shows at once.
-const int kDayRowHeight = 20;
 } // namespace
 
 SchedulePage::SchedulePage(Database& db, const AppContext& context, QWidget* parent)
@@ -83,26 +84,30 @@ SchedulePage::SchedulePage(Database& db, const AppContext& context, QWidget* par
                                {"组合框_年度", "请选择排班年度", &m_year},
                                {"组合框_月份", "选择排班月份", &m_month},
                                {"组合框_值班人员", "一号值班人员", &m_person}};
+    auto* choiceGrid = new QGridLayout;
+    choiceGrid->setVerticalSpacing(6);
     for (int i = 0; i < 4; ++i) {
         const QString text = QString::fromUtf8(choices[i].label);
-        auto* l =
-            Widgets::label(this, QStringLiteral("标签_%1").arg(text), text, QRect(250, 8 + i * 30, 100, 24));
-        *choices[i].box =
-            Widgets::combo(this, QString::fromUtf8(choices[i].name), text, QRect(352, 8 + i * 30, 130, 24));
+        auto* l = Widgets::label(this, QStringLiteral("标签_%1").arg(text), text);
+        *choices[i].box = Widgets::combo(this, QString::fromUtf8(choices[i].name), text);
+        (*choices[i].box)->setMinimumWidth(130);
+        (*choices[i].box)->setSizeAdjustPolicy(QComboBox::AdjustToContents);
         l->setBuddy(*choices[i].box);
+        choiceGrid->addWidget(l, i, 0);
+        choiceGrid->addWidget(*choices[i].box, i, 1);
     }
     for (int m = 1; m <= 12; ++m)
         m_month->addItem(QString::number(m), m);
-    auto* buildButton = Widgets::button(this, QStringLiteral("按钮_软件自动排班"),
-                                        QStringLiteral("软件自动排班"), QRect(490, 8, 100, 40));
-    auto* saveButton = Widgets::button(this, QStringLiteral("按钮_保存排班记录"),
-                                       QStringLiteral("保存排班记录"), QRect(490, 68, 100, 40));
+    auto* buildButton =
+        Widgets::button(this, QStringLiteral("按钮_软件自动排班"), QStringLiteral("软件自动排班"));
+    auto* saveButton =
+        Widgets::button(this, QStringLiteral("按钮_保存排班记录"), QStringLiteral("保存排班记录"));
     ViewOnly::disableWrites(context.viewOnly, {saveButton});
-    auto* hint = Widgets::label(this, QStringLiteral("透明标签_操作提示"), kHint, QRect(250, 128, 340, 160));
+    auto* hint = Widgets::label(this, QStringLiteral("透明标签_操作提示"), kHint);
     hint->setWordWrap(true);
     hint->setStyleSheet(QStringLiteral("color:#5b6f86;"));
     m_hint = hint;
-    m_planNotes = Widgets::label(this, QStringLiteral("标签_排班说明"), QString(), QRect(250, 120, 340, 172));
+    m_planNotes = Widgets::label(this, QStringLiteral("标签_排班说明"), QString());
     m_planNotes->setWordWrap(true);
     m_planNotes->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_planNotes->setStyleSheet(QStringLiteral("color:#1f3f60;"));
@@ -110,10 +115,31 @@ SchedulePage::SchedulePage(Database& db, const AppContext& context, QWidget* par
     m_grid = new CellGrid(this);
     m_grid->setObjectName(QStringLiteral("高级表格_排班"));
     m_grid->setAccessibleName(QStringLiteral("排班表"));
-    m_grid->setGeometry(4, 4, 236, 290);
     m_grid->setFixedRows(2);
     m_grid->setRows(2);
     m_grid->setColumns(3);
+    m_grid->setMinimumWidth(236);
+
+    // The month's grid down the left; the choices and the buttons beside each other at the right, the hint
+    // (or the notes on the month built) below them.
+    auto* page = new QHBoxLayout(this);
+    page->setContentsMargins(4, 4, 4, 4);
+    page->addWidget(m_grid);
+    auto* right = new QVBoxLayout;
+    auto* controls = new QHBoxLayout;
+    controls->addLayout(choiceGrid);
+    auto* buttons = new QVBoxLayout;
+    for (QPushButton* b : {buildButton, saveButton}) {
+        b->setMinimumSize(100, 40);
+        buttons->addWidget(b);
+    }
+    buttons->addStretch(1);
+    controls->addLayout(buttons);
+    right->addLayout(controls);
+    right->addWidget(m_hint);
+    right->addWidget(m_planNotes, 1);
+    right->addStretch(1);
+    page->addLayout(right, 1);
 
     // Another year or month continues from another last day, so the proposal is made afresh.
     connect(m_post, &QComboBox::activated, this, &SchedulePage::postChosen);
@@ -264,17 +290,15 @@ void SchedulePage::build() {
     m_grid->setText(1, 0, QStringLiteral("日期"));
     m_grid->setText(1, 1, QStringLiteral("%1值班人员").arg(postText()));
     m_grid->setText(1, 2, QStringLiteral("ID"));
-    // The day with its weekday, the ID narrow, and the person takes the rest of the grid's width.
-    const int dayWidth = 64;
-    const int idWidth = 34;
-    m_grid->setColumnWidthPx(0, dayWidth);
-    m_grid->setColumnWidthPx(2, idWidth);
-    // A month never fits the grid's height, so its scroll bar is always there.
-    const int room =
-        m_grid->width() - 2 * m_grid->frameWidth() -
-        m_grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_grid->verticalScrollBar());
-    m_grid->setColumnWidthPx(1, std::max(80, room - dayWidth - idWidth));
+    // The day with its weekday, the ID narrow, the person wider; each widens with its longest text.
+    m_grid->setColumnWidthPx(0, 64);
+    m_grid->setColumnWidthPx(1, 104);
+    m_grid->setColumnWidthPx(2, 34);
     m_grid->setRows(2 + m_days.size());
+    // Rows no higher than their text, so that the whole month shows at once on a screen 768 pixels high.
+    const int dayRowHeight = m_grid->fontMetrics().height() + 1;
+    for (int r : {0, 1})
+        m_grid->setRowHeight(r, m_grid->fontMetrics().height() + 4);
     static const char* const weekdays[7] = {"一", "二", "三", "四", "五", "六", "日"};
     for (int d = 1; d <= m_days.size(); ++d) {
         const QDate date(year, month, d);
@@ -282,7 +306,7 @@ void SchedulePage::build() {
             d + 1, 0,
             QStringLiteral("%1 周%2").arg(d).arg(QString::fromUtf8(weekdays[date.dayOfWeek() - 1])));
         m_grid->item(d + 1, 0)->setToolTip(m_rules.calendar.name(date));
-        m_grid->setRowHeight(d + 1, kDayRowHeight);
+        m_grid->setRowHeight(d + 1, dayRowHeight);
         showDay(d);
     }
     // Only the person is chosen; the day and the ID follow from the row and the choice.
@@ -296,6 +320,7 @@ void SchedulePage::build() {
     for (const RotationEntry& e : rotation)
         m_grid->addListItem(e.name, e.staffId);
     m_grid->setColumnType(1, CellGrid::ListColumn);
+    showWholeMonth();
     showNotes();
     showPlanNotes(true);
     // Without the year's holidays every pattern but 每天 runs on the wrong days, or on none.
@@ -377,7 +402,18 @@ void SchedulePage::personChosen(int row, const QString& name, const QVariant& id
     m_days[day - 1] = RotaDay{{name, id.toInt()}, true, {}};
     m_unsaved = true;
     showDay(day);
+    showWholeMonth();
     showNotes();
+}
+
+void SchedulePage::showWholeMonth() {
+    // The month title spans the columns and is left out of the fit; the columns below must carry it.
+    m_grid->fitColumnsToContents(true);
+    const int titleWidth = m_grid->fontMetrics().horizontalAdvance(m_grid->text(0, 0)) + 12;
+    const int columns = m_grid->columnWidthPx(0) + m_grid->columnWidthPx(1) + m_grid->columnWidthPx(2);
+    if (titleWidth > columns)
+        m_grid->setColumnWidthPx(1, m_grid->columnWidthPx(1) + titleWidth - columns);
+    Widgets::growToShow(m_grid, {m_grid->contentWidth(), m_grid->contentHeight()});
 }
 
 void SchedulePage::save() {

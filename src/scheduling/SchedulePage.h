@@ -34,6 +34,7 @@ private:
     void showDay(int day);
     void showPlanNotes(bool shown);
     void showNotes();
+    void showWholeMonth();
     QString postText() const;
     RotaRules rulesFor(int postId, int year, int month);
 

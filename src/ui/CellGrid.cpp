@@ -168,7 +168,8 @@ private:
 CellGrid::CellGrid(QWidget* parent) : QTableWidget(parent) {
     verticalHeader()->hide();
     verticalHeader()->setMinimumSectionSize(1);
-    verticalHeader()->setDefaultSectionSize(24);
+    // 24 pixels, or more where a larger font would not fit.
+    verticalHeader()->setDefaultSectionSize(std::max(24, fontMetrics().height() + 6));
     horizontalHeader()->setMinimumSectionSize(0);
     horizontalHeader()->setDefaultSectionSize(60);
     horizontalHeader()->setFixedHeight(6);
@@ -528,6 +529,24 @@ void CellGrid::fitColumnsToContents(bool growOnly) {
         if (!growOnly || wanted > columnWidth(c))
             setColumnWidthPx(c, wanted);
     }
+}
+
+int CellGrid::contentWidth() const {
+    int w = 2 * frameWidth() + (verticalHeader()->isHidden() ? 0 : verticalHeader()->width());
+    for (int c = 0; c < columnCount(); ++c)
+        if (!isColumnHidden(c))
+            w += columnWidth(c);
+    if (verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
+        w += style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, verticalScrollBar());
+    return w;
+}
+
+int CellGrid::contentHeight() const {
+    int h = 2 * frameWidth() + (horizontalHeader()->isHidden() ? 0 : horizontalHeader()->height());
+    for (int r = 0; r < rowCount(); ++r)
+        if (!isRowHidden(r))
+            h += rowHeight(r);
+    return h;
 }
 
 template <typename F> void CellGrid::forRange(int r1, int c1, int r2, int c2, F&& f) {

@@ -53,6 +53,10 @@ public:
     QString storedColumnWidths() const;
     // Each column as wide as its widest cell (cells merged across columns aside); growOnly never narrows.
     void fitColumnsToContents(bool growOnly = false);
+    // The room the grid needs to show every column (every row) without scrolling, frame and scroll bars
+    // included: what a layout is asked for when the whole of a short grid must be seen.
+    int contentWidth() const;
+    int contentHeight() const;
     // Drops every merge, in the heading strip too.
     void clearSpans();
     // A row is brought into sight below the heading rows, never under them.

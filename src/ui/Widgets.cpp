@@ -8,6 +8,9 @@
 #include <QMouseEvent>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QScreen>
+#include <QTimer>
+#include <QVBoxLayout>
 #include <QWindow>
 #include <utility>
 
@@ -92,6 +95,54 @@ QLabel* creditBar(QWidget* window, int top, int width) {
     l->setAlignment(Qt::AlignCenter);
     l->setStyleSheet(QStringLiteral("color:#5b6f86;background:#e8f0f8;"));
     return l;
+}
+
+WindowFrame framedWindow(QWidget* window, const QString& title) {
+    auto* outer = new QVBoxLayout(window);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    QLabel* strip = titleBar(window, title, window->width());
+    strip->setFixedHeight(34);
+    outer->addWidget(strip);
+    auto* body = new QVBoxLayout;
+    body->setContentsMargins(4, 4, 4, 2);
+    body->setSpacing(4);
+    outer->addLayout(body, 1);
+    QLabel* credit = creditBar(window, 0, window->width());
+    // Never lower than its line of text, whatever the font.
+    credit->setMinimumHeight(std::max(22, credit->fontMetrics().height() + 4));
+    outer->addWidget(credit);
+    return {strip, body, credit};
+}
+
+void growToShow(QWidget* inner, const QSize& wanted) {
+    QWidget* window = inner->window();
+    if (window->layout())
+        window->layout()->activate();
+    const QRect screen = window->screen()->availableGeometry();
+    // Before it is shown a window has no frame yet: room is kept for a usual one.
+    const QSize frame = window->isVisible() ? window->frameGeometry().size() - window->size() : QSize(16, 40);
+    const QSize rest = window->size() - inner->size();
+    const QSize room = screen.size() - frame - rest;
+    inner->setMinimumSize(std::max(inner->minimumWidth(), std::min(wanted.width(), room.width())),
+                          std::max(inner->minimumHeight(), std::min(wanted.height(), room.height())));
+    if (window->layout())
+        window->layout()->activate(); // the window takes its new minimum size now
+    // A window not shown yet is placed on the screen when it opens. A window manager applies the new size
+    // of a shown one later; the window is put back on the screen once it has.
+    if (!window->isVisible())
+        return;
+    const auto keepOnScreen = [window, screen] {
+        const QRect now = window->frameGeometry();
+        QPoint at = window->pos();
+        at.rx() -= std::max(0, now.right() - screen.right());
+        at.ry() -= std::max(0, now.bottom() - screen.bottom());
+        at = QPoint(std::max(at.x(), screen.left()), std::max(at.y(), screen.top()));
+        if (at != window->pos())
+            window->move(at);
+    };
+    keepOnScreen();
+    QTimer::singleShot(50, window, keepOnScreen);
 }
 } // namespace Widgets
 

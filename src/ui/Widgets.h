@@ -5,18 +5,23 @@
 #include <QRect>
 
 class QListWidget;
+class QVBoxLayout;
 class QCheckBox;
 class QRadioButton;
 class QComboBox;
 
 // Small builders for the named controls every window places by hand, and the few shared pieces of look.
 namespace Widgets {
-QLabel* label(QWidget* parent, const QString& name, const QString& text, const QRect& geometry);
-QPushButton* button(QWidget* parent, const QString& name, const QString& text, const QRect& geometry);
-QLineEdit* edit(QWidget* parent, const QString& name, const QString& accessibleName, const QRect& geometry);
-QCheckBox* check(QWidget* parent, const QString& name, const QString& text, const QRect& geometry);
-QRadioButton* radio(QWidget* parent, const QString& name, const QString& text, const QRect& geometry);
-QComboBox* combo(QWidget* parent, const QString& name, const QString& accessibleName, const QRect& geometry);
+QLabel* label(QWidget* parent, const QString& name, const QString& text, const QRect& geometry = QRect());
+QPushButton* button(QWidget* parent, const QString& name, const QString& text,
+                    const QRect& geometry = QRect());
+QLineEdit* edit(QWidget* parent, const QString& name, const QString& accessibleName,
+                const QRect& geometry = QRect());
+QCheckBox* check(QWidget* parent, const QString& name, const QString& text, const QRect& geometry = QRect());
+QRadioButton* radio(QWidget* parent, const QString& name, const QString& text,
+                    const QRect& geometry = QRect());
+QComboBox* combo(QWidget* parent, const QString& name, const QString& accessibleName,
+                 const QRect& geometry = QRect());
 // Only digits, "-" and "." get in, whether typed or pasted.
 void allowNumberCharacters(QLineEdit* edit);
 QString contactLine();
@@ -24,6 +29,18 @@ QIcon appIcon();
 // The window's title strip: bold white text on the program's blue.
 QLabel* titleBar(QWidget* window, const QString& text, int width);
 QLabel* creditBar(QWidget* window, int top, int width);
+
+// A window laid out from top to bottom: the title strip, the body the window fills, the credit line. The
+// strips keep their look; the body and the window grow with the text they hold.
+struct WindowFrame {
+    QLabel* title;
+    QVBoxLayout* body;
+    QLabel* credit;
+};
+WindowFrame framedWindow(QWidget* window, const QString& title);
+// Asks the window's layout for `wanted` room for `inner`, as much as the screen leaves: a window that holds
+// a list grows to show it whole, and moves back onto the screen where growing took it off.
+void growToShow(QWidget* inner, const QSize& wanted);
 } // namespace Widgets
 
 // A label that moves its window when it is dragged with the left button. The move starts only once the
