@@ -26,6 +26,24 @@
 #include <sqlite3.h>
 #include <thread>
 
+namespace {
+// One of the windows whose first reads the tests watch, by the short name their rows give.
+std::unique_ptr<QWidget> openWindow(const QString& window, const AppContext& context) {
+    if (window == QStringLiteral("staff"))
+        return std::make_unique<StaffWindow>(context);
+    if (window == QStringLiteral("leave"))
+        return std::make_unique<LeaveWindow>(context);
+    if (window == QStringLiteral("users"))
+        return std::make_unique<UsersWindow>(context);
+    if (window == QStringLiteral("holidays"))
+        return std::make_unique<HolidaysWindow>(context, context.today().year());
+    if (window == QStringLiteral("settings"))
+        return std::make_unique<DutySettingsWindow>(context, QStringLiteral("值班岗位设置"),
+                                                    DutySettingsWindow::Page(0));
+    return std::make_unique<MainWindow>(context);
+}
+} // namespace
+
 // Two writers on one department: two programs on one file, or two computers on one server. A write made
 // against what a window read is refused when someone else changed it meanwhile, and says what it holds
 // now; a user made 查看 elsewhere writes no more; a read that failed is said, never shown as empty data.
@@ -503,18 +521,7 @@ private slots:
             outage.release(); // the server is back, the other program let go of the file
             return int(MessageBox::Yes);
         });
-        std::unique_ptr<QWidget> w;
-        if (window == QStringLiteral("staff"))
-            w = std::make_unique<StaffWindow>(env.context());
-        else if (window == QStringLiteral("leave"))
-            w = std::make_unique<LeaveWindow>(env.context());
-        else if (window == QStringLiteral("users"))
-            w = std::make_unique<UsersWindow>(env.context());
-        else if (window == QStringLiteral("holidays"))
-            w = std::make_unique<HolidaysWindow>(env.context(), env.context().today().year());
-        else
-            w = std::make_unique<DutySettingsWindow>(env.context(), QStringLiteral("值班岗位设置"),
-                                                     DutySettingsWindow::Page(0));
+        std::unique_ptr<QWidget> w = openWindow(window, env.context());
         QCOMPARE(asked, 1);
         const Shown& question = env.shown.first();
         QVERIFY2(question.text.startsWith(QStringLiteral("读取%1失败").arg(what)), qPrintable(question.text));
@@ -704,20 +711,7 @@ private slots:
             }));
         }
         const quint64 before = Database::roundTripsInProcess();
-        std::unique_ptr<QWidget> w;
-        if (window == QStringLiteral("staff"))
-            w = std::make_unique<StaffWindow>(env.context());
-        else if (window == QStringLiteral("leave"))
-            w = std::make_unique<LeaveWindow>(env.context());
-        else if (window == QStringLiteral("users"))
-            w = std::make_unique<UsersWindow>(env.context());
-        else if (window == QStringLiteral("holidays"))
-            w = std::make_unique<HolidaysWindow>(env.context(), env.context().today().year());
-        else if (window == QStringLiteral("settings"))
-            w = std::make_unique<DutySettingsWindow>(env.context(), QStringLiteral("值班岗位设置"),
-                                                     DutySettingsWindow::Page(0));
-        else
-            w = std::make_unique<MainWindow>(env.context());
+        const std::unique_ptr<QWidget> w = openWindow(window, env.context());
         const quint64 spent = Database::roundTripsInProcess() - before;
         QVERIFY2(env.shown.isEmpty() || !env.last().text.startsWith(QStringLiteral("读取")),
                  qPrintable(env.last().text));
