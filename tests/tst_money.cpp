@@ -45,6 +45,13 @@ class MoneyTest : public QObject {
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                           list->visualItemRect(list->item(item)).center());
     }
+    // The main window shown and its bonus page opened through the menu, as a user does.
+    static BonusPage* showBonusPage(MainWindow& main) {
+        main.show();
+        openMoneyPage(main, 1);
+        BonusPage* page = main.bonusPage();
+        return page && QTest::qWaitFor([page] { return page->isVisible(); }) ? page : nullptr;
+    }
     static void doubleClickCell(CellGrid* grid, int row, int col) {
         const QModelIndex index = grid->model()->index(row, col);
         grid->scrollTo(index);
@@ -213,10 +220,8 @@ private slots:
         exec(QStringLiteral("INSERT INTO 人员信息 (姓名,系数,固定补贴,奖金分配) VALUES "
                             "('A',1,200,1),('B',1.5,300,1),('C',2,0,1)"));
         MainWindow main(env.context());
-        main.show();
-        openMoneyPage(main, 1);
-        BonusPage* page = main.bonusPage();
-        QTRY_VERIFY(page->isVisible());
+        BonusPage* page = showBonusPage(main);
+        QVERIFY(page);
         auto* amount = child<QLineEdit>(page, QStringLiteral("编辑框_分配金额总计"));
         auto* grid = child<CellGrid>(page, QStringLiteral("高级表格_奖金分配"));
         QTest::keyClick(amount, Qt::Key_Return);
@@ -300,10 +305,8 @@ private slots:
         exec(QStringLiteral("INSERT INTO 人员信息 (姓名,系数,固定补贴,奖金分配) VALUES "
                             "('A',1,200,1),('B',1.5,300,1),('C',2,0,1)"));
         MainWindow main(env.context());
-        main.show();
-        openMoneyPage(main, 1);
-        BonusPage* page = main.bonusPage();
-        QTRY_VERIFY(page->isVisible());
+        BonusPage* page = showBonusPage(main);
+        QVERIFY(page);
         auto* grid = child<CellGrid>(page, QStringLiteral("高级表格_奖金分配"));
         auto* amount = child<QLineEdit>(page, QStringLiteral("编辑框_分配金额总计"));
         QTest::keyClicks(amount, QStringLiteral("10000"));
@@ -347,10 +350,8 @@ private slots:
             "INSERT INTO 人员信息 (姓名,系数,固定补贴,奖金分配,停用) VALUES "
             "('A',1,200,1,0),('离职',1,300,1,1),('不参与',1,0,0,0),('D',1,0,1,0),('E',1,0,1,0)"));
         MainWindow main(env.context());
-        main.show();
-        openMoneyPage(main, 1);
-        BonusPage* page = main.bonusPage();
-        QTRY_VERIFY(page->isVisible());
+        BonusPage* page = showBonusPage(main);
+        QVERIFY(page);
         auto* grid = child<CellGrid>(page, QStringLiteral("高级表格_奖金分配"));
         QTest::keyClicks(child<QLineEdit>(page, QStringLiteral("编辑框_分配金额总计")),
                          QStringLiteral("50200"));
@@ -379,10 +380,8 @@ private slots:
         exec(QStringLiteral(
             "INSERT INTO 人员信息 (姓名,系数,固定补贴,奖金分配) VALUES ('A',1,200,1),('B',0,0,1)"));
         MainWindow main(env.context());
-        main.show();
-        openMoneyPage(main, 1);
-        BonusPage* page = main.bonusPage();
-        QTRY_VERIFY(page->isVisible());
+        BonusPage* page = showBonusPage(main);
+        QVERIFY(page);
         auto* grid = child<CellGrid>(page, QStringLiteral("高级表格_奖金分配"));
         auto* amount = child<QLineEdit>(page, QStringLiteral("编辑框_分配金额总计"));
         QTest::keyClicks(amount, QStringLiteral("1e400"));
@@ -492,10 +491,8 @@ private slots:
         exec(QStringLiteral(
             "INSERT INTO 人员信息 (姓名,系数,固定补贴,奖金分配) VALUES ('A',1,0,1),('B',2,0,1)"));
         MainWindow main(env.context());
-        main.show();
-        openMoneyPage(main, 1);
-        BonusPage* page = main.bonusPage();
-        QTRY_VERIFY(page->isVisible());
+        BonusPage* page = showBonusPage(main);
+        QVERIFY(page);
         auto* grid = child<CellGrid>(page, QStringLiteral("高级表格_奖金分配"));
         auto* amount = child<QLineEdit>(page, QStringLiteral("编辑框_分配金额总计"));
         QTest::keyClicks(amount, QStringLiteral("12345.67"));
@@ -523,9 +520,8 @@ private slots:
         TestEnv env;
         exec(QStringLiteral("INSERT INTO 人员信息 (姓名,系数,固定补贴,奖金分配) VALUES ('A',1,200,1)"));
         MainWindow main(env.context());
-        main.show();
-        openMoneyPage(main, 1);
-        BonusPage* page = main.bonusPage();
+        BonusPage* page = showBonusPage(main);
+        QVERIFY(page);
         QTest::keyClicks(child<QLineEdit>(page, QStringLiteral("编辑框_分配金额总计")),
                          QStringLiteral("1000"));
         click(page, QStringLiteral("按钮_一键分配"));
@@ -556,9 +552,8 @@ private slots:
         AppContext context = env.context();
         context.clock = [] { return QDate(2027, 1, 8); };
         MainWindow main(context);
-        main.show();
-        openMoneyPage(main, 1);
-        BonusPage* page = main.bonusPage();
+        BonusPage* page = showBonusPage(main);
+        QVERIFY(page);
         QTest::keyClicks(child<QLineEdit>(page, QStringLiteral("编辑框_分配金额总计")),
                          QStringLiteral("1000"));
         click(page, QStringLiteral("按钮_一键分配"));
@@ -641,10 +636,8 @@ private slots:
     void noCoefficients() {
         TestEnv env;
         MainWindow main(env.context());
-        main.show();
-        openMoneyPage(main, 1);
-        BonusPage* page = main.bonusPage();
-        QTRY_VERIFY(page->isVisible());
+        BonusPage* page = showBonusPage(main);
+        QVERIFY(page);
         child<QLineEdit>(page, QStringLiteral("编辑框_分配金额总计"))->setText(QStringLiteral("1000"));
         click(page, QStringLiteral("按钮_一键分配"));
         QVERIFY(env.last().text.contains(QStringLiteral("合计为0")));
