@@ -1,4 +1,4 @@
-#include "app/SpeedProbe.h"
+#include "SpeedProbe.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -6,19 +6,19 @@
 // beside the file's) and one line per row saying what its baseline does.
 //
 // What a user waits for (windows shown and painted) is measured end to end by bench/e2e.py.
-#include "masterdata/HolidayStore.h"
-#include "masterdata/LeaveStore.h"
-#include "masterdata/MasterDataStore.h"
-#include "money/BonusAllocation.h"
-#include "money/FairnessCounts.h"
-#include "money/Money.h"
-#include "money/MoneyStore.h"
-#include "scheduling/DutyStore.h"
-#include "scheduling/Lunar.h"
-#include "scheduling/MonthCalendar.h"
-#include "storage/DatabaseSettings.h"
-#include "storage/HistoryStore.h"
-#include "storage/Paths.h"
+#include "core/history/HistoryStore.h"
+#include "core/masterdata/HolidayStore.h"
+#include "core/masterdata/LeaveStore.h"
+#include "core/masterdata/MasterDataStore.h"
+#include "core/money/BonusAllocation.h"
+#include "core/money/FairnessCounts.h"
+#include "core/money/Money.h"
+#include "core/money/MoneyStore.h"
+#include "core/scheduling/DutyStore.h"
+#include "core/scheduling/Lunar.h"
+#include "core/scheduling/MonthCalendar.h"
+#include "core/storage/DatabaseSettings.h"
+#include "core/storage/Paths.h"
 
 #include <QCoreApplication>
 #include <QDir>

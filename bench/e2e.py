@@ -2,7 +2,7 @@
 """Times what a user waits for in the real program on an X display.
 
 Runs whole sessions of the Release program with its measuring hook on (ZBGL_SPEED_PROBE, see
-src/app/SpeedProbe.h): start-up, log in, open every page and window, quit through the exit question.
+bench/SpeedProbe.h): start-up, log in, open every page and window, quit through the exit question.
 Every timed step is real X input sent by xdotool; the program reports when the input reached it and when
 the windows it should change were painted. scripts/bench explains the method and calls this file.
 Prints the end-to-end table for the first data folder and, with more than one, the growth table.

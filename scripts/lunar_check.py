@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 # The system interpreter on purpose: ephem comes from Debian's python3-ephem (scripts/setup installs it).
-"""Checks the lunar month table in src/scheduling/Lunar.cpp against astronomy, and regenerates it.
+"""Checks the lunar month table in src/core/scheduling/Lunar.cpp against astronomy, and regenerates it.
 
 A lunar month begins on the day, in China Standard Time (UTC+8), of the new moon. Month 11 is the month that
 holds the winter solstice; when 13 months lie between one month 11 and the next, the first of them without a
@@ -30,7 +30,7 @@ import sys
 import ephem
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
-SOURCE = ROOT / "src" / "scheduling" / "Lunar.cpp"
+SOURCE = ROOT / "src" / "core" / "scheduling" / "Lunar.cpp"
 DATA = ROOT / "tests" / "data" / "new_moons.txt"
 
 FIRST_YEAR = 1900

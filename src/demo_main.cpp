@@ -1,7 +1,7 @@
-#include "app/DemoData.h"
-#include "storage/DatabaseSettings.h"
-#include "storage/Paths.h"
-#include "ui/Resources.h"
+#include "core/app/DemoData.h"
+#include "core/storage/DatabaseSettings.h"
+#include "core/storage/Paths.h"
+#include "gui/widgets/Resources.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -1,18 +1,18 @@
-#include "app/LoginWindow.h"
-#include "app/ServerPasswordDialog.h"
+#include "gui/app/LoginWindow.h"
+#include "gui/app/ServerPasswordDialog.h"
 #ifdef ZBGL_SPEED_PROBE
-#include "app/SpeedProbe.h"
+#include "SpeedProbe.h"
 #endif
-#include "app/StartDatabase.h"
-#include "storage/Database.h"
-#include "storage/IniFile.h"
-#include "storage/Integrity.h"
-#include "storage/Paths.h"
-#include "storage/Schema.h"
-#include "ui/MessageBox.h"
-#include "ui/Pictures.h"
-#include "ui/QtTexts.h"
-#include "ui/Resources.h"
+#include "core/storage/Database.h"
+#include "core/storage/IniFile.h"
+#include "core/storage/Integrity.h"
+#include "core/storage/Paths.h"
+#include "core/storage/Schema.h"
+#include "gui/app/StartDatabase.h"
+#include "gui/widgets/MessageBox.h"
+#include "gui/widgets/Pictures.h"
+#include "gui/widgets/QtTexts.h"
+#include "gui/widgets/Resources.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,12 +1,12 @@
 #pragma once
-#include "storage/AppContext.h"
-#include "storage/Database.h"
-#include "storage/DatabaseSettings.h"
-#include "storage/Paths.h"
-#include "storage/Schema.h"
-#include "ui/CellGrid.h"
-#include "ui/MessageBox.h"
-#include "ui/Resources.h"
+#include "core/storage/AppContext.h"
+#include "core/storage/Database.h"
+#include "core/storage/DatabaseSettings.h"
+#include "core/storage/Paths.h"
+#include "core/storage/Schema.h"
+#include "gui/widgets/CellGrid.h"
+#include "gui/widgets/MessageBox.h"
+#include "gui/widgets/Resources.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

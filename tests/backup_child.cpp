@@ -4,8 +4,8 @@
 // whose target path ends with TEXT). Usage:
 //   backup_child backup DATA_DIR TARGET
 //   backup_child restore DATA_DIR CHOSEN
-#include "storage/Backup.h"
-#include "storage/Paths.h"
+#include "core/backup/Backup.h"
+#include "core/storage/Paths.h"
 
 #include <QByteArray>
 #include <QCoreApplication>

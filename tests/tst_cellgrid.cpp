@@ -1,9 +1,9 @@
 #include "TestSupport.h"
-#include "ui/BarChart.h"
-#include "ui/CellGrid.h"
-#include "ui/GridExport.h"
-#include "ui/Launcher.h"
-#include "ui/QtTexts.h"
+#include "gui/widgets/BarChart.h"
+#include "gui/widgets/CellGrid.h"
+#include "gui/widgets/GridExport.h"
+#include "gui/widgets/Launcher.h"
+#include "gui/widgets/QtTexts.h"
 
 #include <QComboBox>
 #include <QDir>

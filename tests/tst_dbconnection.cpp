@@ -1,12 +1,12 @@
 #include "TestSupport.h"
-#include "app/DatabaseWindow.h"
-#include "app/DemoData.h"
-#include "app/LoginWindow.h"
-#include "app/MainWindow.h"
-#include "app/ServerPasswordDialog.h"
-#include "app/StartDatabase.h"
-#include "storage/Database.h"
-#include "storage/ServerCheck.h"
+#include "core/app/DemoData.h"
+#include "core/storage/Database.h"
+#include "core/storage/ServerCheck.h"
+#include "gui/app/DatabaseWindow.h"
+#include "gui/app/LoginWindow.h"
+#include "gui/app/MainWindow.h"
+#include "gui/app/ServerPasswordDialog.h"
+#include "gui/app/StartDatabase.h"
 
 #include <QDir>
 #include <QFile>

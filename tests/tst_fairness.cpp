@@ -1,13 +1,13 @@
 #include "TestSupport.h"
 #include "ZipRead.h"
-#include "app/MainWindow.h"
-#include "masterdata/HolidayStore.h"
-#include "masterdata/MasterDataStore.h"
-#include "money/FairnessCounts.h"
-#include "money/FairnessExport.h"
-#include "money/FairnessPage.h"
-#include "money/MoneyStore.h"
-#include "ui/BarChart.h"
+#include "core/masterdata/HolidayStore.h"
+#include "core/masterdata/MasterDataStore.h"
+#include "core/money/FairnessCounts.h"
+#include "core/money/MoneyStore.h"
+#include "gui/app/MainWindow.h"
+#include "gui/money/FairnessExport.h"
+#include "gui/money/FairnessPage.h"
+#include "gui/widgets/BarChart.h"
 
 #include <QComboBox>
 #include <QDateEdit>

@@ -1,4 +1,4 @@
-#include "scheduling/FairRota.h"
+#include "core/scheduling/FairRota.h"
 
 #include <QTest>
 

@@ -1,13 +1,13 @@
 #include "TestSupport.h"
-#include "app/MainWindow.h"
-#include "masterdata/HolidayStore.h"
-#include "masterdata/HolidaysWindow.h"
-#include "masterdata/MasterDataStore.h"
-#include "scheduling/DutyStore.h"
-#include "scheduling/MonthSheetPage.h"
-#include "scheduling/RecordsPage.h"
-#include "storage/Database.h"
-#include "storage/HolidayFile.h"
+#include "core/masterdata/HolidayStore.h"
+#include "core/masterdata/MasterDataStore.h"
+#include "core/scheduling/DutyStore.h"
+#include "core/storage/Database.h"
+#include "core/storage/HolidayFile.h"
+#include "gui/app/MainWindow.h"
+#include "gui/masterdata/HolidaysWindow.h"
+#include "gui/scheduling/MonthSheetPage.h"
+#include "gui/scheduling/RecordsPage.h"
 
 #include <QFile>
 #include <QLabel>

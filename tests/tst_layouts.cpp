@@ -2,10 +2,10 @@
 // in the grids or beside them, with the system font or one step larger, and a month of the single-post rota
 // shows all its days at once.
 #include "TestSupport.h"
-#include "app/DutySettingsWindow.h"
-#include "app/MainWindow.h"
-#include "masterdata/MasterDataStore.h"
-#include "masterdata/StaffWindow.h"
+#include "core/masterdata/MasterDataStore.h"
+#include "gui/app/DutySettingsWindow.h"
+#include "gui/app/MainWindow.h"
+#include "gui/masterdata/StaffWindow.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>

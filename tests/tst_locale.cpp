@@ -1,6 +1,6 @@
 // The program's start-up locale: Chinese dates for Qt, while the C library keeps the system's UTF-8 locale
 // even where the Chinese locale is not installed, so that window titles reach the X server intact.
-#include "ui/QtTexts.h"
+#include "gui/widgets/QtTexts.h"
 
 #include <QApplication>
 #include <QDate>

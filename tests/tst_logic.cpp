@@ -1,13 +1,13 @@
-#include "app/MainLayout.h"
-#include "masterdata/PersonNames.h"
-#include "masterdata/TextLists.h"
-#include "money/BonusAllocation.h"
-#include "money/BonusSheet.h"
-#include "money/FeeReport.h"
-#include "money/Money.h"
-#include "scheduling/MonthCalendar.h"
-#include "scheduling/Rotation.h"
-#include "storage/NumberText.h"
+#include "core/app/MainLayout.h"
+#include "core/masterdata/PersonNames.h"
+#include "core/masterdata/TextLists.h"
+#include "core/money/BonusAllocation.h"
+#include "core/money/BonusSheet.h"
+#include "core/money/FeeReport.h"
+#include "core/money/Money.h"
+#include "core/scheduling/MonthCalendar.h"
+#include "core/scheduling/Rotation.h"
+#include "core/storage/NumberText.h"
 
 #include <QTest>
 #include <cmath>

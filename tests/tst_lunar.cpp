@@ -1,4 +1,4 @@
-#include "scheduling/Lunar.h"
+#include "core/scheduling/Lunar.h"
 
 #include <QFile>
 #include <QTest>

@@ -1,12 +1,12 @@
 #include "TestSupport.h"
-#include "app/DutySettingsWindow.h"
-#include "masterdata/MasterDataStore.h"
-#include "masterdata/PostsPage.h"
-#include "masterdata/RotationPage.h"
-#include "masterdata/StaffWindow.h"
-#include "storage/IniFile.h"
-#include "ui/CellGrid.h"
-#include "ui/Launcher.h"
+#include "core/masterdata/MasterDataStore.h"
+#include "core/storage/IniFile.h"
+#include "gui/app/DutySettingsWindow.h"
+#include "gui/masterdata/PostsPage.h"
+#include "gui/masterdata/RotationPage.h"
+#include "gui/masterdata/StaffWindow.h"
+#include "gui/widgets/CellGrid.h"
+#include "gui/widgets/Launcher.h"
 
 #include <QCheckBox>
 #include <QClipboard>

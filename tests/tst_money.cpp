@@ -1,14 +1,14 @@
 #include "TestSupport.h"
 #include "ZipRead.h"
-#include "app/MainWindow.h"
-#include "masterdata/MasterDataStore.h"
-#include "money/BonusPage.h"
-#include "money/FeePage.h"
-#include "storage/Clock.h"
-#include "storage/IniFile.h"
-#include "storage/NumberText.h"
-#include "ui/CellGrid.h"
-#include "ui/GridExport.h"
+#include "core/masterdata/MasterDataStore.h"
+#include "core/storage/Clock.h"
+#include "core/storage/IniFile.h"
+#include "core/storage/NumberText.h"
+#include "gui/app/MainWindow.h"
+#include "gui/money/BonusPage.h"
+#include "gui/money/FeePage.h"
+#include "gui/widgets/CellGrid.h"
+#include "gui/widgets/GridExport.h"
 
 #include <QComboBox>
 #include <QDateEdit>

@@ -1,14 +1,14 @@
 #include "FaultSupport.h"
 #include "TestSupport.h"
-#include "app/DemoData.h"
-#include "masterdata/MasterDataStore.h"
-#include "scheduling/DutyStore.h"
-#include "scheduling/Rotation.h"
-#include "storage/AccountStore.h"
-#include "storage/History.h"
-#include "storage/IniFile.h"
-#include "storage/Integrity.h"
-#include "ui/GridExport.h"
+#include "core/accounts/AccountStore.h"
+#include "core/app/DemoData.h"
+#include "core/history/History.h"
+#include "core/masterdata/MasterDataStore.h"
+#include "core/scheduling/DutyStore.h"
+#include "core/scheduling/Rotation.h"
+#include "core/storage/IniFile.h"
+#include "core/storage/Integrity.h"
+#include "gui/widgets/GridExport.h"
 
 #include <QDir>
 #include <QFile>

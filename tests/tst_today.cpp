@@ -1,13 +1,13 @@
 #include "FaultSupport.h"
 #include "TestSupport.h"
 #include "ZipRead.h"
-#include "money/FeePage.h"
-#include "money/PersonDutiesPage.h"
-#include "scheduling/IcsExport.h"
-#include "scheduling/Lunar.h"
-#include "scheduling/TodayTable.h"
-#include "storage/Backup.h"
-#include "storage/Clock.h"
+#include "core/backup/Backup.h"
+#include "core/scheduling/IcsExport.h"
+#include "core/scheduling/Lunar.h"
+#include "core/storage/Clock.h"
+#include "gui/money/FeePage.h"
+#include "gui/money/PersonDutiesPage.h"
+#include "gui/scheduling/TodayTable.h"
 
 #include <QCheckBox>
 #include <QDateEdit>

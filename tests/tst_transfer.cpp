@@ -1,11 +1,11 @@
 #include "TestSupport.h"
-#include "app/BackupDialogs.h"
-#include "app/LoginWindow.h"
-#include "app/MainWindow.h"
-#include "storage/Backup.h"
-#include "storage/Clock.h"
-#include "storage/DataTransfer.h"
-#include "storage/Database.h"
+#include "core/backup/Backup.h"
+#include "core/backup/DataTransfer.h"
+#include "core/storage/Clock.h"
+#include "core/storage/Database.h"
+#include "gui/app/LoginWindow.h"
+#include "gui/app/MainWindow.h"
+#include "gui/backup/BackupDialogs.h"
 
 #include <QDir>
 #include <QFile>

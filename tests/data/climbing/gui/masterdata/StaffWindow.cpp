@@ -1,0 +1,2 @@
+#include "StaffWindow.h"
+#include "gui/scheduling/SchedulePage.h"

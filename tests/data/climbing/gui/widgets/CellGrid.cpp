@@ -1,0 +1,3 @@
+#include "../masterdata/../widgets/CellGrid.h"
+#include <core/storage/Database.h>
+#include "./CellGrid.h"

@@ -1,2 +1,0 @@
-#include "StaffWindow.h"
-#include "scheduling/SchedulePage.h"

@@ -1,3 +1,0 @@
-#include "../masterdata/../ui/CellGrid.h"
-#include <storage/Database.h>
-#include "./CellGrid.h"
