@@ -19,9 +19,13 @@ bool AccountStore::matches(const QString& storedHash, const QString& password) {
     if (sodium_init() < 0)
         return false;
     const QByteArray hash = storedHash.toLatin1();
-    const QByteArray pw = password.toUtf8();
-    return !hash.isEmpty() && crypto_pwhash_str_verify(hash.constData(), pw.constData(),
-                                                       static_cast<unsigned long long>(pw.size())) == 0;
+    QByteArray pw = password.toUtf8();
+    const bool matched =
+        !hash.isEmpty() && crypto_pwhash_str_verify(hash.constData(), pw.constData(),
+                                                    static_cast<unsigned long long>(pw.size())) == 0;
+    // The copy made for the hash is wiped, not left to the allocator.
+    sodium_memzero(pw.data(), static_cast<size_t>(pw.size()));
+    return matched;
 }
 
 QList<QPair<int, QString>> AccountStore::users() {
@@ -75,8 +79,9 @@ bool AccountStore::setUnitName(const QString& name, const std::optional<QString>
         }
         const auto shownText = [](const QString& n) { return n.isEmpty() ? QStringLiteral("（空）") : n; };
         // The same name saved again is no change to keep.
-        const QString change = before == name ? QString()
-                                              : QStringLiteral("单位名称：%1 → %2").arg(shownText(before), shownText(name));
+        const QString change =
+            before == name ? QString()
+                           : QStringLiteral("单位名称：%1 → %2").arg(shownText(before), shownText(name));
         return History::record(m_db, {QStringLiteral("单位名称"), {}, {}, {}, change, {}});
     });
     if (!ok && m_error.isEmpty())
