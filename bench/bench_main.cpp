@@ -94,6 +94,17 @@ QString text(sqlite3_stmt* st, int col) {
     return QString::fromUtf8(t, sqlite3_column_bytes(st, col));
 }
 
+// A person's name as the program shows it where two of the staff have it: with the ID that tells them apart.
+// The namesakes are found by the statement that reads the names (kNamesake, 1 for a shared name).
+const char* const kNamesake = "CASE WHEN 人员信息.姓名 IN (SELECT 姓名 FROM 人员信息 GROUP BY 姓名 HAVING "
+                              "count(*)>1) THEN 1 ELSE 0 END";
+QString shownName(sqlite3_stmt* st, int nameCol, int idCol, int namesakeCol) {
+    const QString name = text(st, nameCol);
+    if (name.isEmpty() || sqlite3_column_int(st, namesakeCol) != 0)
+        return QStringLiteral("%1（ID %2）").arg(name).arg(sqlite3_column_int64(st, idCol));
+    return name;
+}
+
 void add(const std::string& op, const std::string& who, std::function<void(benchmark::State&)> body) {
     if (std::find(g_order.begin(), g_order.end(), op) == g_order.end())
         g_order.push_back(op);
@@ -222,7 +233,8 @@ void registerData() {
 
     pair(
         "month calendar (one post)",
-        "the month's records of the post joined to the names, each day placed by its weekday",
+        "the month's records of the post joined to the names, namesakes told apart in the same statement, "
+        "each day placed by its weekday",
         [lastFirst](benchmark::State& s, const QString& at) {
             Opened opened(at, s);
             Database& db = opened.db;
@@ -242,20 +254,24 @@ void registerData() {
                 };
                 std::vector<Cell> cells;
                 raw.each(
-                    "SELECT CAST(substr(值班表.日期,9,2) AS INTEGER), 人员信息.姓名 FROM 值班表 JOIN "
-                    "人员信息 ON 值班表.人员信息ID=人员信息.ID WHERE 值班表.值班岗位ID=? AND 值班表.日期 "
-                    "BETWEEN ? AND ? ORDER BY 值班表.日期",
+                    std::string(
+                        "SELECT CAST(substr(值班表.日期,9,2) AS INTEGER), 人员信息.姓名, 人员信息.ID, ") +
+                        kNamesake +
+                        " FROM 值班表 JOIN 人员信息 ON 值班表.人员信息ID=人员信息.ID WHERE "
+                        "值班表.值班岗位ID=? AND 值班表.日期 BETWEEN ? AND ? ORDER BY 值班表.日期",
                     binds, [&](sqlite3_stmt* st) {
                         const int day = sqlite3_column_int(st, 0);
                         const int slot = offset + day - 1;
-                        cells.push_back({2 + 2 * (slot / 7), slot % 7, day, text(st, 1)});
+                        cells.push_back({2 + 2 * (slot / 7), slot % 7, day, shownName(st, 1, 2, 3)});
                     });
                 benchmark::DoNotOptimize(cells);
             }
         });
 
     pair(
-        "day details", "the day's records joined to post and person names, ordered by post",
+        "day details",
+        "the day's records joined to post and person names, namesakes told apart in the same statement, "
+        "ordered by post",
         [lastFirst](benchmark::State& s, const QString& at) {
             Opened opened(at, s);
             Database& db = opened.db;
@@ -268,10 +284,11 @@ void registerData() {
             const std::vector<Bind> binds{iso(lastFirst.addDays(9))};
             for (auto _ : s) {
                 std::vector<std::pair<QString, QString>> rows;
-                raw.each("SELECT 值班岗位.值班岗位, 人员信息.姓名 FROM 值班表 JOIN 值班岗位 ON "
-                         "值班岗位.ID=值班表.值班岗位ID JOIN 人员信息 ON 人员信息.ID=值班表.人员信息ID "
-                         "WHERE 值班表.日期=? ORDER BY 值班表.值班岗位ID",
-                         binds, [&](sqlite3_stmt* st) { rows.emplace_back(text(st, 0), text(st, 1)); });
+                raw.each(std::string("SELECT 值班岗位.值班岗位, 人员信息.姓名, 人员信息.ID, ") + kNamesake +
+                             " FROM 值班表 JOIN 值班岗位 ON 值班岗位.ID=值班表.值班岗位ID JOIN 人员信息 ON "
+                             "人员信息.ID=值班表.人员信息ID WHERE 值班表.日期=? ORDER BY 值班表.值班岗位ID",
+                         binds,
+                         [&](sqlite3_stmt* st) { rows.emplace_back(text(st, 0), shownName(st, 1, 2, 3)); });
                 benchmark::DoNotOptimize(rows);
             }
         });

@@ -124,8 +124,16 @@ def xdotool(*args):
     subprocess.run(["xdotool"] + [str(a) for a in args], check=True)
 
 
-def session(program, data_dir):
-    """One user's session; returns {step: ms} and the largest input delivery lag seen."""
+def quit_program(p):
+    """Quits as a user does: the close button, then 是 in the exit question."""
+    p.plain_click("图形按钮_关闭")
+    p.point_at("button:是")
+    xdotool("click", "1")
+
+
+def session(program, data_dir, start_only=False):
+    """One user's session; returns {step: ms} and the largest input delivery lag seen. With start_only
+    the session ends right after the login."""
     p = Probe([program, "--data-dir", data_dir], "LoginWindow")
     p.lags = []
     t = {}
@@ -135,6 +143,10 @@ def session(program, data_dir):
         xdotool("type", "--delay", "20", "8137")
         p.ask("settle")
         t[LOGIN] = p.key("Return", "MainWindow")
+        if start_only:
+            quit_program(p)
+            t[RSS] = p.end()
+            return t, max(p.lags) if p.lags else 0
         t["open 值班记录 (tree)"] = p.click("卷帘式菜单1/值班记录", "MainWindow")
         # The newest month, then December of the year before: both exist in any folder of two years or more.
         # The newest year comes with its months; the year before reads its months when it is opened.
@@ -176,10 +188,7 @@ def session(program, data_dir):
         t["全科室月排班 page opened"] = p.click("菜单组_基础设置/全科室月排班", "MainWindow")
         t["请假登记 opened"] = p.click("菜单组_基础设置/请假登记", "LeaveWindow")
         p.expect("close LeaveWindow")
-        # Quitting as a user does: the close button, then 是 in the exit question.
-        p.plain_click("图形按钮_关闭")
-        p.point_at("button:是")
-        xdotool("click", "1")
+        quit_program(p)
         t[RSS] = p.end()
     except Exception:
         p.proc.kill()
@@ -221,6 +230,8 @@ def main():
     ap.add_argument("--json", help="also write every measurement here")
     ap.add_argument("--generated", action="append", default=[],
                     help="LABEL=MS: how long the demo generator took for that size")
+    ap.add_argument("--start-only", action="store_true",
+                    help="time only the start-up and the login, then quit (a quick look at both)")
     args = ap.parse_args()
 
     sizes = [s.split("=", 1) for s in args.size]
@@ -229,7 +240,7 @@ def main():
     for label, data_dir in sizes:
         runs = []
         for i in range(args.runs):
-            t, run_lag = session(args.program, data_dir)
+            t, run_lag = session(args.program, data_dir, args.start_only)
             lag = max(lag, run_lag)
             runs.append(t)
             print("  %s: session %d of %d done" % (label, i + 1, args.runs), file=sys.stderr)
@@ -256,13 +267,20 @@ def main():
                                                            "met" if met else "MISSED"))
         else:
             if step == STARTUP:
-                met, target = med <= 1.5 * bare_med, "<= 1.5 x bare window with text (%.1f ms)" % bare_med
+                met, target = med <= 1.25 * bare_med, "<= 1.25 x bare window with text (%.1f ms)" % bare_med
             elif step == LOGIN:
-                met, target = med < 150, "< 150 ms"
+                met, target = med < 100, "< 100 ms"
             else:
                 met, target = med < 100, "< 100 ms"
             print("%s %s %s %s  %s %s" % (pad(step, 40), fmt(med), fmt(lo), fmt(hi), target,
                                           "met" if met else "MISSED"))
+        missed += not met
+    # The login must be quick on a department with many years of records too.
+    for label, _ in sizes[1:]:
+        med, lo, hi = summary(results[label][LOGIN])
+        met = med < 100
+        print("%s %s %s %s  %s %s" % (pad("login on " + label, 40), fmt(med), fmt(lo), fmt(hi), "< 100 ms",
+                                      "met" if met else "MISSED"))
         missed += not met
     for name, values in (("bare Qt window", bare), ("bare Qt window with Chinese text", bare_text)):
         med, lo, hi = summary(values)

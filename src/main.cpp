@@ -1,4 +1,5 @@
 #include "gui/app/LoginWindow.h"
+#include "gui/app/MainWindow.h"
 #include "gui/app/ServerPasswordDialog.h"
 #ifdef ZBGL_SPEED_PROBE
 #include "SpeedProbe.h"
@@ -21,7 +22,6 @@
 #include <QScreen>
 #include <QThread>
 #include <QTimer>
-#include <future>
 
 namespace {
 QString dataDirArgument(const QStringList& args) {
@@ -81,34 +81,41 @@ int main(int argc, char* argv[]) {
     // On a server the data folder holds no database file: a folder without settings is a new one there.
     const bool firstRun =
         !QFile::exists(Paths::databaseFile()) && (!start.onServer || !QFile::exists(Paths::iniFile()));
-    // The server keeps no file here: the checks of a file are for the local one only. They run on a second
-    // thread while the login window's controls are built; the window reads the file only after them.
-    std::future<QString> prepared;
-    if (!start.onServer)
-        prepared = std::async(std::launch::async,
-                              [location = start.location] { return StartDatabase::prepareLocal(location); });
     LoginWindow login;
-    if (const QString error = prepared.valid() ? prepared.get() : QString(); !error.isEmpty()) {
-        MessageBox::error(error);
-        return 1;
-    }
     // A new data folder gets the default background; after that the user's own choice (or none) stays.
-    if (firstRun && !QFile::exists(Paths::backgroundFile()) &&
-        QFile::copy(QStringLiteral(":/bj.jpg"), Paths::backgroundFile()))
-        QFile::setPermissions(Paths::backgroundFile(),
-                              QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
-
-    // A file the program may only read is opened for looking: said once, and nothing offers to write.
-    context.readOnlyFile = !start.onServer && !Integrity::writable(context.databaseFile);
-    if (context.readOnlyFile)
-        MessageBox::information(Integrity::kReadOnlyText);
-    login.connectTo(context);
-    login.show();
-    // The main page's background is decoded while the user types the password, once the login window has
-    // had its first paint (the main window waits for the decoding if the password comes sooner).
-    QTimer::singleShot(200, &login, [] { Pictures::readAhead(Paths::backgroundFile()); });
+    const auto copyBackground = [firstRun] {
+        if (firstRun && !QFile::exists(Paths::backgroundFile()) &&
+            QFile::copy(QStringLiteral(":/bj.jpg"), Paths::backgroundFile()))
+            QFile::setPermissions(Paths::backgroundFile(),
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+    };
     if (const QScreen* screen = login.screen())
         login.move(screen->geometry().center() - login.rect().center());
+    login.show();
+    if (start.onServer) {
+        copyBackground();
+        login.connectTo(context);
+    } else {
+        // The server keeps no file here: the checks of a file are for the local one only. They run on a
+        // second thread while the login window comes on screen; it lists the users once they passed, and
+        // a login asked for sooner waits for them.
+        QObject::connect(&login, &LoginWindow::refused, &app, [] { QCoreApplication::exit(1); });
+        login.connectWhenPrepared([context, copyBackground] {
+            LoginWindow::Prepared prepared{StartDatabase::prepareLocal(context.databaseFile), context};
+            if (prepared.error.isEmpty()) {
+                copyBackground();
+                prepared.context.readOnlyFile = !Integrity::writable(context.databaseFile);
+            }
+            return prepared;
+        });
+    }
+    // The main page's background is decoded while the user types the password, once the login window has
+    // had its first paint (the main window waits for the decoding if the password comes sooner); the main
+    // window's frame and menu pictures are made then too.
+    QTimer::singleShot(200, &login, [] {
+        Pictures::readAhead(Paths::backgroundFile());
+        MainWindow::prepareAhead();
+    });
     // Lets the speed script time a start-up up to the shown login window.
     if (QApplication::arguments().contains(QStringLiteral("--quit-when-shown")))
         QTimer::singleShot(0, &app, &QCoreApplication::quit);

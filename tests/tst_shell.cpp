@@ -9,6 +9,7 @@
 #include "gui/app/HelpText.h"
 #include "gui/app/LoginWindow.h"
 #include "gui/app/MainWindow.h"
+#include "gui/app/StartDatabase.h"
 #include "gui/money/BonusPage.h"
 #include "gui/money/FeePage.h"
 #include "gui/money/PersonDutiesPage.h"
@@ -31,6 +32,7 @@
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
+#include <QThread>
 #include <QTimer>
 #include <QToolBox>
 #include <QTreeWidget>
@@ -121,6 +123,71 @@ private slots:
         auto* label = child<QLabel>(login.mainWindow(), QStringLiteral("透明标签_单位信息"));
         QCOMPARE(label->text(), QStringLiteral("使用单位:检验科"));
         QCOMPARE(child<QTabWidget>(login.mainWindow(), QStringLiteral("高级选择夹_界面"))->currentIndex(), 3);
+    }
+
+    // The login window is on screen while the start checks the data file. A login asked for before the
+    // check ended waits for it: a bad file is refused and no main window is ever made, a good one lets the
+    // right password in and keeps the wrong one out. Without a login the bad file is refused all the same.
+    void loginWindowUpWhileTheFileIsChecked_data() {
+        QTest::addColumn<bool>("damaged");
+        QTest::addColumn<bool>("beforeTheCheck");
+        QTest::addColumn<QString>("password");
+        QTest::newRow("good file, right password at once") << false << true << QStringLiteral("8137");
+        QTest::newRow("good file, wrong password at once") << false << true << QStringLiteral("8138");
+        QTest::newRow("good file, right password after the check")
+            << false << false << QStringLiteral("8137");
+        QTest::newRow("empty file, right password at once") << true << true << QStringLiteral("8137");
+        QTest::newRow("empty file, no login") << true << false << QString();
+    }
+    void loginWindowUpWhileTheFileIsChecked() {
+        QFETCH(bool, damaged);
+        QFETCH(bool, beforeTheCheck);
+        QFETCH(QString, password);
+        SKIP_ON_SERVER();
+        TestEnv env;
+        QVERIFY(env.ready);
+        if (damaged)
+            QVERIFY(QFile::resize(Paths::databaseFile(), 0));
+        LoginWindow login;
+        QSignalSpy refused(&login, &LoginWindow::refused);
+        login.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&login));
+        AppContext context;
+        context.databaseFile = Paths::databaseFile();
+        // The check of a large file takes a while: long enough for the password to come first.
+        login.connectWhenPrepared([context, slow = beforeTheCheck] {
+            if (slow)
+                QThread::msleep(300);
+            return LoginWindow::Prepared{StartDatabase::prepareLocal(context.databaseFile), context};
+        });
+        auto* users = child<QComboBox>(&login, QStringLiteral("组合框_用户名称"));
+        if (!beforeTheCheck)
+            QTRY_VERIFY(users->count() > 0 || refused.count() > 0);
+        if (!password.isEmpty()) {
+            auto* edit = child<QLineEdit>(&login, QStringLiteral("编辑框_登陆密码"));
+            QTest::keyClicks(edit, password);
+            QTest::keyClick(edit, Qt::Key_Return);
+        }
+        if (damaged) {
+            QCOMPARE(refused.count(), 1);
+            QVERIFY(!login.mainWindow());
+            QVERIFY(!login.isVisible());
+            QCOMPARE(env.last().flag, 16);
+            QVERIFY2(env.last().text.contains(QStringLiteral("0 字节")), qPrintable(env.last().text));
+            QCOMPARE(QFileInfo(Paths::databaseFile()).size(), 0);
+            return;
+        }
+        QCOMPARE(refused.count(), 0);
+        QCOMPARE(users->currentText(), QStringLiteral("管理员"));
+        if (password == QStringLiteral("8137")) {
+            QVERIFY(login.mainWindow());
+            QVERIFY(login.mainWindow()->isVisible());
+            QVERIFY(!login.isVisible());
+        } else {
+            QCOMPARE(env.last().text, QStringLiteral("登陆密码不正确，不能进入朔岚值班管理助手！"));
+            QVERIFY(!login.mainWindow());
+            QVERIFY(login.isVisible());
+        }
     }
 
     // Each named message function shows the box the department knows by its number and title, and

@@ -20,9 +20,13 @@ bool AccountStore::matches(const QString& storedHash, const QString& password) {
     if (sodium_init() < 0)
         return false;
     const QByteArray hash = storedHash.toLatin1();
-    const QByteArray pw = password.toUtf8();
-    return !hash.isEmpty() && crypto_pwhash_str_verify(hash.constData(), pw.constData(),
-                                                       static_cast<unsigned long long>(pw.size())) == 0;
+    QByteArray pw = password.toUtf8();
+    const bool matched =
+        !hash.isEmpty() && crypto_pwhash_str_verify(hash.constData(), pw.constData(),
+                                                    static_cast<unsigned long long>(pw.size())) == 0;
+    // The copy made for the hash is wiped, not left to the allocator.
+    sodium_memzero(pw.data(), static_cast<size_t>(pw.size()));
+    return matched;
 }
 
 QList<QPair<int, QString>> AccountStore::users() {

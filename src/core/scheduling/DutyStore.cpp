@@ -13,13 +13,10 @@ namespace {
 QString iso(const QDate& d) {
     return d.toString(QStringLiteral("yyyy-MM-dd"));
 }
-QSet<QString> sharedStaffNames(Database& db) {
-    QList<PersonNames::Person> people;
-    Database::Rows q = db.select(QStringLiteral("SELECT ID, 姓名 FROM 人员信息"));
-    while (q.next())
-        people.append({q.value(0).toInt(), q.value(1).toString()});
-    return PersonNames::shared(people);
-}
+// A column that is 1 for a person whose name another person of the staff also has: the statement that
+// reads the names tells namesakes apart itself, in the same round trip, without reading the whole staff.
+const QString kNamesakeColumn = QStringLiteral("CASE WHEN 人员信息.姓名 IN (SELECT 姓名 FROM 人员信息 GROUP "
+                                               "BY 姓名 HAVING count(*)>1) THEN 1 ELSE 0 END");
 QString monthFirst(int year, int month) {
     return iso(QDate(year, month, 1));
 }
@@ -166,16 +163,20 @@ QList<MonthCalendar::DayEntry> DutyStore::monthEntries(int postId, int year, int
     QList<MonthCalendar::DayEntry> out;
     Database::Rows q = m_db.select(
         QStringLiteral(
-            "SELECT CAST(substr(值班表.日期,9,2) AS INTEGER), 人员信息.姓名, 人员信息.ID FROM 值班表 "
+            "SELECT CAST(substr(值班表.日期,9,2) AS INTEGER), 人员信息.姓名, 人员信息.ID, %1 FROM 值班表 "
             "JOIN 人员信息 ON 值班表.人员信息ID=人员信息.ID "
             "WHERE 值班表.值班岗位ID=? AND 值班表.日期 BETWEEN ? AND ? "
-            "ORDER BY 值班表.日期"),
+            "ORDER BY 值班表.日期")
+            .arg(kNamesakeColumn),
         {postId, monthFirst(year, month), monthLast(year, month)});
     QList<QPair<int, PersonNames::Person>> days;
-    while (q.next())
+    QSet<QString> shared;
+    while (q.next()) {
         days.append({q.value(0).toInt(), {q.value(2).toInt(), q.value(1).toString()}});
+        if (q.value(3).toInt() != 0)
+            shared.insert(days.last().second.name);
+    }
     q = Database::Rows();
-    const QSet<QString> shared = sharedStaffNames(m_db);
     for (const auto& [day, p] : days)
         out.append({day, PersonNames::label(p.name, p.id, shared)});
     return out;
@@ -184,16 +185,20 @@ QList<MonthCalendar::DayEntry> DutyStore::monthEntries(int postId, int year, int
 QList<QPair<QString, QString>> DutyStore::dayDuties(const QDate& date, bool orderByPost) {
     QList<QPair<QString, QString>> out;
     Database::Rows q =
-        m_db.select(QStringLiteral("SELECT 值班岗位.值班岗位, 人员信息.姓名, 人员信息.ID FROM 值班表 "
+        m_db.select(QStringLiteral("SELECT 值班岗位.值班岗位, 人员信息.姓名, 人员信息.ID, %1 FROM 值班表 "
                                    "JOIN 值班岗位 ON 值班岗位.ID=值班表.值班岗位ID "
-                                   "JOIN 人员信息 ON 人员信息.ID=值班表.人员信息ID WHERE 值班表.日期=?") +
+                                   "JOIN 人员信息 ON 人员信息.ID=值班表.人员信息ID WHERE 值班表.日期=?")
+                            .arg(kNamesakeColumn) +
                         (orderByPost ? QStringLiteral(" ORDER BY 值班表.值班岗位ID") : QString()),
                     {iso(date)});
     QList<QPair<QString, PersonNames::Person>> duties;
-    while (q.next())
+    QSet<QString> shared;
+    while (q.next()) {
         duties.append({q.value(0).toString(), {q.value(2).toInt(), q.value(1).toString()}});
+        if (q.value(3).toInt() != 0)
+            shared.insert(duties.last().second.name);
+    }
     q = Database::Rows();
-    const QSet<QString> shared = sharedStaffNames(m_db);
     for (const auto& [post, p] : duties)
         out.append({post, PersonNames::label(p.name, p.id, shared)});
     return out;

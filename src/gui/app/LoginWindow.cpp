@@ -5,6 +5,7 @@
 #include "core/accounts/AccountRules.h"
 #include "core/accounts/AccountStore.h"
 #include "core/backup/Backup.h"
+#include "core/storage/Integrity.h"
 #include "gui/widgets/MessageBox.h"
 #include "gui/widgets/PictureButton.h"
 #include "gui/widgets/ReadRetry.h"
@@ -112,7 +113,42 @@ void LoginWindow::connectTo(const AppContext& context) {
     fillUsers();
 }
 
-LoginWindow::~LoginWindow() = default;
+void LoginWindow::connectWhenPrepared(std::function<Prepared()> prepare) {
+    m_start = Start::Preparing;
+    m_prepared = std::async(std::launch::async, [this, prepare = std::move(prepare)] {
+        Prepared result = prepare();
+        // Back on the window's thread once the check ended; a login may have taken the result already.
+        QMetaObject::invokeMethod(
+            this, [this] { finishPreparing(); }, Qt::QueuedConnection);
+        return result;
+    });
+}
+
+bool LoginWindow::finishPreparing() {
+    if (m_start != Start::Preparing)
+        return m_start == Start::Connected;
+    const Prepared prepared = m_prepared.get();
+    if (!prepared.error.isEmpty()) {
+        m_start = Start::Refused;
+        MessageBox::error(prepared.error);
+        close();
+        emit refused();
+        return false;
+    }
+    m_start = Start::Connected;
+    // A file the program may only read is opened for looking: said once, and nothing offers to write.
+    if (prepared.context.readOnlyFile)
+        MessageBox::information(Integrity::kReadOnlyText);
+    connectTo(prepared.context);
+    return true;
+}
+
+LoginWindow::~LoginWindow() {
+    // The check's thread posts to this window: it must have ended before the window goes (its posted call
+    // goes with the window).
+    if (m_prepared.valid())
+        m_prepared.wait();
+}
 
 bool LoginWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_password && event->type() == QEvent::KeyPress) {
@@ -126,6 +162,8 @@ bool LoginWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void LoginWindow::loginCheck() {
+    if (!finishPreparing())
+        return;
     if (m_users->currentIndex() < 0) {
         MessageBox::information(kWrongPassword);
         return;

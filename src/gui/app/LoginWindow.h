@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QWidget>
 #include <functional>
+#include <future>
 #include <memory>
 
 class QComboBox;
@@ -22,6 +23,16 @@ public:
     explicit LoginWindow(QWidget* parent = nullptr);
     // Opens the database the context names and lists its users.
     void connectTo(const AppContext& context);
+    // What the start-up's checks of the data file found: the context to connect to, or why the file
+    // cannot be used.
+    struct Prepared {
+        QString error;
+        AppContext context;
+    };
+    // The window is on screen while `prepare` checks the data file on a second thread; the window connects
+    // once it passed. A file it refuses is said and the window closes (refused()); a login asked for
+    // before the check ended waits for it, so no one logs in to a file that was not checked.
+    void connectWhenPrepared(std::function<Prepared()> prepare);
     ~LoginWindow() override;
     MainWindow* mainWindow() const { return m_main.get(); }
     // The time the wrong-password waits are measured by; tests fix it.
@@ -30,12 +41,18 @@ public:
 public slots:
     void loginCheck();
 
+signals:
+    // The data file was refused at the start; the user has been told why.
+    void refused();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QDateTime now() const { return m_now ? m_now() : QDateTime::currentDateTime(); }
     void fillUsers();
+    // Takes the result of the file's check, waiting for it while it runs. False: there is no usable file.
+    bool finishPreparing();
     void showMain(std::unique_ptr<MainWindow> main);
     // Closes the main window and every connection of the session, puts the chosen backup in place and
     // opens the main window again on what is then in the file.
@@ -48,4 +65,7 @@ private:
     QComboBox* m_users;
     QLineEdit* m_password;
     std::unique_ptr<MainWindow> m_main;
+    enum class Start { Connected, Preparing, Refused };
+    Start m_start = Start::Connected;
+    std::future<Prepared> m_prepared;
 };

@@ -53,6 +53,7 @@ const QString kNowViewOnly = QStringLiteral(
     "如需修改，请让管理员恢复你的权限后重新登录。");
 // Checking once a minute turns the date over shortly after midnight, also after the computer slept.
 const int kDayCheckMs = 60 * 1000;
+const QSize kMenuIconSize(24, 24);
 
 const char* const kFrameNames[8] = {"标签_上左", "标签_上中", "标签_上右", "标签_左中",
                                     "标签_右中", "标签_下左", "标签_下中", "标签_下右"};
@@ -425,7 +426,7 @@ void MainWindow::buildMenu() {
         // The records group's body is the frame with the records tree, its entries listed below the tree.
         auto* list = new QListWidget(g.group == RecordsGroup ? m_recordsBody : nullptr);
         list->setObjectName(QStringLiteral("菜单组_%1").arg(caption));
-        list->setIconSize(QSize(24, 24));
+        list->setIconSize(kMenuIconSize);
         list->setStyleSheet(QStringLiteral("QListWidget{background:#eef4fa;border:none;font-size:14px;}"));
         for (int e = 0; e < int(std::size(kEntries)); ++e) {
             if (kEntries[e].group != g.group)
@@ -467,6 +468,29 @@ bool MainWindow::openEntry(const QString& text) {
     return false;
 }
 
+namespace {
+// The style's pictures are the same for every window of the program: each is made once, and drawn once
+// in the size the menu shows it.
+QIcon menuIcon(int picture) {
+    static QHash<int, QIcon> icons;
+    auto it = icons.find(picture);
+    if (it == icons.end()) {
+        it = icons.insert(picture, QApplication::style()->standardIcon(QStyle::StandardPixmap(picture)));
+        it->pixmap(kMenuIconSize);
+    }
+    return *it;
+}
+} // namespace
+
+void MainWindow::prepareAhead() {
+    for (const NavEntry& entry : kEntries)
+        if (entry.group == kGroups[0].group)
+            menuIcon(int(entry.icon));
+    // Decoded into Qt's picture cache, where the frame finds them by their names.
+    for (const char* picture : kFramePictures)
+        QPixmap(QString::fromUtf8(picture));
+}
+
 // The style draws its pictures anew at every call, and a group's entries are only seen when it is open:
 // each group gets its pictures when it first opens, each picture made once.
 void MainWindow::showMenuIcons(QWidget* group) {
@@ -480,11 +504,7 @@ void MainWindow::showMenuIcons(QWidget* group) {
         const QVariant picture = item->data(kIconRole);
         if (!picture.isValid())
             continue;
-        auto it = m_menuIcons.find(picture.toInt());
-        if (it == m_menuIcons.end())
-            it = m_menuIcons.insert(picture.toInt(),
-                                    style()->standardIcon(QStyle::StandardPixmap(picture.toInt())));
-        item->setIcon(*it);
+        item->setIcon(menuIcon(picture.toInt()));
         item->setData(kIconRole, QVariant());
     }
 }

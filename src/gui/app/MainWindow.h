@@ -47,6 +47,9 @@ public:
     };
     // The groups of the navigation, in the order the menu shows them.
     enum Group { SettingsGroup = 0, RecordsGroup, MoneyGroup, SoftwareGroup, GroupCount };
+    // Makes ahead what every main window shows first and is the same for every user (the pictures of the
+    // menu group open at first), while the login window waits for the password. Nothing of the data.
+    static void prepareAhead();
 
     explicit MainWindow(const AppContext& context, QWidget* parent = nullptr);
     ~MainWindow() override;
@@ -174,5 +177,4 @@ private:
     QPushButton* m_passwordNotice = nullptr;
     MainLayout m_layout;
     bool m_built[PageCount] = {};
-    QHash<int, QIcon> m_menuIcons;
 };
