@@ -12,6 +12,7 @@
 #include "money/PersonDutiesPage.h"
 #include "scheduling/MonthSheetPage.h"
 #include "scheduling/RecordsPage.h"
+#include "scheduling/RestRulesWindow.h"
 #include "scheduling/TodayTable.h"
 #include "storage/AccountStore.h"
 #include "storage/Clock.h"
@@ -149,6 +150,8 @@ const MainWindow::NavEntry MainWindow::kEntries[] = {
      }},
     {SettingsGroup, "请假登记", QStyle::SP_FileDialogInfoView,
      [](MainWindow& w) { AppWindows::openLeave(w.m_context); }},
+    {SettingsGroup, "排班规则", QStyle::SP_FileDialogContentsView,
+     [](MainWindow& w) { Launcher::showModal(new RestRulesWindow(w.m_context)); }},
     {RecordsGroup, "查人员值班", QStyle::SP_FileDialogInfoView,
      [](MainWindow& w) {
          if (!w.ensurePage(PersonTab))
