@@ -182,13 +182,13 @@ private slots:
         const QString file = localFile();
         fillDepartment(file);
         const Dump department = dumpOf(file);
-        QCOMPARE(department.size(), 11);
+        QCOMPARE(department.size(), 13);
 
         const DataTransfer::Result up = DataTransfer::toServer(file, server);
         QVERIFY2(up.ok, qPrintable(up.error));
         QVERIFY(up.error.isEmpty());
         COMPARE_DUMPS(dumpOf(server), department);
-        QCOMPARE(up.counts.size(), 11);
+        QCOMPARE(up.counts.size(), 13);
         for (const auto& [table, rows] : up.counts)
             QCOMPARE(rows, qint64(department.value(table).size() - 1));
         QCOMPARE(up.counts.at(5), (QPair<QString, qint64>(QStringLiteral("值班表"), 798)));
