@@ -15,17 +15,21 @@
 #include "core/money/Money.h"
 #include "core/money/MoneyStore.h"
 #include "core/scheduling/DutyStore.h"
+#include "core/scheduling/FairRota.h"
 #include "core/scheduling/Lunar.h"
 #include "core/scheduling/MonthCalendar.h"
+#include "core/scheduling/Rotation.h"
 #include "core/storage/DatabaseSettings.h"
 #include "core/storage/Paths.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QHash>
 #include <algorithm>
 #include <array>
 #include <benchmark/benchmark.h>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -963,8 +967,216 @@ QString takeFlag(int* argc, char** argv, const char* flag) {
 }
 } // namespace
 
+// The fair month beside the rotation, on a made-up department (--fair-month): three wards, each with three
+// posts turning two thirds of the ward's people, so the posts of a ward share people; nine months of history
+// made by the rotation, with a week of leave now and then; October (国庆) is built both ways.
+namespace fairmonth {
+constexpr int kYear = 2026, kMonth = 10, kPosts = 9;
+
+struct Dept {
+    QList<QList<RotationEntry>> orders; // by post
+    QList<QList<int>> wards;            // the people of each ward
+    HolidayCalendar calendar;
+    QList<LeaveEntry> leaves;
+    QList<FairRota::Duty> history; // January to September, by the rotation
+    QList<FairRota::Duty> rotationMonth;
+};
+
+Dept make(int staff) {
+    Dept d;
+    QList<HolidayMark> marks;
+    for (int day = 1; day <= 5; ++day)
+        marks << HolidayMark{QDate(kYear, 5, day), DayKind::DayOff, QStringLiteral("劳动节")};
+    for (int day = 1; day <= 7; ++day)
+        marks << HolidayMark{QDate(kYear, 10, day), DayKind::DayOff, QStringLiteral("国庆")};
+    d.calendar = HolidayCalendar(marks);
+    const int n = staff / 3;
+    for (int w = 0; w < 3; ++w) {
+        QList<int> ward;
+        for (int i = 0; i < n; ++i)
+            ward << w * n + i + 1;
+        d.wards << ward;
+        for (int j = 0; j < 3; ++j) {
+            QList<RotationEntry> order;
+            for (int i = 0; i < n * 2 / 3; ++i) {
+                const int id = ward[(j * n / 3 + i) % n];
+                order << RotationEntry{QStringLiteral("人员%1").arg(id), id};
+            }
+            d.orders << order;
+        }
+    }
+    unsigned seed = 12345;
+    const auto next = [&seed](unsigned below) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % below;
+    };
+    for (int m = 1; m <= kMonth; ++m)
+        for (int id = 1; id <= n * 3; ++id)
+            if (next(8) == 0) {
+                const QDate from(kYear, m, 1 + int(next(24)));
+                d.leaves << LeaveEntry{0, id, {}, from, from.addDays(4), QStringLiteral("年假"), {}};
+            }
+    QList<int> start(kPosts, 0);
+    for (int m = 1; m <= kMonth; ++m)
+        for (int k = 0; k < kPosts; ++k) {
+            const QList<RotaDay> days = Rotation::planMonth(
+                d.orders[k], start[k], kYear, m, RotaRules{PostPattern::EveryDay, d.calendar, d.leaves});
+            for (int day = 0; day < days.size(); ++day) {
+                if (days[day].person.staffId == 0)
+                    continue;
+                const FairRota::Duty duty{QDate(kYear, m, day + 1), k + 1, days[day].person.staffId};
+                (m == kMonth ? d.rotationMonth : d.history) << duty;
+                for (int i = 0; i < d.orders[k].size(); ++i)
+                    if (d.orders[k][i].staffId == duty.staffId)
+                        start[k] = (i + 1) % int(d.orders[k].size());
+            }
+        }
+    return d;
+}
+
+FairRota::Problem problem(const Dept& d) {
+    FairRota::Problem p;
+    p.year = kYear;
+    p.month = kMonth;
+    const QDate first(kYear, kMonth, 1);
+    for (int k = 0; k < kPosts; ++k) {
+        FairRota::Post post{k + 1, QStringLiteral("岗位%1").arg(k + 1), {}, {}, {}};
+        for (const RotationEntry& e : d.orders[k])
+            post.people << e.staffId;
+        for (int day = 1; day <= first.daysInMonth(); ++day) {
+            post.runDays << day;
+            int turn = 0;
+            for (const FairRota::Duty& r : d.rotationMonth)
+                if (r.postId == k + 1 && r.date.day() == day)
+                    turn = r.staffId;
+            post.rotation << turn;
+        }
+        p.posts << post;
+    }
+    for (const FairRota::Duty& h : d.history) {
+        if (h.date >= first.addDays(-31))
+            p.fixed << h;
+        FairRota::Load& load = p.before[h.staffId];
+        ++load.total;
+        load.weekend += d.calendar.isWeekendRestDay(h.date) ? 1 : 0;
+        load.holiday += d.calendar.kind(h.date) == DayKind::DayOff ? 1 : 0;
+    }
+    for (const LeaveEntry& l : d.leaves)
+        for (QDate day = l.from; day <= l.to; day = day.addDays(1))
+            if (day.month() == kMonth)
+                p.away[l.personId].insert(day);
+    for (QDate day = first; day.month() == kMonth; day = day.addDays(1)) {
+        if (d.calendar.isWeekendRestDay(day))
+            p.weekends.insert(day);
+        if (d.calendar.kind(day) == DayKind::DayOff)
+            p.holidays.insert(day);
+    }
+    return p;
+}
+
+struct Quality {
+    int conflicts = 0;
+    int total = 0, weekend = 0, holiday = 0; // the largest spread of the year's counts inside a ward
+};
+Quality quality(const Dept& d, const QList<FairRota::Duty>& month) {
+    Quality q;
+    QHash<QPair<int, QDate>, int> perDay;
+    for (const FairRota::Duty& x : month)
+        if (++perDay[{x.staffId, x.date}] > 1)
+            ++q.conflicts;
+    QHash<int, std::array<int, 3>> year;
+    for (const QList<FairRota::Duty>* list : {&d.history, &month})
+        for (const FairRota::Duty& x : *list) {
+            auto& c = year[x.staffId];
+            c[0] += 1;
+            c[1] += d.calendar.isWeekendRestDay(x.date) ? 1 : 0;
+            c[2] += d.calendar.kind(x.date) == DayKind::DayOff ? 1 : 0;
+        }
+    for (const QList<int>& ward : d.wards)
+        for (int k = 0; k < 3; ++k) {
+            int lo = INT_MAX, hi = 0;
+            for (int id : ward) {
+                lo = std::min(lo, year.value(id)[k]);
+                hi = std::max(hi, year.value(id)[k]);
+            }
+            int& spread = k == 0 ? q.total : k == 1 ? q.weekend : q.holiday;
+            spread = std::max(spread, hi - lo);
+        }
+    return q;
+}
+
+int run(int argc, char* argv[]) {
+    benchmark::Initialize(&argc, argv);
+    struct Row {
+        int staff;
+        Dept dept;
+        FairRota::Problem problem;
+        FairRota::Result first, best;
+        double firstSeconds = 0, bestSeconds = 0;
+    };
+    std::vector<Row> rows;
+    for (int staff : {60, 200}) {
+        Row r{staff, make(staff), {}, {}, {}};
+        r.problem = problem(r.dept);
+        rows.push_back(std::move(r));
+    }
+    for (Row& r : rows) {
+        const std::string size = std::to_string(r.staff) + "x9x31";
+        benchmark::RegisterBenchmark(
+            ("公平排班 首个可行 " + size).c_str(),
+            [&r](benchmark::State& state) {
+                for (auto _ : state) {
+                    QElapsedTimer t;
+                    t.start();
+                    r.first = FairRota::solve(r.problem, FairRota::Options{10, {}, true});
+                    r.firstSeconds = t.elapsed() / 1000.0;
+                }
+            })
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(
+            ("公平排班 最优或10秒 " + size).c_str(),
+            [&r](benchmark::State& state) {
+                for (auto _ : state) {
+                    QElapsedTimer t;
+                    t.start();
+                    r.best = FairRota::solve(r.problem, FairRota::Options{10, {}, false});
+                    r.bestSeconds = t.elapsed() / 1000.0;
+                }
+            })
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    std::printf("\n%-16s %8s %8s %10s %8s | %-22s %-22s %-22s %-22s\n", "department", "first s", "best s",
+                "status", "gap %", "conflicts rota/fair", "year spread rota/fair", "weekend spread",
+                "holiday spread");
+    for (const Row& r : rows) {
+        const Quality rota = quality(r.dept, r.dept.rotationMonth);
+        const Quality fair = quality(r.dept, r.best.duties);
+        const char* status = r.best.status == FairRota::Result::Status::Optimal     ? "optimal"
+                             : r.best.status == FairRota::Result::Status::TimeLimit ? "timelimit"
+                                                                                    : "failed";
+        std::printf(
+            "%3d x 9 x 31     %8.2f %8.2f %10s %8.2f | %9d / %-10d %9d / %-10d %9d / %-10d %9d / %-10d\n",
+            r.staff, r.firstSeconds, r.bestSeconds, status, r.best.gap * 100, rota.conflicts, fair.conflicts,
+            rota.total, fair.total, rota.weekend, fair.weekend, rota.holiday, fair.holiday);
+        if (r.best.duties.isEmpty())
+            std::printf("  no month: %s\n", qPrintable(r.best.reason));
+        const QList<FairRota::Broken> broken = FairRota::check(r.problem, r.best.duties);
+        std::printf("  checker on the fair month: %d broken rules\n", int(broken.size()));
+    }
+    return 0;
+}
+} // namespace fairmonth
+
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]) == "--fair-month") {
+            std::copy(argv + i + 1, argv + argc + 1, argv + i);
+            return fairmonth::run(argc - 1, argv);
+        }
     const QString dataDir = takeFlag(&argc, argv, "--data-dir");
     const QString serverDir = takeFlag(&argc, argv, "--server-data-dir");
     if (dataDir.isEmpty()) {

@@ -6,22 +6,30 @@
 #include "core/scheduling/DutyStore.h"
 #include "core/scheduling/Lunar.h"
 #include "core/storage/Clock.h"
+#include "core/storage/IniFile.h"
 #include "gui/app/DutySettingsWindow.h"
 #include "gui/app/MainWindow.h"
 #include "gui/scheduling/MonthSheetExport.h"
 #include "gui/scheduling/MonthSheetPage.h"
 #include "gui/scheduling/RecordsPage.h"
+#include "gui/scheduling/RestRulesWindow.h"
 #include "gui/scheduling/SchedulePage.h"
+#include "gui/scheduling/WishesWindow.h"
 #include "gui/widgets/Launcher.h"
 
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QStandardPaths>
+#include <QTableWidget>
 #include <QTreeWidget>
 #include <memory>
 
@@ -152,6 +160,36 @@ public:
     QListWidget* conflicts = nullptr;
     QLabel* summary = nullptr;
 };
+
+QPlainTextEdit* explanation(const SheetWindow& w) {
+    return child<QPlainTextEdit>(w.page.get(), QStringLiteral("文本框_排班说明"));
+}
+
+// Clicks 公平排班 and waits for the run to end; the explanation's text.
+QString fairMonth(const SheetWindow& w) {
+    w.click(QStringLiteral("公平排班"));
+    if (!QTest::qWaitFor([&] { return !explanation(w)->isHidden(); }, 120000))
+        return QStringLiteral("（公平排班没有结束）");
+    return explanation(w)->toPlainText();
+}
+
+// Every proposed or saved day of the first two posts as "date post person", as records() gives them.
+QStringList sheetRows(const SheetWindow& w) {
+    QStringList out;
+    for (int d = 1; d <= 31; ++d)
+        for (int post = 0; post < 2; ++post)
+            out << QStringLiteral("2027-01-%1 %2 %3")
+                       .arg(d, 2, 10, QLatin1Char('0'))
+                       .arg(post + 1)
+                       .arg(w.id(d, post));
+    return out;
+}
+
+QStringList januaryRecords() {
+    QStringList out = records();
+    out.removeIf([](const QString& r) { return !r.startsWith(QStringLiteral("2027-01")); });
+    return out;
+}
 
 const QString kNoOrderNote =
     QStringLiteral("；未设置值班顺序，不能自动排班：微生物值班、输血科值班、周末白班、节假日值班");
@@ -324,8 +362,9 @@ private slots:
         QVERIFY(!w.italic(5, 1));
     }
 
-    // "保存全部" asks once when the sheet has conflicts: 否 writes nothing, 是 writes every proposed day.
-    void saveWithConflictsAsksOnce() {
+    // "保存全部" refuses a month that puts one person on two posts on one day, naming the days, and writes
+    // nothing; the proposal stays for the user to mend.
+    void saveWithConflictsIsRefused() {
         TestEnv env;
         seed();
         saveMonth(2, 2026, 12, {4}); // post 2 continues with 张建国, who also starts post 1
@@ -346,34 +385,193 @@ private slots:
         QCOMPARE(w.text(2, 0), name(2));
 
         env.shown.clear();
+        w.click(QStringLiteral("保存全部"));
+        QCOMPARE(env.shown.size(), 1);
+        const QString refused = env.last().text;
+        QVERIFY2(refused.startsWith(QStringLiteral("2027年1月的排班违反下列规则，没有保存：\n"
+                                                   "张建国 1月1日同时排在检验夜班和急诊检验\n"
+                                                   "张建国 1月4日同时排在检验夜班和急诊检验\n")),
+                 qPrintable(refused));
+        QVERIFY2(refused.endsWith(QStringLiteral("……等共 11 处")), qPrintable(refused));
+        QCOMPARE(count(QStringLiteral("日期 LIKE '2027-01-%'")), 0);
+        QVERIFY(w.italic(31, 1));
+        QCOMPARE(w.page->unsavedCount(), 62);
+    }
+
+    // 公平排班 builds both posts with an order at once, without the rotation's clashes, and explains the
+    // year's loads; 保存全部 writes the proposal and a fresh page reads it back as saved.
+    void fairMonthProposedSavedAndReadBack() {
+        TestEnv env;
+        seed();
+        saveMonth(2, 2026, 12, {4}); // the rotation would put 张建国 on both posts 11 times
+        SheetWindow w(env.context());
+        const QString text = fairMonth(w);
+        // Optimal, or stopped at the time limit on a busy machine: either way a month that meets every rule.
+        QVERIFY2(text.startsWith(QStringLiteral("公平排班完成：")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("\n排班岗位：检验夜班、急诊检验（")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("未参加公平排班：〖微生物值班〗还没有设置值班顺序")),
+                 qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("本月：违反规则 0 处")), qPrintable(text));
+        // 62 duties among five people: nobody over 13 or under 12 in the year.
+        QVERIFY2(text.contains(QStringLiteral("〖检验夜班、急诊检验〗全年值班最多 13 次、最少 12 次")),
+                 qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("  张建国  0 → 1")), qPrintable(text));
+        QVERIFY(child<QProgressBar>(w.page.get(), QStringLiteral("进度条_公平排班"))->isHidden());
+        QCOMPARE(w.conflictLines(),
+                 QStringList{QStringLiteral("本月没有冲突：没有人同一天在两个岗位值班。")});
+        QCOMPARE(w.page->unsavedCount(), 62);
+        for (int d = 1; d <= 31; ++d) {
+            QVERIFY(w.italic(d, 0) && w.italic(d, 1));
+            QVERIFY(QList<int>({1, 2, 3}).contains(w.id(d, 0)));
+            QVERIFY(QList<int>({4, 1, 5}).contains(w.id(d, 1)));
+            QVERIFY(w.id(d, 0) != w.id(d, 1));
+        }
+        const QStringList proposed = sheetRows(w);
+        QCOMPARE(count(QStringLiteral("日期 LIKE '2027-01-%'")), 0); // nothing written before 保存全部
+
+        env.shown.clear();
+        w.click(QStringLiteral("保存全部"));
+        QCOMPARE(env.texts(),
+                 QStringList{QStringLiteral(
+                     "2027年1月值班记录保存成功！\n新排班：检验夜班、急诊检验（共 62 个班次）")});
+        QCOMPARE(januaryRecords(), proposed);
+        SheetWindow again(env.context());
+        QCOMPARE(sheetRows(again), proposed);
+        QVERIFY(!again.italic(1, 0) && !again.italic(31, 1));
+        QCOMPARE(again.page->unsavedCount(), 0);
+    }
+
+    // 取消 while the month is being built: the sheet stays as it was, and the page is usable again.
+    void fairMonthCancelled() {
+        TestEnv env;
+        seed();
+        QVERIFY(writeSetting(QStringLiteral("公平排班"), QStringLiteral("时间限制"), QStringLiteral("300")));
+        SheetWindow w(env.context());
+        w.click(QStringLiteral("公平排班"));
+        auto* cancel = child<QPushButton>(w.page.get(), QStringLiteral("按钮_取消"));
+        auto* progress = child<QProgressBar>(w.page.get(), QStringLiteral("进度条_公平排班"));
+        QVERIFY(cancel->isVisible() && progress->isVisible());
+        QVERIFY2(progress->text().contains(QStringLiteral("最多 300 秒")), qPrintable(progress->text()));
+        // The month and the other buttons wait for the run.
+        QVERIFY(!child<QPushButton>(w.page.get(), QStringLiteral("按钮_保存全部"))->isEnabled());
+        QVERIFY(!child<QComboBox>(w.page.get(), QStringLiteral("组合框_月份"))->isEnabled());
+        QElapsedTimer clock;
+        clock.start();
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!explanation(w)->isHidden(), 60000);
+        QVERIFY(clock.elapsed() < 60000);
+        QVERIFY2(explanation(w)->toPlainText().startsWith(QStringLiteral("公平排班已取消，表格没有改变。")),
+                 qPrintable(explanation(w)->toPlainText()));
+        QCOMPARE(w.page->unsavedCount(), 0);
+        QCOMPARE(w.text(1, 0), QString());
+        QVERIFY(!cancel->isVisible() && !progress->isVisible());
+        QVERIFY(child<QPushButton>(w.page.get(), QStringLiteral("按钮_保存全部"))->isEnabled());
+        QVERIFY(w.grid->isEnabled());
+    }
+
+    // 排班规则 saves the rules (with their history row) and shows them again; 保存全部 then asks about a
+    // month that breaks them, and 公平排班 builds one that keeps them.
+    void restRulesSavedReloadedAndKept() {
+        TestEnv env;
+        seed();
+        {
+            RestRulesWindow rules(env.context());
+            rules.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&rules));
+            auto* after = child<QSpinBox>(&rules, QStringLiteral("数字框_休息_1"));
+            auto* gap = child<QSpinBox>(&rules, QStringLiteral("数字框_间隔天数"));
+            QCOMPARE(after->text(), QStringLiteral("不限制"));
+            QTest::keyClick(after, Qt::Key_Up);
+            QTest::keyClick(gap, Qt::Key_Up);
+            QTest::mouseClick(child<QPushButton>(&rules, QStringLiteral("按钮_保存")), Qt::LeftButton);
+            QVERIFY2(env.last().text.startsWith(QStringLiteral("排班规则已保存。")),
+                     qPrintable(env.last().text));
+        }
+        {
+            Database db(QStringLiteral("rules"));
+            QVERIFY(db.open(Paths::database()));
+            QCOMPARE(db.value(QStringLiteral("SELECT count(*) FROM 排班规则")).toInt(), 2);
+            QCOMPARE(db.value(QStringLiteral("SELECT 天数 FROM 排班规则 WHERE 规则='间隔天数'")).toInt(), 1);
+            QCOMPARE(db.value(QStringLiteral("SELECT 内容 FROM 操作记录 WHERE 类别='排班规则'")).toString(),
+                     QStringLiteral("不限制 → 值检验夜班后休息1天；两次值班至少间隔1天"));
+        }
+        {
+            RestRulesWindow rules(env.context());
+            rules.show();
+            QCOMPARE(child<QSpinBox>(&rules, QStringLiteral("数字框_休息_1"))->value(), 1);
+            QCOMPARE(child<QSpinBox>(&rules, QStringLiteral("数字框_休息_2"))->value(), 0);
+            QCOMPARE(child<QSpinBox>(&rules, QStringLiteral("数字框_间隔天数"))->value(), 1);
+            QCOMPARE(child<QSpinBox>(&rules, QStringLiteral("数字框_每月上限"))->value(), 0);
+        }
+
+        // The rotation puts 张建国 on 急诊检验 the day after each 检验夜班: asked, and 否 writes nothing.
+        SheetWindow w(env.context());
+        w.click(QStringLiteral("一键排全科室"));
+        env.shown.clear();
         env.answers = {MessageBox::No};
         w.click(QStringLiteral("保存全部"));
         QCOMPARE(env.shown.size(), 1);
-        QCOMPARE(env.last().text, QStringLiteral("有 11 处冲突，仍然保存吗？"));
-        QCOMPARE(env.last().flag, 36);
-        QCOMPARE(count(QStringLiteral("日期 LIKE '2027-01-%'")), 0);
+        QVERIFY2(env.last().text.startsWith(
+                     QStringLiteral("2027年1月的排班不符合科室的排班规则：\n"
+                                    "张建国 1月1日值检验夜班后应休息1天，1月2日又值急诊检验\n")),
+                 qPrintable(env.last().text));
+        QVERIFY(env.last().text.endsWith(QStringLiteral("仍然保存吗？")));
+        QCOMPARE(count(QStringLiteral("1=1")), 0);
 
-        QStringList shown;
-        for (int post = 0; post < 2; ++post)
-            for (int d = 1; d <= 31; ++d)
-                shown << QStringLiteral("2027-01-%1 %2 %3")
-                             .arg(d, 2, 10, QLatin1Char('0'))
-                             .arg(post + 1)
-                             .arg(w.id(d, post));
+        // The fair month keeps the rules: saved without a question.
+        QVERIFY2(fairMonth(w).startsWith(QStringLiteral("公平排班完成")),
+                 qPrintable(explanation(w)->toPlainText()));
         env.shown.clear();
-        env.answers = {MessageBox::Yes};
         w.click(QStringLiteral("保存全部"));
-        QCOMPARE(env.shown.size(), 2);
-        QCOMPARE(env.shown[0].text, QStringLiteral("有 11 处冲突，仍然保存吗？"));
-        QCOMPARE(env.shown[1].text,
-                 QStringLiteral("2027年1月值班记录保存成功！\n新排班：检验夜班、急诊检验（共 62 个班次）"));
-        shown.sort();
-        QStringList saved = records();
-        saved.removeIf([](const QString& r) { return !r.startsWith(QStringLiteral("2027-01")); });
-        saved.sort();
-        QCOMPARE(saved, shown);
-        QVERIFY(!w.italic(31, 1));
-        QVERIFY(w.summary->text().startsWith(QStringLiteral("6 个岗位，其中 2 个已保存；11 处冲突")));
+        QCOMPARE(env.shown.size(), 1);
+        QVERIFY2(env.last().text.startsWith(QStringLiteral("2027年1月值班记录保存成功！")),
+                 qPrintable(env.last().text));
+        QCOMPARE(count(QStringLiteral("日期 LIKE '2027-01-%'")), 62);
+    }
+
+    // A wish entered on 个人意愿 is met by 公平排班 where the rules allow, and counted in its explanation;
+    // 删除 takes it away again.
+    void fairMonthMeetsWishes() {
+        TestEnv env;
+        seed();
+        {
+            WishesWindow wishes(env.context());
+            wishes.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&wishes));
+            QVERIFY(chooseInCombo(child<QComboBox>(&wishes, QStringLiteral("组合框_人员")), 0)); // 张建国
+            QVERIFY(chooseInCombo(child<QComboBox>(&wishes, QStringLiteral("组合框_日期")), 0));
+            QVERIFY(chooseInCombo(child<QComboBox>(&wishes, QStringLiteral("组合框_意愿")), 0));
+            QTest::mouseClick(child<QPushButton>(&wishes, QStringLiteral("按钮_添加")), Qt::LeftButton);
+            // 李秀英 would like to stand the 2nd.
+            QVERIFY(chooseInCombo(child<QComboBox>(&wishes, QStringLiteral("组合框_人员")), 1));
+            QVERIFY(chooseInCombo(child<QComboBox>(&wishes, QStringLiteral("组合框_日期")), 1));
+            QVERIFY(chooseInCombo(child<QComboBox>(&wishes, QStringLiteral("组合框_意愿")), 1));
+            QTest::mouseClick(child<QPushButton>(&wishes, QStringLiteral("按钮_添加")), Qt::LeftButton);
+            auto* list = child<QTableWidget>(&wishes, QStringLiteral("表格_个人意愿"));
+            QCOMPARE(list->rowCount(), 2);
+            QCOMPARE(list->item(0, 0)->text(), name(1));
+            QCOMPARE(list->item(0, 1)->text(), QStringLiteral("1月1日（五）"));
+            QCOMPARE(list->item(0, 2)->text(), QStringLiteral("希望不排"));
+            QCOMPARE(list->item(1, 2)->text(), QStringLiteral("希望排"));
+        }
+        SheetWindow w(env.context());
+        const QString text = fairMonth(w);
+        QVERIFY2(text.contains(QStringLiteral("个人意愿：满足 2 条，共 2 条")), qPrintable(text));
+        QVERIFY(w.id(1, 0) != 1 && w.id(1, 1) != 1);
+        QVERIFY(w.id(2, 0) == 2);
+
+        WishesWindow wishes(env.context());
+        wishes.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&wishes));
+        auto* list = child<QTableWidget>(&wishes, QStringLiteral("表格_个人意愿"));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualItemRect(list->item(1, 0)).center());
+        QTest::mouseClick(child<QPushButton>(&wishes, QStringLiteral("按钮_删除")), Qt::LeftButton);
+        QCOMPARE(list->rowCount(), 1);
+        Database db(QStringLiteral("wishes"));
+        QVERIFY(db.open(Paths::database()));
+        QCOMPARE(db.value(QStringLiteral("SELECT count(*) FROM 排班意愿")).toInt(), 1);
+        QCOMPARE(db.value(QStringLiteral("SELECT count(*) FROM 操作记录 WHERE 类别='排班意愿'")).toInt(), 3);
     }
 
     // "换班" swaps the people of the two selected cells and the save changes exactly those two days.
@@ -384,7 +582,7 @@ private slots:
         QTest::addColumn<int>("colB");
         QTest::newRow("two days of one post") << 3 << 0 << 7 << 0;
         QTest::newRow("one day of two posts") << 8 << 1 << 8 << 0;
-        QTest::newRow("any two") << 30 << 1 << 2 << 0;
+        QTest::newRow("any two") << 30 << 1 << 5 << 0;
     }
     void swapChangesExactlyItsTwoDays() {
         QFETCH(int, dayA);
@@ -491,7 +689,7 @@ private slots:
         QVERIFY(chooseFromList(w.grid, 9, 5, 1));
         QCOMPARE(w.text(10, 2), name(3));
         QVERIFY(
-            exec(QStringLiteral("UPDATE 值班表 SET 人员信息ID=1 WHERE 值班岗位ID=3 AND 日期='2027-01-10'")));
+            exec(QStringLiteral("UPDATE 值班表 SET 人员信息ID=2 WHERE 值班岗位ID=3 AND 日期='2027-01-10'")));
         const QStringList adjusted = records();
         env.answers = {MessageBox::Yes, MessageBox::Ok};
         w.click(QStringLiteral("保存全部"));
@@ -499,7 +697,7 @@ private slots:
                      QStringLiteral("〖微生物值班〗2027年1月10日的值班记录已在其它窗口调整或删除")),
                  qPrintable(env.last().text));
         QCOMPARE(records(), adjusted);
-        QCOMPARE(w.text(10, 2), name(1));
+        QCOMPARE(w.text(10, 2), name(2));
 
         env.answers = {MessageBox::Yes, MessageBox::Ok};
         w.click(QStringLiteral("保存全部"));
@@ -584,7 +782,7 @@ private slots:
 
     // Everybody in post 1's order is away on Saturday 2 January: the proposal leaves the day empty and the
     // save refuses, naming the day. A person chosen by hand for it is on leave: a conflict, listed, counted
-    // and asked about at the save.
+    // and refused at the save.
     void leaveDaysAreNeverSavedInSilence() {
         TestEnv env;
         seed();
@@ -608,17 +806,10 @@ private slots:
         QCOMPARE(w.colour(2, 0), QColor(208, 0, 0));
 
         env.shown.clear();
-        env.answers = {MessageBox::No};
         w.click(QStringLiteral("保存全部"));
-        QCOMPARE(env.texts(),
-                 QStringList{QStringLiteral(
-                     "有 1 处冲突，仍然保存吗？\n其中请假期间仍排班：\n1月2日 张建国（年假）〖检验夜班〗")});
+        QCOMPARE(env.texts(), QStringList{QStringLiteral("2027年1月的排班违反下列规则，没有保存：\n"
+                                                         "1月2日 检验夜班：张建国 这天请假")});
         QCOMPARE(count(QStringLiteral("1=1")), 0);
-        env.answers = {MessageBox::Yes};
-        w.click(QStringLiteral("保存全部"));
-        QVERIFY2(env.last().text.startsWith(QStringLiteral("2027年1月值班记录保存成功！")),
-                 qPrintable(env.last().text));
-        QCOMPARE(count(QStringLiteral("值班岗位ID=1 AND 日期 LIKE '2027-01-%'")), 31);
     }
 
     // Leaving the program or the automatic rota window with work not saved asks in its own words; 否 keeps

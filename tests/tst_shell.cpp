@@ -443,6 +443,7 @@ private slots:
         window("基础设置", "软件自动排班", "DutySettingsWindow", DutySettingsWindow::ScheduleTab);
         page("基础设置", "全科室月排班", MainWindow::MonthSheetTab);
         window("基础设置", "请假登记", "LeaveWindow");
+        window("基础设置", "排班规则", "RestRulesWindow");
         page("值班记录", "查人员值班", MainWindow::PersonTab);
         page("值班费统计", "劳务费统计", MainWindow::FeeTab);
         page("值班费统计", "奖金分配助手", MainWindow::BonusTab);

@@ -64,6 +64,10 @@ void fillDepartment(const QString& file) {
                         "(0,1,'2025-01-01','ab','检验夜班值班',2,1,'2025-01-02 03:04:05'),"
                         "(5,2,'2025-01-01','cd',?,0,0,'2025-01-01 00:00:00')"),
          {odd});
+    exec(file, QStringLiteral(
+                   "INSERT INTO 排班规则 (规则,值班岗位ID,天数) VALUES ('值班后休息',1,2),('每月上限',0,8)"));
+    exec(file,
+         QStringLiteral("INSERT INTO 排班意愿 (人员信息ID,日期,类别) VALUES (5,'2025-01-03','希望不排')"));
     exec(file,
          QStringLiteral(
              "INSERT INTO 值班顺序 (值班岗位,值班顺序,ID顺序) VALUES (1,'人员1→人员2','1,2'),(2,?,'5')"),
@@ -178,13 +182,13 @@ private slots:
         const QString file = localFile();
         fillDepartment(file);
         const Dump department = dumpOf(file);
-        QCOMPARE(department.size(), 11);
+        QCOMPARE(department.size(), 13);
 
         const DataTransfer::Result up = DataTransfer::toServer(file, server);
         QVERIFY2(up.ok, qPrintable(up.error));
         QVERIFY(up.error.isEmpty());
         COMPARE_DUMPS(dumpOf(server), department);
-        QCOMPARE(up.counts.size(), 11);
+        QCOMPARE(up.counts.size(), 13);
         for (const auto& [table, rows] : up.counts)
             QCOMPARE(rows, qint64(department.value(table).size() - 1));
         QCOMPARE(up.counts.at(5), (QPair<QString, qint64>(QStringLiteral("值班表"), 798)));

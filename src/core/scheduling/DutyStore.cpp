@@ -1,6 +1,7 @@
 #include "DutyStore.h"
 
 #include "DutyHistory.h"
+#include "FairMonth.h"
 #include "core/history/History.h"
 #include "core/masterdata/HolidayStore.h"
 #include "core/masterdata/LeaveStore.h"
@@ -380,6 +381,31 @@ MonthSheetData DutyStore::monthSheetData(int year, int month) {
         out.yearHasHolidays =
             HolidayStore(m_db).calendar(QDate(year, 1, 1), QDate(year, 12, 31)).hasYear(year);
         out.leaves = LeaveStore(m_db).leaves(first, last);
+    });
+    return out;
+}
+
+FairHistory DutyStore::fairHistory(int year, int month) {
+    const QDate first(year, month, 1);
+    const QDate from = FairMonth::historyStart(year, month);
+    FairHistory out;
+    m_db.readTogether([&] {
+        out.duties.clear();
+        Database::Rows q = m_db.select(QStringLiteral("SELECT 日期, 值班岗位ID, 人员信息ID FROM 值班表 WHERE "
+                                                      "日期>=? AND 日期<? ORDER BY 日期, 值班岗位ID"),
+                                       {iso(from), iso(first)});
+        while (q.next())
+            out.duties.append({QDate::fromString(q.value(0).toString(), Qt::ISODate), q.value(1).toInt(),
+                               q.value(2).toInt()});
+        out.calendar = HolidayStore(m_db).calendar(from, first.addDays(first.daysInMonth() - 1));
+        out.wishes.clear();
+        Database::Rows w = m_db.select(
+            QStringLiteral(
+                "SELECT 人员信息ID, 日期, 类别 FROM 排班意愿 WHERE 日期 BETWEEN ? AND ? ORDER BY 1, 2"),
+            {iso(first), monthLast(year, month)});
+        while (w.next())
+            out.wishes.append({w.value(0).toInt(), QDate::fromString(w.value(1).toString(), Qt::ISODate),
+                               w.value(2).toString() == QStringLiteral("希望排")});
     });
     return out;
 }

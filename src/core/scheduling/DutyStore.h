@@ -49,6 +49,8 @@ struct MonthSheetData {
     bool yearHasHolidays = true; // whether the month's year has any holiday data
 };
 
+struct FairHistory;
+
 // The duty records: saving a month, reading the records tree, a month, a day, and the two changes.
 class DutyStore {
 public:
@@ -99,6 +101,8 @@ public:
     // month's records and each post's last one before it, the staff, the month's holidays and leaves.
     MonthSheetData monthSheetData(int year, int month);
     QList<SheetRecord> sheetRecords(int year, int month);
+    // The saved duties a fair month of the given month weighs: from FairMonth::historyStart to its 1st.
+    FairHistory fairHistory(int year, int month);
     // All the sheet's writes or none. A new day some other window saved meanwhile (the post and date are
     // unique), a saved day changed or deleted meanwhile, or a proposal's last record before the month that
     // no longer stands as `bases` says stops the save; clash then names it.

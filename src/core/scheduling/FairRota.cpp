@@ -8,6 +8,7 @@
 #include <QMap>
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace FairRota {
 namespace {
@@ -190,7 +191,8 @@ const QString kNoWay = QStringLiteral("值班岗位、请假和休息规则无�
 
 // Weights of the objective: fairness of the year's totals first, then weekends and holidays, then the
 // month's spread, and the rotation's order only where it costs nothing else.
-constexpr double kTotal = 1000, kTotalMax = 2000, kSpecial = 300, kSpecialMax = 600, kSpread = 10,
+// A wish outweighs a few steps away from the rotation, which would otherwise never let one be met.
+constexpr double kTotal = 1000, kTotalMax = 2000, kSpecial = 300, kSpecialMax = 600, kSpread = 10, kWish = 4,
                  kRotation = 1;
 
 Result run(const Problem& p, const Options& options) {
@@ -223,6 +225,10 @@ Result run(const Problem& p, const Options& options) {
         return true;
     };
 
+    QHash<QPair<int, QDate>, bool> wishOf; // (staff, date) → wants a duty
+    for (const Wish& w : p.wishes)
+        wishOf.insert({w.staffId, w.date}, w.wanted);
+
     QList<Var> vars;
     QList<double> cost;
     QHash<QPair<int, int>, QList<int>> byPersonDay; // (staff, day) → columns
@@ -240,7 +246,9 @@ Result run(const Problem& p, const Options& options) {
                     continue;
                 const int c = int(vars.size());
                 vars << Var{pi, day, s};
-                cost << (turn != 0 && s != turn ? kRotation : 0);
+                const auto wish = wishOf.constFind({s, date});
+                const double wishCost = wish == wishOf.cend() ? 0 : *wish ? -kWish : kWish;
+                cost << (turn != 0 && s != turn ? kRotation : 0) + wishCost;
                 byPersonDay[{s, day}] << c;
                 byPerson[s] << c;
                 slot << qMakePair(c, 1.0);
@@ -391,9 +399,12 @@ Result run(const Problem& p, const Options& options) {
     Stopper stopper(options.cancelled, stopped);
     model.passInEventHandler(&stopper);
     const QByteArray seconds = QByteArray::number(options.seconds);
-    const char* argv[] = {"zbgl", "-log", "0", "-sec", seconds.constData(), "-solve", "-quit"};
+    std::vector<const char*> argv{"zbgl", "-log", "0", "-sec", seconds.constData()};
+    if (options.firstMonth)
+        argv.insert(argv.end(), {"-maxSolutions", "1"});
+    argv.insert(argv.end(), {"-solve", "-quit"});
     CbcMain1(
-        int(std::size(argv)), argv, model, [](CbcModel*, int) { return 0; }, data);
+        int(argv.size()), argv.data(), model, [](CbcModel*, int) { return 0; }, data);
 
     if (*stopped) {
         r.status = Result::Status::Cancelled;

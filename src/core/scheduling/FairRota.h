@@ -32,6 +32,14 @@ struct Post {
     QList<int> rotation; // what the rotation would put on each run day (same length), 0 where unknown
 };
 
+// A person's wish about one day of the month: to stand no duty that day, or to stand one.
+struct Wish {
+    int staffId = 0;
+    QDate date;
+    bool wanted = false;
+    bool operator==(const Wish&) const = default;
+};
+
 // Duties so far this year, before the month.
 struct Load {
     int total = 0;
@@ -50,6 +58,7 @@ struct Problem {
     QSet<QDate> weekends;         // rest days that are Saturdays or Sundays
     QSet<QDate> holidays;         // 休 days of holidays
     Rules rules;
+    QList<Wish> wishes;        // met where the rules and fairness allow
     QHash<int, QString> names; // for the texts of broken rules
 };
 
@@ -70,6 +79,7 @@ QList<Broken> check(const Problem& problem, const QList<Duty>& month);
 struct Options {
     double seconds = 10;
     std::function<bool()> cancelled; // asked now and then; true stops the search
+    bool firstMonth = false;         // stop at the first month that meets every hard rule
 };
 
 struct Result {

@@ -120,6 +120,20 @@ bool MonthSheet::proposeColumn(int c) {
     return m_proposed[c];
 }
 
+QList<RotaDay> MonthSheet::rotationProposal(int col) const {
+    return propose(m_posts[col], m_previous[col], m_staffIds, m_year, m_month, m_calendar, m_leaves,
+                   m_stoppedIds);
+}
+
+bool MonthSheet::proposeColumnWith(int col, const QList<RotationEntry>& byDay) {
+    if (col < 0 || col >= m_posts.size() || m_saved[col] || byDay.size() != m_days.size())
+        return false;
+    for (int d = 0; d < m_days.size(); ++d)
+        m_days[d][col] = {byDay[d].staffId, byDay[d].name, 0, {}};
+    m_proposed[col] = true;
+    return true;
+}
+
 QList<RotationEntry> MonthSheet::stoppedIn(int col) const {
     QList<RotationEntry> out;
     for (const RotationEntry& e : m_rotations[col])

@@ -146,6 +146,12 @@ public:
     // Fills every post that has no record this month with its proposal, replacing an earlier proposal and
     // its edits. Returns the columns filled.
     QList<int> proposeUnsaved();
+    // What the single-post rota would propose for the post: empty where it refuses (see block()).
+    QList<RotaDay> rotationProposal(int col) const;
+    // Fills a post that has no record this month with a proposal made elsewhere, one person (or nobody)
+    // per day; false for a saved post or a list of the wrong length.
+    bool proposeColumnWith(int col, const QList<RotationEntry>& byDay);
+    const QSet<int>& stoppedIds() const { return m_stoppedIds; }
     // A cell takes a person where it has a saved record or a proposal, or on a day the post runs once the
     // post is saved or proposed (a day everybody was on leave); an empty day of a post nobody scheduled
     // stays empty, so a month is never saved in part, and a day the post does not run takes nobody.

@@ -89,6 +89,17 @@ const char* const kVersion4[] = {
     "PRIMARY KEY (日历, 值班岗位ID, 日期))",
 };
 
+// The department's rest rules, one row per rule; a rule that is off has no row. 值班岗位ID names the post
+// a rest after a duty belongs to, 0 for the rules of every duty.
+const char* const kVersion5[] = {
+    "CREATE TABLE 排班规则 (规则 TEXT NOT NULL, 值班岗位ID INTEGER NOT NULL DEFAULT 0, "
+    "天数 INTEGER NOT NULL CHECK (天数 > 0), PRIMARY KEY (规则, 值班岗位ID))",
+    // A person's wish about one day: 希望排 or 希望不排; the fair month meets them where it can.
+    "CREATE TABLE 排班意愿 (人员信息ID INTEGER NOT NULL, 日期 TEXT NOT NULL "
+    "CHECK (日期 GLOB '[0-9][0-9][0-9][0-9]-[0-1][0-9]-[0-3][0-9]'), "
+    "类别 TEXT NOT NULL CHECK (类别 IN ('希望排','希望不排')), PRIMARY KEY (人员信息ID, 日期))",
+};
+
 // Argon2id with 19 MiB and two passes: the lowest setting OWASP's password storage guidance accepts, and
 // about a third of libsodium's "interactive" preset (64 MiB), which alone took most of the login's time
 // and two thirds of the program's peak memory. The hash guards a password stored on the department's own
@@ -339,6 +350,8 @@ bool prepare(const QString& location, QString* error) {
         if (v < 3 && !(runAll(db, kVersion3, &stepError) && HolidayFile::seed(db, &stepError)))
             return false;
         if (v < 4 && !runAll(db, kVersion4, &stepError))
+            return false;
+        if (v < 5 && !runAll(db, kVersion5, &stepError))
             return false;
         if (v < 1 && db.onServer() && !numberOnServer(db, &stepError))
             return false;

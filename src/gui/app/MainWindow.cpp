@@ -17,6 +17,7 @@
 #include "gui/money/PersonDutiesPage.h"
 #include "gui/scheduling/MonthSheetPage.h"
 #include "gui/scheduling/RecordsPage.h"
+#include "gui/scheduling/RestRulesWindow.h"
 #include "gui/scheduling/TodayTable.h"
 #include "gui/widgets/Launcher.h"
 #include "gui/widgets/MessageBox.h"
@@ -150,6 +151,8 @@ const MainWindow::NavEntry MainWindow::kEntries[] = {
      }},
     {SettingsGroup, "请假登记", QStyle::SP_FileDialogInfoView,
      [](MainWindow& w) { AppWindows::openLeave(w.m_context); }},
+    {SettingsGroup, "排班规则", QStyle::SP_FileDialogContentsView,
+     [](MainWindow& w) { Launcher::showModal(new RestRulesWindow(w.m_context)); }},
     {RecordsGroup, "查人员值班", QStyle::SP_FileDialogInfoView,
      [](MainWindow& w) {
          if (!w.ensurePage(PersonTab))

@@ -2,6 +2,9 @@
 
 #include "MonthSheetExport.h"
 #include "core/scheduling/CalendarMarks.h"
+#include "core/scheduling/FairMonth.h"
+#include "core/scheduling/RestRuleStore.h"
+#include "core/storage/IniFile.h"
 #include "gui/widgets/CellGrid.h"
 #include "gui/widgets/FileDialogs.h"
 #include "gui/widgets/MessageBox.h"
@@ -14,10 +17,14 @@
 #include <QFrame>
 #include <QHeaderView>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProgressBar>
 #include <QScrollBar>
 #include <QShowEvent>
+#include <QThread>
+#include <QTimer>
 #include <utility>
 
 namespace {
@@ -87,6 +94,28 @@ const QString kPrintDate = QStringLiteral("打印日期：%1年%2月%3日");
 const QString kWhatIsRead = QStringLiteral("%1年%2月的值班安排");
 const QString kUnread = QStringLiteral("%1年%2月的值班安排没有读取，这里不显示（这不表示没有排班）。"
                                        "请重新选择月份或重新打开本页再读取。");
+
+const QString kFairRunning = QStringLiteral("正在公平排班（最多 %1 秒）……");
+const QString kFairOptimal = QStringLiteral("公平排班完成：已找到最优排班。");
+const QString kFairTimeLimit = QStringLiteral("公平排班完成：到了 %1 秒的时间限制，距最优不超过 %2%。");
+const QString kFairImpossible = QStringLiteral("公平排班无法排出本月：%1");
+const QString kFairCancelled = QStringLiteral("公平排班已取消，表格没有改变。");
+const QString kFairPosts = QStringLiteral("排班岗位：%1（已保存的日子不变，结果是还没有保存的草稿）");
+const QString kFairSkipped = QStringLiteral("未参加公平排班：%1");
+const QString kFairMonthLine = QStringLiteral("本月：违反规则 %1 处");
+const QString kFairWishLine = QStringLiteral("个人意愿：满足 %1 条，共 %2 条");
+const QString kFairGroupLine = QStringLiteral("〖%1〗全年值班最多 %2 次、最少 %3 次");
+const QString kFairPeopleHead = QStringLiteral("每人今年值班次数：之前 → 之后（公平份额），周末、节假日：");
+const QString kFairPersonLine = QStringLiteral("  %1  %2 → %3（%4），周末 %5，节假日 %6");
+const QString kFairUnread = QStringLiteral("排班规则或以前的值班记录无法读取，没有公平排班：%1");
+const QString kRefused = QStringLiteral("%1年%2月的排班违反下列规则，没有保存：\n%3");
+const QString kAskRules = QStringLiteral("%1年%2月的排班不符合科室的排班规则：\n%3\n仍然保存吗？");
+const QString kMoreBroken = QStringLiteral("……等共 %1 处");
+const QString kSettingsSection = QStringLiteral("公平排班");
+const QString kSecondsKey = QStringLiteral("时间限制");
+constexpr int kFairLines = 10; // broken rules named in a message; the rest are counted
+constexpr int kProgressHeight = 26;
+constexpr int kExplainHeight = 150;
 
 const QColor kProposedBack(255, 244, 204);
 const QColor kChangedBack(222, 242, 218);
@@ -161,6 +190,9 @@ struct MonthSheetPage::ButtonSpec {
 const MonthSheetPage::ButtonSpec MonthSheetPage::kButtons[] = {
     {"一键排全科室", 104, "为本月还没有保存的岗位，按各自的值班顺序接着上月最后一天推算排班", false,
      [](MonthSheetPage& p) { p.proposeAll(); }},
+    {"公平排班", 80,
+     "为本月还没有保存的岗位一起排班：遵守请假、停用和排班规则，让每人全年的值班次数、周末和节假日尽量均衡",
+     false, [](MonthSheetPage& p) { p.fairMonth(); }},
     {"保存全部", 80, nullptr, true, [](MonthSheetPage& p) { p.saveAll(); }},
     {"换班", 56, "单击一个值班格，按住Ctrl键再单击另一个，然后换班", false,
      [](MonthSheetPage& p) { p.swapSelected(); }},
@@ -224,6 +256,24 @@ MonthSheetPage::MonthSheetPage(Database& db, const AppContext& context, QWidget*
     m_conflicts->setUniformItemSizes(true);
     m_conflicts->setStyleSheet(QStringLiteral("QListWidget{background:#fdf6f6;border:1px solid #e3b9b9;}"));
 
+    m_progress = new QProgressBar(this);
+    m_progress->setObjectName(QStringLiteral("进度条_公平排班"));
+    m_progress->setAccessibleName(QStringLiteral("公平排班进度"));
+    m_progress->hide();
+    m_cancel = Widgets::button(this, QStringLiteral("按钮_取消"), QStringLiteral("取消"), QRect());
+    m_cancel->hide();
+    connect(m_cancel, &QPushButton::clicked, this, &MonthSheetPage::cancelFairMonth);
+    m_explain = new QPlainTextEdit(this);
+    m_explain->setObjectName(QStringLiteral("文本框_排班说明"));
+    m_explain->setAccessibleName(QStringLiteral("公平排班说明"));
+    m_explain->setReadOnly(true);
+    m_explain->hide();
+    m_tick = new QTimer(this);
+    m_tick->setInterval(100);
+    connect(m_tick, &QTimer::timeout, this, [this] {
+        m_progress->setValue(std::min<int>(m_progress->maximum(), int(m_runTime.elapsed() / 100)));
+    });
+
     connect(m_year, &QComboBox::activated, this, &MonthSheetPage::monthChosen);
     connect(m_month, &QComboBox::activated, this, &MonthSheetPage::monthChosen);
     connect(m_grid, &CellGrid::listItemSelected, this, &MonthSheetPage::personChosen);
@@ -286,9 +336,16 @@ void MonthSheetPage::placeControls(int width, int height) {
     const int lineHeight =
         m_conflicts->count() > 0 ? m_conflicts->sizeHintForRow(0) : m_conflicts->fontMetrics().height() + 2;
     const int listHeight = lines * lineHeight + 2 * m_conflicts->frameWidth();
-    const int gridHeight = std::max(0, height - top - listHeight - 4);
+    // While the fair month is built, its progress; after it, its explanation, below the conflicts.
+    const bool running = m_thread != nullptr;
+    const int fairHeight = running ? kProgressHeight + 4 : !m_explain->isHidden() ? kExplainHeight + 4 : 0;
+    const int gridHeight = std::max(0, height - top - listHeight - 4 - fairHeight);
     m_grid->setGeometry(0, top + 2, width, gridHeight);
     m_conflicts->setGeometry(0, top + 4 + gridHeight, width, listHeight);
+    const int fairTop = top + 4 + gridHeight + listHeight + 4;
+    m_progress->setGeometry(8, fairTop, std::max(0, width - 96), kProgressHeight);
+    m_cancel->setGeometry(width - 80, fairTop, 72, kProgressHeight);
+    m_explain->setGeometry(0, fairTop, width, kExplainHeight);
     const SheetGeometry g = sheetGeometry(width, gridHeight, m_sheet.dayCount(), m_sheet.postCount(),
                                           m_grid->verticalScrollBar()->sizeHint().width());
     m_grid->verticalHeader()->setDefaultSectionSize(g.rowHeight);
@@ -312,9 +369,9 @@ void MonthSheetPage::load(bool keepChanges) {
         showUnread();
         return;
     }
-    m_grid->setEnabled(true);
+    m_grid->setEnabled(m_thread == nullptr); // a fair month being built keeps the cells as it read them
     for (int i = 0; i < m_buttons.size(); ++i)
-        m_buttons[i]->setEnabled(i != 1 || !m_context.viewOnly);
+        m_buttons[i]->setEnabled(!kButtons[i].writes || !m_context.viewOnly);
     MonthSheet fresh(d.year, d.month, d.posts, d.records, d.staffIds, d.holidays, d.leaves, d.stoppedIds,
                      d.sharedNames);
     if (keepChanges)
@@ -350,6 +407,7 @@ void MonthSheetPage::monthChosen() {
             return;
         }
     }
+    m_explain->hide();
     load(false);
 }
 
@@ -562,6 +620,145 @@ void MonthSheetPage::proposeAll() {
     MessageBox::information(kNoneProposed.arg(lines.join(QLatin1Char('\n'))));
 }
 
+MonthSheetPage::~MonthSheetPage() {
+    if (m_thread) {
+        m_run->cancelled = true;
+        m_thread->wait();
+        delete m_thread;
+    }
+}
+
+bool MonthSheetPage::readFairData(FairRota::Rules* rules, FairHistory* history) {
+    const int year = m_sheet.year();
+    const int month = m_sheet.month();
+    RestRuleStore store(m_db);
+    bool rulesRead = false;
+    if (!ReadRetry::run(m_db, m_context, kWhatIsRead.arg(year).arg(month), [&] {
+            rulesRead = store.load(rules);
+            if (rulesRead)
+                *history = m_duty.fairHistory(year, month);
+        }))
+        return false;
+    if (!rulesRead) {
+        MessageBox::error(kFairUnread.arg(m_db.lastError()));
+        return false;
+    }
+    return true;
+}
+
+void MonthSheetPage::fairMonth() {
+    if (m_thread)
+        return;
+    if (m_sheet.postCount() == 0)
+        return void(MessageBox::information(kNoPosts));
+    if (m_sheet.savedPostCount() == m_sheet.postCount())
+        return void(MessageBox::information(kAllSaved.arg(m_sheet.year()).arg(m_sheet.month())));
+    FairRota::Rules rules;
+    FairHistory history;
+    if (!readFairData(&rules, &history))
+        return;
+    QList<int> columns;
+    auto run = std::make_shared<FairRun>();
+    run->problem = FairMonth::problem(m_sheet, history, rules, &columns);
+    QStringList skipped;
+    for (int c = 0; c < m_sheet.postCount(); ++c) {
+        if (m_sheet.postSaved(c) || columns.contains(c))
+            continue;
+        if (m_sheet.block(c) == ProposalBlock::NoOrder)
+            skipped << kNoOrderLine.arg(m_sheet.post(c).name);
+        else if (m_sheet.block(c) == ProposalBlock::GonePerson)
+            skipped << kGoneLine.arg(m_sheet.post(c).name, m_sheet.goneName(c));
+        else
+            skipped << kAllStoppedLine.arg(m_sheet.post(c).name);
+    }
+    if (columns.isEmpty())
+        return void(MessageBox::information(kNoneProposed.arg(skipped.join(QLatin1Char('\n')))));
+    const double seconds = readSetting(kSettingsSection, kSecondsKey).toDouble();
+    run->seconds = seconds > 0 ? seconds : 10;
+    m_run = run;
+    m_thread = QThread::create([run] {
+        FairRota::Options options;
+        options.seconds = run->seconds;
+        options.cancelled = [run] { return run->cancelled.load(); };
+        run->result = FairRota::solve(run->problem, options);
+    });
+    connect(m_thread, &QThread::finished, this, &MonthSheetPage::fairMonthDone);
+    QStringList posts;
+    for (int c : std::as_const(columns))
+        posts << m_sheet.post(c).name;
+    m_explain->setPlainText(kFairPosts.arg(posts.join(QStringLiteral("、"))) +
+                            (skipped.isEmpty()
+                                 ? QString()
+                                 : QLatin1Char('\n') + kFairSkipped.arg(skipped.join(QStringLiteral("；")))));
+    m_progress->setRange(0, int(run->seconds * 10));
+    m_progress->setValue(0);
+    m_progress->setFormat(kFairRunning.arg(run->seconds));
+    m_progress->setTextVisible(true);
+    setRunning(true);
+    m_runTime.start();
+    m_tick->start();
+    m_thread->start();
+}
+
+void MonthSheetPage::setRunning(bool running) {
+    // The month, its cells and every button wait for the run: its result belongs to the sheet it read.
+    m_box->setEnabled(!running);
+    m_grid->setEnabled(!running);
+    m_progress->setVisible(running);
+    m_cancel->setVisible(running);
+    m_cancel->setEnabled(running);
+    if (running)
+        m_explain->hide();
+    placeControls(m_area.width(), m_area.height());
+}
+
+void MonthSheetPage::cancelFairMonth() {
+    if (!m_run)
+        return;
+    m_run->cancelled = true;
+    m_cancel->setEnabled(false);
+}
+
+void MonthSheetPage::fairMonthDone() {
+    m_tick->stop();
+    m_thread->deleteLater();
+    m_thread = nullptr;
+    const std::shared_ptr<FairRun> run = std::exchange(m_run, nullptr);
+    const FairRota::Result& r = run->result;
+    QStringList lines{m_explain->toPlainText()};
+    using Status = FairRota::Result::Status;
+    // 取消 means the sheet stays as it is, even where the solver had just finished.
+    if (run->cancelled) {
+        lines.prepend(kFairCancelled);
+    } else if (r.status == Status::Optimal || r.status == Status::TimeLimit) {
+        lines.prepend(r.status == Status::Optimal
+                          ? kFairOptimal
+                          : kFairTimeLimit.arg(run->seconds).arg(r.gap * 100, 0, 'f', 1));
+        if (m_sheet.year() == run->problem.year && m_sheet.month() == run->problem.month)
+            FairMonth::propose(m_sheet, r.duties);
+        const FairExplanation e = FairMonth::explain(run->problem, r.duties);
+        lines << kFairMonthLine.arg(e.conflicts);
+        if (e.wishes > 0)
+            lines << kFairWishLine.arg(e.wishesMet).arg(e.wishes);
+        for (const FairGroupLine& g : e.groups)
+            lines << kFairGroupLine.arg(g.posts.join(QStringLiteral("、"))).arg(g.largest).arg(g.smallest);
+        lines << kFairPeopleHead;
+        for (const FairPersonLine& p : e.people)
+            lines << kFairPersonLine.arg(p.name)
+                         .arg(p.before)
+                         .arg(p.after)
+                         .arg(p.share, 0, 'f', 1)
+                         .arg(p.weekendAfter)
+                         .arg(p.holidayAfter);
+    } else {
+        lines.prepend(kFairImpossible.arg(r.reason));
+    }
+    m_explain->setPlainText(lines.join(QLatin1Char('\n')));
+    m_explain->show();
+    setRunning(false);
+    showCells();
+}
+
 void MonthSheetPage::saveAll() {
     const int year = m_sheet.year();
     const int month = m_sheet.month();
@@ -574,6 +771,24 @@ void MonthSheetPage::saveAll() {
         if (const int day = m_sheet.emptyRunDay(c); day > 0)
             return void(MessageBox::information(
                 kEmptyRunDay.arg(year).arg(month).arg(day).arg(m_sheet.post(c).name)));
+    // Whoever made the month (the rotation, the solver or a hand), what it writes passes the one checker.
+    FairRota::Rules rules;
+    FairHistory history;
+    if (!readFairData(&rules, &history))
+        return;
+    QStringList refused, asked;
+    for (const FairRota::Broken& b : FairMonth::brokenBySave(m_sheet, history, rules))
+        (FairMonth::refusesSave(b) ? refused : asked) << b.text;
+    const auto named = [](const QStringList& lines) {
+        QStringList out = lines.mid(0, kFairLines);
+        if (lines.size() > kFairLines)
+            out << kMoreBroken.arg(lines.size());
+        return out.join(QLatin1Char('\n'));
+    };
+    if (!refused.isEmpty())
+        return void(MessageBox::warning(kRefused.arg(year).arg(month).arg(named(refused))));
+    if (!asked.isEmpty() && !MessageBox::question(kAskRules.arg(year).arg(month).arg(named(asked))))
+        return;
     if (const QList<SheetConflict> conflicts = m_sheet.conflicts(); !conflicts.isEmpty()) {
         QStringList onLeave;
         for (const SheetConflict& k : conflicts)

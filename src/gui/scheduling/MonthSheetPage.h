@@ -1,17 +1,26 @@
 #pragma once
 #include "core/scheduling/DutyStore.h"
+#include "core/scheduling/FairRota.h"
 #include "core/scheduling/MonthSheet.h"
 #include "core/storage/AppContext.h"
 
+#include <QElapsedTimer>
 #include <QWidget>
+#include <atomic>
+#include <memory>
 
 class CellGrid;
+struct FairHistory;
 class QComboBox;
 class QFrame;
 class QLabel;
 class QListWidget;
 class QListWidgetItem;
+class QPlainTextEdit;
+class QProgressBar;
 class QPushButton;
+class QThread;
+class QTimer;
 
 // Page "全科室月排班表": every enabled post of one month on one sheet. Saved days show their person; the
 // posts not yet saved are proposed together by the single-post rota's rule; cells are changed in place
@@ -21,6 +30,8 @@ class MonthSheetPage : public QWidget {
     Q_OBJECT
 public:
     MonthSheetPage(Database& db, const AppContext& context, QWidget* parent = nullptr);
+    // A fair month still being built is cancelled and waited for.
+    ~MonthSheetPage() override;
     // Lays the page out in the area it is given; also done on every resize.
     void placeControls(int width, int height);
     void setUnitName(const QString& name) { m_context.unitName = name; }
@@ -48,6 +59,12 @@ private:
     void load(bool keepChanges);
     void monthChosen();
     void proposeAll();
+    void fairMonth();
+    void fairMonthDone();
+    void cancelFairMonth();
+    void setRunning(bool running);
+    // Reads the rest rules and the weeks before the month; false (the user told) when they cannot be read.
+    bool readFairData(FairRota::Rules* rules, FairHistory* history);
     void saveAll();
     void swapSelected();
     void printSheet();
@@ -78,6 +95,20 @@ private:
     QLabel* m_summary;
     CellGrid* m_grid;
     QListWidget* m_conflicts;
+    QProgressBar* m_progress;
+    QPushButton* m_cancel;
+    QPlainTextEdit* m_explain;
+    QTimer* m_tick;
+    // The fair month being built: the solver runs on a thread of its own, reading only these.
+    struct FairRun {
+        FairRota::Problem problem;
+        double seconds = 10;
+        std::atomic<bool> cancelled{false};
+        FairRota::Result result;
+    };
+    std::shared_ptr<FairRun> m_run;
+    QThread* m_thread = nullptr;
+    QElapsedTimer m_runTime;
     int m_conflictCount = 0;
     bool m_yearHasHolidays = true;
     QSize m_area;         // where placeControls last laid the page out
