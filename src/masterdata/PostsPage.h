@@ -6,6 +6,7 @@
 class CellGrid;
 class QCheckBox;
 class QComboBox;
+class QDateEdit;
 class QLineEdit;
 class QPlainTextEdit;
 
@@ -20,6 +21,7 @@ private:
     void loadEditor();
     void clearEditor();
     void modify();
+    void fillHistory();
     MasterDataStore m_store;
     CellGrid* m_grid;
     QCheckBox* m_enabledOnly;
@@ -29,6 +31,8 @@ private:
     QCheckBox* m_enabled;
     QComboBox* m_pattern;
     QPlainTextEdit* m_notes;
+    QDateEdit* m_feesFrom;
+    CellGrid* m_history;
     QList<PostRecord> m_rows; // grid row r shows m_rows[r - 1]
     int m_editorId = 0;       // the post whose values the editor shows; 0 when none
     PostRecord m_loaded;      // that post as it was read: a save is refused when it changed meanwhile

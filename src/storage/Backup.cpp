@@ -4,8 +4,8 @@
 #include "Database.h"
 #include "DatabaseSettings.h"
 #include "History.h"
-#include "PublishedEvents.h"
 #include "Paths.h"
+#include "PublishedEvents.h"
 #include "SafeFile.h"
 #include "Schema.h"
 
@@ -48,6 +48,7 @@ const TableColumns kTables[] = {
     {3, "SELECT ID,时间,用户,计算机,类别,岗位,日期,人员,内容,原因 FROM 操作记录 LIMIT 0"},
     {3, "SELECT 用户ID,连续次数,最后时间 FROM 登录失败 LIMIT 0"},
     {4, "SELECT 日历,值班岗位ID,日期,内容,标题,序号,取消,修改时间 FROM 日历事件 LIMIT 0"},
+    {6, "SELECT 值班岗位ID,执行日期,值班费用_分,奖金提取_分 FROM 岗位费用 LIMIT 0"},
 };
 
 QString native(const QString& path) {
