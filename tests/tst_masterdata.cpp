@@ -628,7 +628,8 @@ private slots:
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         auto* grid = child<CellGrid>(&w, QStringLiteral("高级表格_值班模式"));
-        auto* history = child<CellGrid>(&w, QStringLiteral("高级表格_费用历史"));
+        auto* history = child<QListWidget>(&w, QStringLiteral("列表框_费用历史"));
+        const auto line = [history](int row) { return history->item(row)->text(); };
         auto* from = child<QDateEdit>(&w, QStringLiteral("日期框_执行日期"));
         QCOMPARE(from->date(), QDate(2026, 4, 1));
         Database db(QStringLiteral("check"));
@@ -645,8 +646,8 @@ private slots:
 
         clickCell(grid, 1, 1);
         QCOMPARE(editorText(&w, QStringLiteral("编辑框_值班岗位")), QStringLiteral("检验夜班"));
-        QCOMPARE(history->rowCount(), 2);
-        QCOMPARE(history->text(1, 1), QStringLiteral("60"));
+        QCOMPARE(history->count(), 1);
+        QCOMPARE(line(0), QStringLiteral("1900年1月1日起：值班费用 60，奖金提取 20"));
 
         // More than two decimals is no amount of money: refused with the reason, nothing written.
         type(&w, QStringLiteral("编辑框_值班费用"), QStringLiteral("90.555"));
@@ -660,10 +661,9 @@ private slots:
         QCOMPARE(dated(), QStringList({QStringLiteral("1900-01-01 6000 2000"),
                                        QStringLiteral("2026-04-01 9000 2000")}));
         QCOMPARE(grid->text(1, 2), QStringLiteral("90"));
-        QCOMPARE(history->rowCount(), 3);
-        QCOMPARE(history->text(1, 0), QStringLiteral("2026年4月1日起"));
-        QCOMPARE(history->text(1, 1), QStringLiteral("90"));
-        QCOMPARE(history->text(2, 1), QStringLiteral("60"));
+        QCOMPARE(history->count(), 2);
+        QCOMPARE(line(0), QStringLiteral("2026年4月1日起：值班费用 90，奖金提取 20"));
+        QCOMPARE(line(1), QStringLiteral("1900年1月1日起：值班费用 60，奖金提取 20"));
         QVERIFY(db.value(QStringLiteral("SELECT 内容 FROM 操作记录 WHERE 类别='修改岗位'"))
                     .toString()
                     .endsWith(QStringLiteral("值班费用：60 → 90（2026年4月1日起执行）")));
@@ -681,7 +681,7 @@ private slots:
                  QStringList({QStringLiteral("1900-01-01 6000 2000"), QStringLiteral("2026-03-01 7050 2000"),
                               QStringLiteral("2026-04-01 9000 2000")}));
         QCOMPARE(editorText(&w, QStringLiteral("编辑框_值班费用")), QStringLiteral("90"));
-        QCOMPARE(history->text(2, 1), QStringLiteral("70.5"));
+        QCOMPARE(line(1), QStringLiteral("2026年3月1日起：值班费用 70.5，奖金提取 20"));
 
         // Only the name changed: no new amounts.
         type(&w, QStringLiteral("编辑框_值班岗位"), QStringLiteral("检验夜班A"));

@@ -15,6 +15,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -28,6 +29,7 @@ const QString kEnabledKey = QStringLiteral("数值");
 const QString kFeesFromLabel = QStringLiteral("执行日期");
 const QString kFeesFromTip =
     QStringLiteral("修改的值班费用和奖金提取从这一天起执行，此前的值班仍按原来的费用统计");
+const QString kHistoryLine = QStringLiteral("%1起：值班费用 %2，奖金提取 %3");
 const QString kBadAmount = QStringLiteral("值班费用和奖金提取须是数字，最多到分（两位小数）。");
 const QString kPatternLabel = QStringLiteral("排班规律");
 const QString kPatternTip =
@@ -80,8 +82,6 @@ PostsPage::PostsPage(Database& db, QWidget* parent) : QWidget(parent), m_store(d
     m_feesFrom->setDisplayFormat(QStringLiteral("yyyy年M月d日"));
     m_feesFrom->setToolTip(kFeesFromTip);
     fromLabel->setBuddy(m_feesFrom);
-    fields->addWidget(fromLabel, 4, 0);
-    fields->addWidget(m_feesFrom, 4, 1);
     Widgets::allowNumberCharacters(m_fee);
     Widgets::allowNumberCharacters(m_bonus);
     m_enabled = Widgets::check(this, QStringLiteral("选择框_启用否"), QStringLiteral("启用本值班岗位"));
@@ -113,15 +113,20 @@ PostsPage::PostsPage(Database& db, QWidget* parent) : QWidget(parent), m_store(d
     editor->addStretch(1);
     top->addLayout(editor);
     page->addLayout(top, 3);
-    m_history = new CellGrid(this);
-    m_history->setObjectName(QStringLiteral("高级表格_费用历史"));
+    m_history = new QListWidget(this);
+    m_history->setObjectName(QStringLiteral("列表框_费用历史"));
     m_history->setAccessibleName(QStringLiteral("值班费用历史"));
-    m_history->setFixedRows(1);
-    m_history->setEditable(false);
+    // The day a change takes effect sits over the amounts the post has had, beside the notes.
+    auto* fees = new QVBoxLayout;
+    auto* fromRow = new QHBoxLayout;
+    fromRow->addWidget(fromLabel);
+    fromRow->addWidget(m_feesFrom, 1);
+    fees->addLayout(fromRow);
+    fees->addWidget(m_history, 1);
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(vertical);
     bottom->addWidget(m_notes, 1);
-    bottom->addWidget(m_history, 1);
+    bottom->addLayout(fees, 1);
     page->addLayout(bottom, 2);
 
     connect(m_grid, &CellGrid::cursorMoved, this, &PostsPage::loadEditor);
@@ -196,19 +201,12 @@ void PostsPage::loadEditor() {
 
 // The amounts the post has had, newest first, each with the day it took effect.
 void PostsPage::fillHistory() {
-    static const char* const headers[3] = {"执行日期", "值班费用", "奖金提取"};
-    const QList<DatedPostFee> rows = m_editorId != 0 ? m_store.feeHistory(m_editorId) : QList<DatedPostFee>();
-    m_history->setRows(1 + rows.size());
-    m_history->setColumns(3);
-    for (int c = 0; c < 3; ++c)
-        m_history->setText(0, c, QString::fromUtf8(headers[c]));
-    for (int i = 0; i < rows.size(); ++i) {
-        m_history->setText(i + 1, 0, rows[i].from.toString(QStringLiteral("yyyy年M月d日起")));
-        m_history->setText(i + 1, 1, NumberText::fenText(rows[i].fee));
-        m_history->setText(i + 1, 2, NumberText::fenText(rows[i].bonus));
-    }
-    m_history->setAlignment(0, 0, rows.size(), 2, CellGrid::AlignCentre);
-    m_history->fitColumnsToContents(true);
+    m_history->clear();
+    if (m_editorId == 0)
+        return;
+    for (const DatedPostFee& f : m_store.feeHistory(m_editorId))
+        m_history->addItem(kHistoryLine.arg(f.from.toString(QStringLiteral("yyyy年M月d日")),
+                                            NumberText::fenText(f.fee), NumberText::fenText(f.bonus)));
 }
 
 void PostsPage::clearEditor() {

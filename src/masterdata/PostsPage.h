@@ -8,6 +8,7 @@ class QCheckBox;
 class QComboBox;
 class QDateEdit;
 class QLineEdit;
+class QListWidget;
 class QPlainTextEdit;
 
 // The first page of the duty settings: the nine posts, their fees and notes.
@@ -32,7 +33,7 @@ private:
     QComboBox* m_pattern;
     QPlainTextEdit* m_notes;
     QDateEdit* m_feesFrom;
-    CellGrid* m_history;
+    QListWidget* m_history;
     QList<PostRecord> m_rows; // grid row r shows m_rows[r - 1]
     int m_editorId = 0;       // the post whose values the editor shows; 0 when none
     PostRecord m_loaded;      // that post as it was read: a save is refused when it changed meanwhile
