@@ -64,6 +64,8 @@ void fillDepartment(const QString& file) {
                         "(0,1,'2025-01-01','ab','检验夜班值班',2,1,'2025-01-02 03:04:05'),"
                         "(5,2,'2025-01-01','cd',?,0,0,'2025-01-01 00:00:00')"),
          {odd});
+    exec(file, QStringLiteral("INSERT INTO 岗位费用 (值班岗位ID,执行日期,值班费用_分,奖金提取_分) VALUES "
+                              "(1,'2025-07-01',9000000000001,-5),(2,'2025-03-01',0,1)"));
     exec(file,
          QStringLiteral(
              "INSERT INTO 值班顺序 (值班岗位,值班顺序,ID顺序) VALUES (1,'人员1→人员2','1,2'),(2,?,'5')"),
@@ -178,13 +180,13 @@ private slots:
         const QString file = localFile();
         fillDepartment(file);
         const Dump department = dumpOf(file);
-        QCOMPARE(department.size(), 11);
+        QCOMPARE(department.size(), 12);
 
         const DataTransfer::Result up = DataTransfer::toServer(file, server);
         QVERIFY2(up.ok, qPrintable(up.error));
         QVERIFY(up.error.isEmpty());
         COMPARE_DUMPS(dumpOf(server), department);
-        QCOMPARE(up.counts.size(), 11);
+        QCOMPARE(up.counts.size(), 12);
         for (const auto& [table, rows] : up.counts)
             QCOMPARE(rows, qint64(department.value(table).size() - 1));
         QCOMPARE(up.counts.at(5), (QPair<QString, qint64>(QStringLiteral("值班表"), 798)));
