@@ -14,6 +14,7 @@
 #include "core/money/FairnessCounts.h"
 #include "core/money/Money.h"
 #include "core/money/MoneyStore.h"
+#include "core/money/YearStatement.h"
 #include "core/scheduling/DutyStore.h"
 #include "core/scheduling/FairRota.h"
 #include "core/scheduling/Lunar.h"
@@ -21,11 +22,12 @@
 #include "core/scheduling/Rotation.h"
 #include "core/storage/DatabaseSettings.h"
 #include "core/storage/Paths.h"
-
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QHash>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <array>
 #include <benchmark/benchmark.h>
@@ -38,6 +40,7 @@
 #include <numeric>
 #include <sqlite3.h>
 #include <string>
+#include <tuple>
 #include <variant>
 #include <vector>
 
@@ -310,9 +313,11 @@ void registerData() {
                 Database& db = opened.db;
                 MoneyStore store(db);
                 for (auto _ : s) {
-                    const QList<DutyCount> counts = store.dutyCounts(p.from, p.to);
+                    const FeeSchedule fees = store.feeSchedule();
+                    const QList<DutyCount> counts =
+                        store.dutyCounts(p.from, p.to, fees.changeDays(p.from, p.to));
                     benchmark::DoNotOptimize(
-                        assembleFees(counts, store.staffNames(counts), store.postAmounts(), FeeMode::Fee));
+                        assembleFees(counts, store.staffNames(counts), fees, FeeMode::Fee));
                 }
             },
             [p](benchmark::State& s) {
@@ -953,6 +958,96 @@ public:
     }
 };
 
+// Duty pay by date: the fee statistics over a copy of the department whose posts change their fees twice a
+// year, and the yearly statement of everybody. Each against the bare statistics of today (one price per
+// post). Only on the file: the copy with fee histories is made there.
+QString g_feeHistoryFile;
+void registerPay() {
+    QTemporaryDir* dir = new QTemporaryDir; // lives as long as the run
+    g_feeHistoryFile = dir->filePath(QStringLiteral("fees.mdb"));
+    if (!QFile::copy(g_file, g_feeHistoryFile))
+        return;
+    {
+        Database db(QStringLiteral("histories"));
+        if (!db.open(g_feeHistoryFile))
+            return;
+        static_cast<void>(db.transaction([&] {
+            for (int year = g_lastMonth.year() - 9; year <= g_lastMonth.year(); ++year)
+                for (int post = 1; post <= 9; ++post)
+                    for (int month : {1, 7})
+                        if (!db.exec(QStringLiteral(
+                                         "INSERT INTO 岗位费用 (值班岗位ID,执行日期,值班费用_分,奖金提取_分) "
+                                         "VALUES (?,?,?,?) ON CONFLICT DO NOTHING"),
+                                     {post, QDate(year, month, 1).toString(Qt::ISODate), 5000 + year + month,
+                                      1000}))
+                            return false;
+            return true;
+        }));
+    }
+    const QDate from(g_lastMonth.year(), 1, 1);
+    const QDate to(g_lastMonth.year(), 12, 31);
+    const auto bare = [from, to](benchmark::State& s, bool byMonth) {
+        Raw raw;
+        const std::vector<Bind> binds{iso(from), iso(to)};
+        for (auto _ : s) {
+            raw.run("BEGIN");
+            std::map<long long, double> fees;
+            raw.each("SELECT ID,值班费用 FROM 值班岗位", {}, [&](sqlite3_stmt* st) {
+                fees[sqlite3_column_int64(st, 0)] = sqlite3_column_double(st, 1);
+            });
+            std::map<std::tuple<long long, int, long long>, std::pair<int, double>> lines;
+            const char* sql =
+                byMonth ? "SELECT 人员信息ID,值班岗位ID,日期 FROM 值班表 WHERE 日期 BETWEEN ? AND ?"
+                        : "SELECT 人员信息ID,值班岗位ID,count(*) FROM 值班表 WHERE 日期 BETWEEN ? AND ? "
+                          "GROUP BY 人员信息ID,值班岗位ID";
+            raw.each(sql, binds, [&](sqlite3_stmt* st) {
+                const long long post = sqlite3_column_int64(st, 1);
+                const int month = byMonth ? QDate::fromString(text(st, 2), Qt::ISODate).month() : 0;
+                auto& line = lines[{sqlite3_column_int64(st, 0), month, post}];
+                const int days = byMonth ? 1 : sqlite3_column_int(st, 2);
+                line.first += days;
+                line.second += days * fees[post];
+            });
+            std::map<long long, QString> names;
+            raw.each("SELECT ID,姓名 FROM 人员信息", {},
+                     [&](sqlite3_stmt* st) { names[sqlite3_column_int64(st, 0)] = text(st, 1); });
+            raw.run("COMMIT");
+            benchmark::DoNotOptimize(lines);
+            benchmark::DoNotOptimize(names);
+        }
+    };
+    g_baselineSays["fee statistics with fee histories"] =
+        "a year's days per person and post, priced at each post's one fee, with the names";
+    add("fee statistics with fee histories", "ours", [from, to](benchmark::State& s) {
+        Opened opened(g_feeHistoryFile, s);
+        MoneyStore store(opened.db);
+        for (auto _ : s) {
+            const FeeSchedule fees = store.feeSchedule();
+            const QList<DutyCount> counts = store.dutyCounts(from, to, fees.changeDays(from, to));
+            benchmark::DoNotOptimize(assembleFees(counts, store.staffNames(), fees, FeeMode::Fee));
+        }
+    });
+    add("fee statistics with fee histories", "baseline", [bare](benchmark::State& s) { bare(s, false); });
+    g_baselineSays["yearly statement, everybody"] = "a year's duties one by one, added up per person, month "
+                                                    "and post at each post's one fee, with the names";
+    add("yearly statement, everybody", "ours", [from, to](benchmark::State& s) {
+        Opened opened(g_feeHistoryFile, s);
+        MoneyStore store(opened.db);
+        for (auto _ : s) {
+            const FeeSchedule fees = store.feeSchedule();
+            const QList<StatementDuty> duties = store.duties(from, to, 0);
+            const HolidayCalendar holidays = HolidayStore(opened.db).calendar(from, to);
+            const QHash<int, QString> names = store.staffNames();
+            QList<QPair<int, QString>> people;
+            for (auto it = names.cbegin(); it != names.cend(); ++it)
+                people.append({it.key(), it.value()});
+            benchmark::DoNotOptimize(
+                yearStatements(from.year(), people, duties, fees, holidays, FeeMode::Fee));
+        }
+    });
+    add("yearly statement, everybody", "baseline", [bare](benchmark::State& s) { bare(s, true); });
+}
+
 // The value after a flag of this program's own, taken out of argv so that Google Benchmark does not see it.
 QString takeFlag(int* argc, char** argv, const char* flag) {
     for (int i = 1; i + 1 < *argc; ++i)
@@ -1219,6 +1314,7 @@ int main(int argc, char* argv[]) {
     g_today = QDate::currentDate();
     benchmark::Initialize(&argc, argv);
     registerData();
+    registerPay();
     TableReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::fprintf(stderr, "\n");

@@ -29,6 +29,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QWheelEvent>
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -298,10 +299,16 @@ struct FileDialogSteps {
         nextFileType = true;
         return *this;
     }
+    // The file type this many places below the offered one, each a press of the Down key.
+    FileDialogSteps& choosingFileTypeBelow(int places) {
+        fileTypesDown = places;
+        return *this;
+    }
 
     Confirm confirm;
     QString folder;
     bool nextFileType = false;
+    int fileTypesDown = 0;
 };
 
 // What came of answering a file dialog, filled in while the dialog runs.
@@ -354,7 +361,7 @@ inline std::shared_ptr<const FileDialogAnswer> answerFileDialogWith(const QStrin
                 first = false;
                 answer->offered = edit->text();
                 answer->openedIn = dialog->directory().absolutePath();
-                if (steps.nextFileType)
+                for (int i = 0; i < std::max(steps.fileTypesDown, steps.nextFileType ? 1 : 0); ++i)
                     QTest::keyClick(dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo")),
                                     Qt::Key_Down);
                 if (!steps.folder.isEmpty())

@@ -425,22 +425,22 @@ private slots:
 
     void fees() {
         const QHash<int, QString> names = {{1, QStringLiteral("张三")}, {2, QStringLiteral("李四")}};
-        const QHash<int, PostAmounts> posts = {{1, {QStringLiteral("夜班"), 25.5, 10.0}},
-                                               {2, {QStringLiteral("白班"), 50.0, QVariant()}}};
-        const QList<DutyCount> counts = {{1, 1, 3}, {1, 2, 4}, {2, 1, 1}, {3, 9, 2}};
+        const FeeSchedule posts({}, {{1, {QStringLiteral("夜班"), 2550, 1000}},
+                                     {2, {QStringLiteral("白班"), 5000, std::nullopt}}});
+        const QList<DutyCount> counts = {{1, 1, 3, {}}, {1, 2, 4, {}}, {2, 1, 1, {}}, {3, 9, 2, {}}};
         FeeTable t = assembleFees(counts, names, posts, FeeMode::Fee);
         QCOMPARE(t.persons.size(), 3);
-        QCOMPARE(t.persons[0].lines[0].amount, 76.5);
-        QCOMPARE(t.persons[0].lines[1].amount, 200.0);
-        QCOMPARE(t.persons[0].total, 276.5);
+        QCOMPARE(t.persons[0].lines[0].amount, qint64(7650));
+        QCOMPARE(t.persons[0].lines[1].amount, qint64(20000));
+        QCOMPARE(t.persons[0].total, qint64(27650));
         QCOMPARE(t.persons[2].name, QString()); // a person without a staff row keeps an empty name
         QCOMPARE(t.persons[2].lines[0].days, 2);
-        QCOMPARE(t.persons[2].lines[0].amount, 0.0);
-        QCOMPARE(t.grandTotal, 302.0);
+        QCOMPARE(t.persons[2].lines[0].amount, qint64(0));
+        QCOMPARE(t.grandTotal, qint64(30200));
         t = assembleFees(counts, names, posts, FeeMode::Both);
-        QCOMPARE(t.persons[0].lines[0].amount, 106.5);
-        QCOMPARE(t.persons[0].lines[1].amount, 0.0); // a missing bonus makes the combined amount 0
-        QCOMPARE(feeLabel(periodRange(FeePeriod::ThisYear, QDate(2026, 5, 1), {}, {}), 12.5),
+        QCOMPARE(t.persons[0].lines[0].amount, qint64(10650));
+        QCOMPARE(t.persons[0].lines[1].amount, qint64(0)); // a missing bonus makes the combined amount 0
+        QCOMPARE(feeLabel(periodRange(FeePeriod::ThisYear, QDate(2026, 5, 1), {}, {}), 1250),
                  QStringLiteral("  今年〖2026年〗检验值班费共计：￥12.5"));
     }
 

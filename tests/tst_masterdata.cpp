@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 #include "core/masterdata/MasterDataStore.h"
+#include "core/storage/Clock.h"
 #include "core/storage/IniFile.h"
 #include "gui/app/DutySettingsWindow.h"
 #include "gui/masterdata/PostsPage.h"
@@ -11,6 +12,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -552,7 +554,7 @@ private slots:
         QVERIFY(!grid->checked(3, 5));
         type(&w, QStringLiteral("编辑框_值班费用"), QStringLiteral("-"));
         click(&w, QStringLiteral("超级按钮_修改记录"));
-        QCOMPARE(env.last().text, QStringLiteral("值班岗位及值班费用信息修改失败!"));
+        QVERIFY(env.last().text.startsWith(QStringLiteral("值班岗位及值班费用信息修改失败!")));
         clickCell(grid, 1, 1);
         clickCell(grid, 3, 1);
         QCOMPARE(child<QPlainTextEdit>(&w, QStringLiteral("编辑框_注意事项"))->toPlainText(),
@@ -612,6 +614,79 @@ private slots:
         QCOMPARE(post(5), QStringLiteral("周末白班 90 1"));
         QCOMPARE(post(6), QStringLiteral("节假日值班 100 1"));
         QCOMPARE(grid->text(4, 2), QStringLiteral("90"));
+    }
+
+    // A changed fee takes effect on the day the page asks for (the first of next month unless changed);
+    // the duties before it keep their amounts, and the page lists every amount with its day.
+    void feeChangeTakesEffectOnItsDay() {
+        struct TodayIs {
+            TodayIs() { Clock::setToday(QDate(2026, 3, 15)); }
+            ~TodayIs() { Clock::setToday({}); }
+        } today;
+        TestEnv env;
+        DutySettingsWindow w(env.context(), QStringLiteral("值班岗位设置"), DutySettingsWindow::PostsTab);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto* grid = child<CellGrid>(&w, QStringLiteral("高级表格_值班模式"));
+        auto* history = child<QListWidget>(&w, QStringLiteral("列表框_费用历史"));
+        const auto line = [history](int row) { return history->item(row)->text(); };
+        auto* from = child<QDateEdit>(&w, QStringLiteral("日期框_执行日期"));
+        QCOMPARE(from->date(), QDate(2026, 4, 1));
+        Database db(QStringLiteral("check"));
+        QVERIFY(db.open(env.context()));
+        const auto dated = [&db] {
+            QStringList out;
+            for (auto q = db.select(QStringLiteral("SELECT 执行日期,值班费用_分,奖金提取_分 FROM 岗位费用 "
+                                                   "WHERE 值班岗位ID=1 ORDER BY 执行日期"));
+                 q.next();)
+                out << QStringLiteral("%1 %2 %3")
+                           .arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString());
+            return out;
+        };
+
+        clickCell(grid, 1, 1);
+        QCOMPARE(editorText(&w, QStringLiteral("编辑框_值班岗位")), QStringLiteral("检验夜班"));
+        QCOMPARE(history->count(), 1);
+        QCOMPARE(line(0), QStringLiteral("1900年1月1日起：值班费用 60，奖金提取 20"));
+
+        // More than two decimals is no amount of money: refused with the reason, nothing written.
+        type(&w, QStringLiteral("编辑框_值班费用"), QStringLiteral("90.555"));
+        click(&w, QStringLiteral("超级按钮_修改记录"));
+        QVERIFY(env.last().text.startsWith(QStringLiteral("值班岗位及值班费用信息修改失败!\n")));
+        QCOMPARE(dated(), QStringList{QStringLiteral("1900-01-01 6000 2000")});
+
+        type(&w, QStringLiteral("编辑框_值班费用"), QStringLiteral("90"));
+        click(&w, QStringLiteral("超级按钮_修改记录"));
+        QCOMPARE(env.last().text, QStringLiteral("值班岗位及值班费用信息修改成功!"));
+        QCOMPARE(dated(), QStringList({QStringLiteral("1900-01-01 6000 2000"),
+                                       QStringLiteral("2026-04-01 9000 2000")}));
+        QCOMPARE(grid->text(1, 2), QStringLiteral("90"));
+        QCOMPARE(history->count(), 2);
+        QCOMPARE(line(0), QStringLiteral("2026年4月1日起：值班费用 90，奖金提取 20"));
+        QCOMPARE(line(1), QStringLiteral("1900年1月1日起：值班费用 60，奖金提取 20"));
+        QVERIFY(db.value(QStringLiteral("SELECT 内容 FROM 操作记录 WHERE 类别='修改岗位'"))
+                    .toString()
+                    .endsWith(QStringLiteral("值班费用：60 → 90（2026年4月1日起执行）")));
+
+        // A month earlier, by the keys on the month: an amount between the old and the newest. The post
+        // still shows its newest amount.
+        from->setFocus();
+        from->setCurrentSection(QDateTimeEdit::MonthSection);
+        QTest::keyClick(from, Qt::Key_Down);
+        QCOMPARE(from->date(), QDate(2026, 3, 1));
+        type(&w, QStringLiteral("编辑框_值班费用"), QStringLiteral("70.5"));
+        click(&w, QStringLiteral("超级按钮_修改记录"));
+        QCOMPARE(env.last().text, QStringLiteral("值班岗位及值班费用信息修改成功!"));
+        QCOMPARE(dated(),
+                 QStringList({QStringLiteral("1900-01-01 6000 2000"), QStringLiteral("2026-03-01 7050 2000"),
+                              QStringLiteral("2026-04-01 9000 2000")}));
+        QCOMPARE(editorText(&w, QStringLiteral("编辑框_值班费用")), QStringLiteral("90"));
+        QCOMPARE(line(1), QStringLiteral("2026年3月1日起：值班费用 70.5，奖金提取 20"));
+
+        // Only the name changed: no new amounts.
+        type(&w, QStringLiteral("编辑框_值班岗位"), QStringLiteral("检验夜班A"));
+        click(&w, QStringLiteral("超级按钮_修改记录"));
+        QCOMPARE(dated().size(), 3);
     }
 
     void rotationOrder() {

@@ -1,6 +1,9 @@
 #include "TestSupport.h"
 #include "ZipRead.h"
 #include "core/masterdata/MasterDataStore.h"
+#include "core/money/Money.h"
+#include "core/money/MoneyStore.h"
+#include "core/money/YearStatement.h"
 #include "core/storage/Clock.h"
 #include "core/storage/IniFile.h"
 #include "core/storage/NumberText.h"
@@ -20,8 +23,12 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QStringDecoder>
 #include <QTextDocument>
 #include <QToolBox>
+#include <cmath>
+#include <iterator>
 
 class MoneyTest : public QObject {
     Q_OBJECT
@@ -268,8 +275,8 @@ private slots:
         const QString xlsx = env.dir.filePath(QStringLiteral("bonus.xlsx"));
         QVERIFY(GridExport::toXlsx(*grid, xlsx, QStringLiteral("奖金分配表"), &error));
         checkSheet(grid, xlsx,
-                   {"A1:A2", "B1:B2", "C1:C2", "D1:D2", "E1:G1", "H1:J1", "K1:K2", "L1:L2", "M1:M2", "E6:G6",
-                    "H6:J6", "A6:D6", "A7:D7", "E7:K7"});
+                   {"A1:A2", "B1:B2", "C1:C2", "D1:D2", "E1:G1", "H1:J1", "K1:K2", "L1:L2", "M1:M2", "N1:N2",
+                    "E6:G6", "H6:J6", "A6:D6", "A7:D7", "E7:K7"});
         if (QTest::currentTestFailed())
             return;
 
@@ -642,6 +649,480 @@ private slots:
         click(page, QStringLiteral("按钮_一键分配"));
         QVERIFY(env.last().text.contains(QStringLiteral("合计为0")));
         QCOMPARE(child<CellGrid>(page, QStringLiteral("高级表格_奖金分配"))->rowCount(), 2);
+    }
+
+    // Each duty is priced at the amounts in force on its day. The changes are made through the store as the
+    // posts page makes them; the expected total is summed here day by day from the same changes.
+    void feesByDate_data() {
+        QTest::addColumn<QString>("changes"); // post:day:fee:bonus, in the order they are made
+        QTest::addColumn<QString>("duties");  // day:post, all by person 1, and day:post:person
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<QDate>("to");
+        QTest::addColumn<int>("lines"); // the fee table's rows for person 1
+        // Post 1 is delivered at 60 a day (bonus 20), post 2 at 50 (bonus 15).
+        QTest::newRow("day before, the day, day after")
+            << "1:2026-03-10:90:20"
+            << "2026-03-09:1 2026-03-10:1 2026-03-11:1" << QDate(2026, 3, 1) << QDate(2026, 3, 31) << 2;
+        QTest::newRow("across a year end") << "1:2027-01-01:75.5:20"
+                                           << "2026-12-30:1 2026-12-31:1 2027-01-01:1 2027-01-02:2"
+                                           << QDate(2026, 12, 1) << QDate(2027, 1, 31) << 3;
+        QTest::newRow("raised and lowered back: one line per price")
+            << "1:2026-03-10:90:20 1:2026-03-20:60:20"
+            << "2026-03-09:1 2026-03-15:1 2026-03-25:1" << QDate(2026, 3, 1) << QDate(2026, 3, 31) << 2;
+        QTest::newRow("a change dated earlier than a later one")
+            << "1:2026-06-01:100:20 1:2026-03-10:80:20"
+            << "2026-03-09:1 2026-03-10:1 2026-05-31:1 2026-06-01:1" << QDate(2026, 3, 1)
+            << QDate(2026, 6, 30) << 3;
+        QTest::newRow("two posts changed on different days")
+            << "1:2026-03-05:61.11:20 2:2026-03-20:33.33:15"
+            << "2026-03-04:1 2026-03-05:1 2026-03-19:2 2026-03-20:2 2026-03-21:2:2" << QDate(2026, 3, 1)
+            << QDate(2026, 3, 31) << 4;
+        QTest::newRow("period ends the day before the change")
+            << "1:2026-04-01:90:20"
+            << "2026-03-31:1 2026-04-01:1" << QDate(2026, 3, 1) << QDate(2026, 3, 31) << 1;
+        QTest::newRow("a duty years before the changes")
+            << "1:2026-03-10:90:20 1:2026-03-12:95:20"
+            << "2020-01-01:1 2026-03-11:1" << QDate(2020, 1, 1) << QDate(2026, 3, 31) << 2;
+    }
+    void feesByDate() {
+        QFETCH(QString, changes);
+        QFETCH(QString, duties);
+        QFETCH(QDate, from);
+        QFETCH(QDate, to);
+        QFETCH(int, lines);
+        TestEnv env;
+        QVERIFY(env.ready);
+        exec(QStringLiteral("INSERT INTO 人员信息 (ID,姓名) VALUES (1,'张三'),(2,'李四')"));
+        // What the department paid per day, by post: the delivered amount on every day, then each change.
+        QMap<int, QMap<QDate, double>> paid = {{1, {{QDate(1900, 1, 1), 60}}},
+                                               {2, {{QDate(1900, 1, 1), 50}}}};
+        {
+            Database db(QStringLiteral("changes"));
+            QVERIFY(db.open(env.context()));
+            MasterDataStore store(db);
+            for (const QString& change : changes.split(QLatin1Char(' '))) {
+                const QStringList f = change.split(QLatin1Char(':'));
+                const int post = f[0].toInt();
+                const QDate day = QDate::fromString(f[1], Qt::ISODate);
+                PostRecord p;
+                for (const PostRecord& r : store.posts(false))
+                    if (r.id == post)
+                        p = r;
+                const PostRecord loaded = p;
+                p.fee = f[2].toDouble();
+                p.bonus = f[3].toDouble();
+                QVERIFY2(store.updatePost(p, loaded, day), qPrintable(store.lastError()));
+                paid[post][day] = p.fee;
+            }
+        }
+        double expected = 0;
+        QMap<int, qint64> own;
+        for (const QString& duty : duties.split(QLatin1Char(' '))) {
+            const QStringList f = duty.split(QLatin1Char(':'));
+            const QDate day = QDate::fromString(f[0], Qt::ISODate);
+            const int post = f[1].toInt();
+            const int person = f.size() > 2 ? f[2].toInt() : 1;
+            exec(QStringLiteral("INSERT INTO 值班表 (日期,值班岗位ID,人员信息ID) VALUES ('%1',%2,%3)")
+                     .arg(f[0])
+                     .arg(post)
+                     .arg(person));
+            if (day < from || day > to)
+                continue;
+            const QMap<QDate, double>& rates = paid[post];
+            auto in = rates.upperBound(day);
+            const double fee = (in == rates.begin() ? in : std::prev(in)).value();
+            expected += fee;
+            own[person] += qRound64(fee * 100);
+        }
+        MainWindow main(env.context());
+        main.show();
+        openMoneyPage(main, 0);
+        FeePage* page = main.feePage();
+        QTest::mouseClick(child<QRadioButton>(page, QStringLiteral("单选框_自定义")), Qt::LeftButton);
+        child<QDateEdit>(page, QStringLiteral("日期框1"))->setDate(from);
+        child<QDateEdit>(page, QStringLiteral("日期框2"))->setDate(to);
+        click(page, QStringLiteral("按钮_计算值班劳务费"));
+        auto* grid = child<CellGrid>(page, QStringLiteral("高级表格_分配"));
+        const int last = grid->rowCount() - 1;
+        QCOMPARE(grid->text(last, 5), QStringLiteral("￥") + NumberText::ofDouble(expected));
+        QCOMPARE(grid->text(last, 1), QStringLiteral("人民币：") + amountInCapitals(expected));
+        QCOMPARE(grid->rowSpan(1, 1), lines);
+        QCOMPARE(grid->text(1, 6), NumberText::fenText(own[1]));
+        // Each line is its days times its price.
+        for (int r = 1; r < last; ++r)
+            QCOMPARE(NumberText::fenOf(grid->text(r, 3).toInt() * grid->text(r, 4).toDouble()),
+                     NumberText::fenOf(grid->text(r, 5).toDouble()));
+    }
+
+    // A file from before dated amounts: every post's amounts hold since the earliest duty record, and the
+    // totals read as they did.
+    void olderFileGetsDatedFees() {
+        TestEnv env;
+        QVERIFY(env.ready);
+        {
+            Database db(QStringLiteral("old"));
+            QVERIFY(db.open(env.context()));
+            QVERIFY(db.exec(QStringLiteral("DROP TABLE 岗位费用")));
+            QVERIFY(db.exec(testOnServer() ? QStringLiteral("UPDATE 数据库版本 SET 版本=5")
+                                           : QStringLiteral("PRAGMA user_version = 5")));
+            QVERIFY(db.exec(QStringLiteral("UPDATE 值班岗位 SET 值班费用=33.33, 奖金提取=0.5 WHERE ID=3")));
+            QVERIFY(db.exec(QStringLiteral("INSERT INTO 人员信息 (ID,姓名) VALUES (1,'张三')")));
+            QVERIFY(db.exec(QStringLiteral("INSERT INTO 值班表 (日期,值班岗位ID,人员信息ID) VALUES "
+                                           "('2019-05-03',3,1),('2026-03-02',3,1),('2021-01-01',1,1)")));
+        }
+        QString error;
+        QVERIFY2(Schema::prepare(Paths::database(), &error), qPrintable(error));
+        Database db(QStringLiteral("check"));
+        QVERIFY(db.open(env.context()));
+        QCOMPARE(Schema::storedVersion(db), Schema::currentVersion);
+        QCOMPARE(
+            db.value(QStringLiteral("SELECT count(*) FROM 岗位费用 WHERE 执行日期='2019-05-03'")).toInt(), 9);
+        Database::Rows q =
+            db.select(QStringLiteral("SELECT 值班费用_分,奖金提取_分 FROM 岗位费用 WHERE 值班岗位ID=3"));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toLongLong(), 3333);
+        QCOMPARE(q.value(1).toLongLong(), 50);
+        q = Database::Rows();
+        // A duty entered later for a day before them is paid at the first amounts, never at nothing.
+        QVERIFY(db.exec(
+            QStringLiteral("INSERT INTO 值班表 (日期,值班岗位ID,人员信息ID) VALUES ('2018-01-01',3,1)")));
+        MoneyStore store(db);
+        const FeeSchedule fees = store.feeSchedule();
+        const FeeTable table =
+            assembleFees(store.dutyCounts(QDate(2018, 1, 1), QDate(2026, 12, 31)), {}, fees, FeeMode::Both);
+        QCOMPARE(table.grandTotal, qint64(3 * 3383 + 8000));
+    }
+
+    // Amounts are whole fen: typed, stored, summed and shown.
+    void fenTexts_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<qint64>("fen");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("fixed");
+        QTest::newRow("whole") << "200" << true << qint64(20000) << "200"
+                               << "200.00";
+        QTest::newRow("jiao") << "76.5" << true << qint64(7650) << "76.5"
+                              << "76.50";
+        QTest::newRow("fen") << "33.33" << true << qint64(3333) << "33.33"
+                             << "33.33";
+        QTest::newRow("fen only") << "0.05" << true << qint64(5) << "0.05"
+                                  << "0.05";
+        QTest::newRow("negative") << "-5" << true << qint64(-500) << "-5"
+                                  << "-5.00";
+        QTest::newRow("negative fen") << "-0.07" << true << qint64(-7) << "-0.07"
+                                      << "-0.07";
+        QTest::newRow("point at the end") << "12." << true << qint64(1200) << "12"
+                                          << "12.00";
+        QTest::newRow("three decimals") << "33.333" << false << qint64(0) << ""
+                                        << "";
+        QTest::newRow("empty") << "" << false << qint64(0) << ""
+                               << "";
+        QTest::newRow("minus alone") << "-" << false << qint64(0) << ""
+                                     << "";
+        QTest::newRow("letters") << "6O" << false << qint64(0) << ""
+                                 << "";
+        QTest::newRow("largest") << "1000000000000" << true << qint64(100000000000000) << "1000000000000"
+                                 << "1000000000000.00";
+        QTest::newRow("beyond the largest") << "1000000000000.01" << false << qint64(0) << ""
+                                            << "";
+    }
+    void fenTexts() {
+        QFETCH(QString, typed);
+        QFETCH(bool, ok);
+        QFETCH(qint64, fen);
+        QFETCH(QString, shown);
+        QFETCH(QString, fixed);
+        qint64 read = 0;
+        QCOMPARE(NumberText::parseFen(typed, &read), ok);
+        if (!ok)
+            return;
+        QCOMPARE(read, fen);
+        QCOMPARE(NumberText::fenText(fen), shown);
+        QCOMPARE(NumberText::fenTextFixed(fen), fixed);
+        QCOMPARE(NumberText::fenOf(NumberText::yuanOf(fen)), fen);
+    }
+    void fenFromYuan() {
+        QCOMPARE(NumberText::fenOf(100.0 / 3), qint64(3333));
+        QCOMPARE(NumberText::fenOf(1.005), qint64(101)); // as it reads, not as the binary value lies
+        QCOMPARE(NumberText::fenOf(-2.225), qint64(-223));
+        QCOMPARE(NumberText::fenOf(0.1 + 0.2), qint64(30));
+        QCOMPARE(NumberText::fenOf(std::nan("")), qint64(0));
+    }
+
+    // Where the leftover tenths went: only the people whose pay differs from someone with the same
+    // coefficient are named, by what they took or gave.
+    void remainderNotes_data() {
+        QTest::addColumn<QList<double>>("coefficients");
+        QTest::addColumn<QList<double>>("shares");
+        QTest::addColumn<QList<int>>("added");
+        QTest::addColumn<QStringList>("notes");
+        QTest::newRow("one tenth to the first of three")
+            << QList<double>{1, 1, 1} << QList<double>{33.4, 33.3, 33.3} << QList<int>{1, 0, 0}
+            << QStringList{QStringLiteral("余数分配+0.1元"), QString(), QString()};
+        QTest::newRow("one tenth given back")
+            << QList<double>{1, 1} << QList<double>{33.3, 33.4} << QList<int>{-1, 0}
+            << QStringList{QStringLiteral("余数分配-0.1元"), QString()};
+        QTest::newRow("a tenth to someone without an equal")
+            << QList<double>{1, 1.5} << QList<double>{40, 60.1} << QList<int>{0, 1}
+            << QStringList{QString(), QString()};
+        QTest::newRow("everyone of a coefficient got it")
+            << QList<double>{2, 2, 1} << QList<double>{20.1, 20.1, 10} << QList<int>{1, 1, 0}
+            << QStringList{QString(), QString(), QString()};
+    }
+    void remainderNotes() {
+        QFETCH(QList<double>, coefficients);
+        QFETCH(QList<double>, shares);
+        QFETCH(QList<int>, added);
+        QFETCH(QStringList, notes);
+        QCOMPARE(::remainderNotes(coefficients, shares, added), notes);
+    }
+
+    // On the page: 100 among three equal coefficients pays 33.4, 33.3 and 33.3; the 33.4 says why, and
+    // the exported table says it too. A re-allocation after other subsidies says it afresh.
+    void bonusNoteOnTheSheetAndInTheExport() {
+        TestEnv env;
+        exec(QStringLiteral("INSERT INTO 人员信息 (姓名,系数,固定补贴,奖金分配) VALUES "
+                            "('A',1,0,1),('B',1,0,1),('C',1,0,1)"));
+        MainWindow main(env.context());
+        BonusPage* page = showBonusPage(main);
+        QVERIFY(page);
+        auto* grid = child<CellGrid>(page, QStringLiteral("高级表格_奖金分配"));
+        QTest::keyClicks(child<QLineEdit>(page, QStringLiteral("编辑框_分配金额总计")),
+                         QStringLiteral("100"));
+        click(page, QStringLiteral("按钮_一键分配"));
+        QCOMPARE(grid->text(0, 13), QStringLiteral("备注"));
+        QStringList shares, notes;
+        for (int r = 2; r < 5; ++r) {
+            shares << grid->text(r, 9);
+            notes << grid->text(r, 13);
+        }
+        QCOMPARE(shares,
+                 QStringList({QStringLiteral("33.4"), QStringLiteral("33.3"), QStringLiteral("33.3")}));
+        QCOMPARE(notes, QStringList({QStringLiteral("余数分配+0.1元"), QString(), QString()}));
+
+        const QString path = env.dir.filePath(QStringLiteral("bonus.xlsx"));
+        const auto answer =
+            answerFileDialogWith(QFileInfo(path).fileName(), FileDialogSteps().inFolder(env.dir.path()));
+        click(page, QStringLiteral("按钮_导出奖金分配"));
+        QVERIFY(answer->accepted);
+        const SheetContent sheet = readSheet(path);
+        QCOMPARE(sheet.cells.value(QStringLiteral("N2")), QStringLiteral("备注"));
+        QCOMPARE(sheet.cells.value(QStringLiteral("N4")), QStringLiteral("余数分配+0.1元"));
+        QCOMPARE(sheet.cells.value(QStringLiteral("J4")), QStringLiteral("33.4"));
+
+        // 10 of other subsidies for C: 90 left, 30 each, nothing left over, no note.
+        typeIntoCell(grid, 4, 10, QStringLiteral("10"));
+        QCOMPARE(grid->text(2, 9), QStringLiteral("30"));
+        QCOMPARE(grid->text(2, 13), QString());
+    }
+
+    // A department's year with a fee raised on 1 February, a holiday, a weekend day and a 班 Sunday.
+    static void seedYear(Database& db) {
+        QVERIFY(db.exec(
+            QStringLiteral("INSERT INTO 人员信息 (ID,姓名) VALUES (1,'张三'),(2,'李四'),(3,'王五')")));
+        MasterDataStore store(db);
+        PostRecord post = store.posts(false).value(0);
+        QCOMPARE(post.id, 1);
+        const PostRecord loaded = post;
+        post.fee = 90;
+        QVERIFY(store.updatePost(post, loaded, QDate(2026, 2, 1)));
+        QVERIFY(db.exec(QStringLiteral("DELETE FROM 节假日")));
+        QVERIFY(db.exec(QStringLiteral(
+            "INSERT INTO 节假日 (日期,类别,名称) VALUES ('2026-01-01','休','元旦'),('2026-01-04','班','')")));
+        QVERIFY(db.exec(QStringLiteral(
+            "INSERT INTO 值班表 (日期,值班岗位ID,人员信息ID) VALUES "
+            "('2025-12-31',1,1),('2026-01-01',1,1),('2026-01-03',1,1),('2026-01-04',2,1),('2026-02-07',1,1),"
+            "('2026-03-02',1,1),('2026-01-31',2,2),('2026-12-31',1,2)")));
+    }
+    static QWidget* topLevel(const QString& name) {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == name && w->isVisible())
+                return w;
+        return nullptr;
+    }
+
+    void yearStatement() {
+        const QList<StatementDuty> duties = {{1, 1, QDate(2026, 1, 1)}, {1, 1, QDate(2026, 1, 3)},
+                                             {1, 2, QDate(2026, 1, 4)}, {1, 1, QDate(2026, 2, 7)},
+                                             {1, 1, QDate(2025, 2, 7)}, {2, 2, QDate(2026, 1, 31)}};
+        const FeeSchedule fees(
+            {{1, QDate(2020, 1, 1), 6000, 0}, {1, QDate(2026, 2, 1), 9000, 0}},
+            {{1, {QStringLiteral("夜班"), 9000, 2000}}, {2, {QStringLiteral("白班"), 5000, 0}}});
+        const HolidayCalendar holidays({{QDate(2026, 1, 1), DayKind::DayOff, QStringLiteral("元旦")},
+                                        {QDate(2026, 1, 4), DayKind::MakeUpWorkday, QString()}});
+        const QList<PersonStatement> all =
+            yearStatements(2026, {{1, QStringLiteral("张三")}, {3, QStringLiteral("王五")}}, duties, fees,
+                           holidays, FeeMode::Fee);
+        QCOMPARE(all.size(), 2);
+        const PersonStatement& s = all[0];
+        QCOMPARE(s.lines.size(), 13); // January on two posts, every other month once
+        QCOMPARE(s.lines[0].month, 1);
+        QCOMPARE(s.lines[0].days, 2);
+        QCOMPARE(s.lines[0].holidayDays, 1);
+        QCOMPARE(s.lines[0].weekendDays, 1);
+        QCOMPARE(s.lines[1].weekendDays, 0); // a 班 Sunday is a working day
+        QCOMPARE(s.lines[2].amount, qint64(9000));
+        QCOMPARE(s.total, qint64(6000 + 6000 + 5000 + 9000));
+        QCOMPARE(s.weekendTotal, qint64(6000 + 9000));
+        QCOMPARE(s.holidayTotal, qint64(6000));
+        QCOMPARE(all[1].lines.size(), 12);
+        QCOMPARE(all[1].total, qint64(0));
+        const QList<StatementRow> rows = statementRows(s, FeeMode::Fee);
+        QCOMPARE(rows.first().cells.first(), QStringLiteral("2026年张三值班费年度明细"));
+        QCOMPARE(rows.last().cells.first(), QStringLiteral("全年合计人民币：贰佰陆拾元整（￥260）"));
+        QCOMPARE(rows[rows.size() - 2].cells,
+                 QStringList({QStringLiteral("全年合计"), QString(), QStringLiteral("4"),
+                              QStringLiteral("260"), QStringLiteral("2"), QStringLiteral("150"),
+                              QStringLiteral("1"), QStringLiteral("60")}));
+    }
+
+    // The statement of everybody and the payroll file, read back from the real exports, add up to the fee
+    // page's totals for the same year, person by person.
+    void statementAndPayrollMatchTheFeePage() {
+        TestEnv env;
+        QVERIFY(env.ready);
+        {
+            Database db(QStringLiteral("seed"));
+            QVERIFY(db.open(env.context()));
+            seedYear(db);
+            if (QTest::currentTestFailed())
+                return;
+        }
+        MainWindow main(env.context());
+        main.show();
+        openMoneyPage(main, 0);
+        FeePage* page = main.feePage();
+        QTest::mouseClick(child<QRadioButton>(page, QStringLiteral("单选框_今年")), Qt::LeftButton);
+        click(page, QStringLiteral("按钮_计算值班劳务费"));
+        auto* grid = child<CellGrid>(page, QStringLiteral("高级表格_分配"));
+        QCOMPARE(grid->text(1, 1), QStringLiteral("张三"));
+        QCOMPARE(grid->text(1, 6), QStringLiteral("350"));
+        const int persons = 2;
+        QCOMPARE(grid->text(grid->rowCount() - 1, 5), QStringLiteral("￥490"));
+        const QString zhang = grid->text(1, 6);
+        const QString li = grid->text(1 + grid->rowSpan(1, 6), 6);
+        QCOMPARE(li, QStringLiteral("140"));
+
+        // The statement of everybody: one block per person who served, every month in each.
+        click(page, QStringLiteral("按钮_个人年度明细"));
+        QWidget* window = topLevel(QStringLiteral("个人年度明细"));
+        QVERIFY(window);
+        QCOMPARE(child<QComboBox>(window, QStringLiteral("组合框_年度"))->currentText(),
+                 QStringLiteral("2026"));
+        QCOMPARE(child<QComboBox>(window, QStringLiteral("组合框_人员"))->currentText(),
+                 QStringLiteral("全部人员"));
+        click(window, QStringLiteral("按钮_生成明细"));
+        QVERIFY(child<QLabel>(window, QStringLiteral("标签_提示"))
+                    ->text()
+                    .contains(QStringLiteral("共2人，合计：￥490")));
+        const QString xlsx = env.dir.filePath(QStringLiteral("statement.xlsx"));
+        auto answer =
+            answerFileDialogWith(QFileInfo(xlsx).fileName(), FileDialogSteps().inFolder(env.dir.path()));
+        click(window, QStringLiteral("按钮_导出Excel"));
+        QVERIFY(answer->accepted);
+        QCOMPARE(env.last().text, QStringLiteral("年度明细已导出到：%1").arg(xlsx));
+        const SheetContent sheet = readSheet(xlsx);
+        QMap<QString, QStringList> months; // per person title, the months listed
+        QMap<QString, QString> totals;
+        QString current;
+        for (int r = 1; r < 200; ++r) {
+            const QString a = sheet.cells.value(QStringLiteral("A%1").arg(r));
+            if (a.endsWith(QStringLiteral("值班费年度明细")))
+                current = a;
+            else if (a.endsWith(u'月') && !months[current].contains(a))
+                months[current] << a;
+            else if (a == QStringLiteral("全年合计"))
+                totals[current] = sheet.cells.value(QStringLiteral("D%1").arg(r));
+        }
+        QStringList twelve;
+        for (int m = 1; m <= 12; ++m)
+            twelve << QStringLiteral("%1月").arg(m);
+        QCOMPARE(months.keys(), QStringList({QStringLiteral("2026年张三值班费年度明细"),
+                                             QStringLiteral("2026年李四值班费年度明细")}));
+        for (const QStringList& listed : std::as_const(months))
+            QCOMPARE(listed, twelve);
+        QCOMPARE(totals.value(QStringLiteral("2026年张三值班费年度明细")), zhang);
+        QCOMPARE(totals.value(QStringLiteral("2026年李四值班费年度明细")), li);
+
+        // As a PDF: real text, one page per person.
+        const QString pdf = env.dir.filePath(QStringLiteral("statement.pdf"));
+        answer = answerFileDialogWith(QFileInfo(pdf).fileName(), FileDialogSteps().inFolder(env.dir.path()));
+        click(window, QStringLiteral("按钮_导出PDF"));
+        QVERIFY(answer->accepted);
+        QFile file(pdf);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        QVERIFY(bytes.startsWith("%PDF"));
+        static const QRegularExpression pageObject(QStringLiteral("/Type\\s*/Page[^s]"));
+        QCOMPARE(QString::fromLatin1(bytes).count(pageObject), persons);
+        QVERIFY(bytes.contains("/ToUnicode"));
+
+        // One person, chosen with the keys: only their block.
+        auto* person = child<QComboBox>(window, QStringLiteral("组合框_人员"));
+        person->setFocus();
+        QTest::keyClick(person, Qt::Key_Down);
+        QTest::keyClick(person, Qt::Key_Down);
+        QCOMPARE(person->currentText(), QStringLiteral("李四"));
+        click(window, QStringLiteral("按钮_生成明细"));
+        auto* statement = child<CellGrid>(window, QStringLiteral("高级表格_年度明细"));
+        QCOMPARE(statement->text(0, 0), QStringLiteral("2026年李四值班费年度明细"));
+        QCOMPARE(statement->rowCount(), 1 + 1 + 12 + 2 + 1);
+        window->close();
+
+        // The payroll of the year, in every format, read back: a row per person in the fixed columns.
+        for (int type = 0; type < 3; ++type) {
+            const QString base = env.dir.filePath(QStringLiteral("payroll%1").arg(type));
+            answer =
+                answerFileDialogWith(QFileInfo(base).fileName(),
+                                     FileDialogSteps().inFolder(env.dir.path()).choosingFileTypeBelow(type));
+            click(page, QStringLiteral("按钮_导出工资表"));
+            QVERIFY(answer->accepted);
+            QList<QStringList> rows;
+            if (type == 0) {
+                QCOMPARE(env.last().text, QStringLiteral("工资表已导出到：%1.xlsx（2人）").arg(base));
+                const SheetContent book = readSheet(base + QStringLiteral(".xlsx"));
+                for (int r = 1; r <= 3; ++r) {
+                    QStringList row;
+                    for (int c = 0; c < 21; ++c)
+                        row << book.cells.value(cellName(r - 1, c));
+                    rows << row;
+                }
+                QVERIFY(book.numeric[QStringLiteral("U2")]);
+            } else {
+                QFile csv(base + QStringLiteral(".csv"));
+                QVERIFY(csv.open(QIODevice::ReadOnly));
+                QByteArray raw = csv.readAll();
+                QString text;
+                if (type == 1) {
+                    QVERIFY(raw.startsWith("\xEF\xBB\xBF"));
+                    text = QString::fromUtf8(raw.mid(3));
+                } else {
+                    QVERIFY(!raw.startsWith("\xEF\xBB\xBF"));
+                    QVERIFY(raw.contains(QByteArray("\xD5\xC5\xC8\xFD"))); // 张三 in GBK
+                    QStringDecoder gbk("GBK");
+                    text = gbk.decode(raw);
+                }
+                QStringList lines = text.split(QStringLiteral("\r\n"));
+                QCOMPARE(lines.takeLast(), QString());
+                for (const QString& line : std::as_const(lines))
+                    rows << line.split(QLatin1Char(','));
+            }
+            QCOMPARE(rows.size(), 3);
+            QCOMPARE(rows[0].size(), 21);
+            QCOMPARE(rows[0].mid(0, 4),
+                     QStringList({QStringLiteral("ID"), QStringLiteral("姓名"),
+                                  QStringLiteral("检验夜班天数"), QStringLiteral("检验夜班金额")}));
+            QCOMPARE(rows[0].last(), QStringLiteral("合计"));
+            QCOMPARE(rows[1].mid(0, 6),
+                     QStringList({QStringLiteral("1"), QStringLiteral("张三"), QStringLiteral("4"),
+                                  type == 0 ? QStringLiteral("300") : QStringLiteral("300.00"),
+                                  QStringLiteral("1"),
+                                  type == 0 ? QStringLiteral("50") : QStringLiteral("50.00")}));
+            QCOMPARE(NumberText::fenOf(rows[1].last().toDouble()), NumberText::fenOf(zhang.toDouble()));
+            QCOMPARE(NumberText::fenOf(rows[2].last().toDouble()), NumberText::fenOf(li.toDouble()));
+            QCOMPARE(rows[2][1], QStringLiteral("李四"));
+        }
     }
 };
 

@@ -68,6 +68,8 @@ void fillDepartment(const QString& file) {
                    "INSERT INTO 排班规则 (规则,值班岗位ID,天数) VALUES ('值班后休息',1,2),('每月上限',0,8)"));
     exec(file,
          QStringLiteral("INSERT INTO 排班意愿 (人员信息ID,日期,类别) VALUES (5,'2025-01-03','希望不排')"));
+    exec(file, QStringLiteral("INSERT INTO 岗位费用 (值班岗位ID,执行日期,值班费用_分,奖金提取_分) VALUES "
+                              "(1,'2025-07-01',9000000000001,-5),(2,'2025-03-01',0,1)"));
     exec(file,
          QStringLiteral(
              "INSERT INTO 值班顺序 (值班岗位,值班顺序,ID顺序) VALUES (1,'人员1→人员2','1,2'),(2,?,'5')"),
@@ -182,13 +184,13 @@ private slots:
         const QString file = localFile();
         fillDepartment(file);
         const Dump department = dumpOf(file);
-        QCOMPARE(department.size(), 13);
+        QCOMPARE(department.size(), 14);
 
         const DataTransfer::Result up = DataTransfer::toServer(file, server);
         QVERIFY2(up.ok, qPrintable(up.error));
         QVERIFY(up.error.isEmpty());
         COMPARE_DUMPS(dumpOf(server), department);
-        QCOMPARE(up.counts.size(), 13);
+        QCOMPARE(up.counts.size(), 14);
         for (const auto& [table, rows] : up.counts)
             QCOMPARE(rows, qint64(department.value(table).size() - 1));
         QCOMPARE(up.counts.at(5), (QPair<QString, qint64>(QStringLiteral("值班表"), 798)));

@@ -50,6 +50,7 @@ const TableColumns kTables[] = {
     {4, "SELECT 日历,值班岗位ID,日期,内容,标题,序号,取消,修改时间 FROM 日历事件 LIMIT 0"},
     {5, "SELECT 规则,值班岗位ID,天数 FROM 排班规则 LIMIT 0"},
     {5, "SELECT 人员信息ID,日期,类别 FROM 排班意愿 LIMIT 0"},
+    {6, "SELECT 值班岗位ID,执行日期,值班费用_分,奖金提取_分 FROM 岗位费用 LIMIT 0"},
 };
 
 QString native(const QString& path) {

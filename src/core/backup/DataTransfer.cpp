@@ -23,7 +23,7 @@ struct Table {
 };
 
 // Every table and every column of the schema; a new version that adds any must add them here.
-static_assert(Schema::currentVersion == 5, "name the new version's tables and columns in kTables");
+static_assert(Schema::currentVersion == 6, "name the new version's tables and columns in kTables");
 const Table kTables[] = {
     {"用户名称及权限", "ID,用户,密码,权限", "ID", true, false},
     {"单位名称", "ID,单位名称", "ID", false, false},
@@ -38,6 +38,7 @@ const Table kTables[] = {
     {"日历事件", "日历,值班岗位ID,日期,内容,标题,序号,取消,修改时间", "日历,值班岗位ID,日期", false, false},
     {"排班规则", "规则,值班岗位ID,天数", "规则,值班岗位ID", false, false},
     {"排班意愿", "人员信息ID,日期,类别", "人员信息ID,日期", false, false},
+    {"岗位费用", "值班岗位ID,执行日期,值班费用_分,奖金提取_分", "值班岗位ID,执行日期", false, false},
 };
 
 // Tables whose rows a new database is not delivered with, and the users beyond the delivered one: any of

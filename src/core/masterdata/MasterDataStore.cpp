@@ -5,6 +5,7 @@
 #include "StaffHistory.h"
 #include "TextLists.h"
 #include "core/history/History.h"
+#include "core/storage/NumberText.h"
 
 #include <algorithm>
 #include <optional>
@@ -255,7 +256,67 @@ QString MasterDataStore::postNotes(int postId) {
     return m_db.value(QStringLiteral("SELECT 注意事项 FROM 值班岗位 WHERE ID=?"), {postId}).toString();
 }
 
-bool MasterDataStore::updatePost(const PostRecord& p, const std::optional<PostRecord>& loaded) {
+QList<DatedPostFee> MasterDataStore::feeHistory(int postId) {
+    QList<DatedPostFee> out;
+    Database::Rows q = m_db.select(QStringLiteral("SELECT 执行日期,值班费用_分,奖金提取_分 FROM 岗位费用 "
+                                                  "WHERE 值班岗位ID=? ORDER BY 执行日期 DESC"),
+                                   {postId});
+    while (q.next())
+        out.append({QDate::fromString(q.value(0).toString(), Qt::ISODate), q.value(1).toLongLong(),
+                    q.value(2).toLongLong()});
+    return out;
+}
+
+namespace {
+// The dated amounts follow a change of the post's amounts. The post's own columns keep its newest amounts,
+// which may have been written without a date (an older program), so the newest dated row takes them
+// first; then the new amounts go in on their day, and the post shows whichever amounts are newest.
+bool dateFeeChange(Database& db, int postId, const PostRecord& before, const PostRecord& after,
+                   const QDate& from) {
+    using NumberText::fenOf;
+    if (fenOf(before.fee) == fenOf(after.fee) && fenOf(before.bonus) == fenOf(after.bonus))
+        return true;
+    if (!from.isValid())
+        return db.exec(QStringLiteral("DELETE FROM 岗位费用 WHERE 值班岗位ID=?"), {postId});
+    const QString newest =
+        db.value(QStringLiteral("SELECT max(执行日期) FROM 岗位费用 WHERE 值班岗位ID=?"), {postId})
+            .toString();
+    if (!newest.isEmpty()) {
+        if (!db.exec(QStringLiteral("UPDATE 岗位费用 SET 值班费用_分=?,奖金提取_分=? "
+                                    "WHERE 值班岗位ID=? AND 执行日期=?"),
+                     {fenOf(before.fee), fenOf(before.bonus), postId, newest}))
+            return false;
+    } else {
+        // Until now the amounts held on every day; they go on holding before the new ones.
+        const QString earliest = db.value(QStringLiteral("SELECT min(日期) FROM 值班表")).toString();
+        const QString dayBefore = from.addDays(-1).toString(Qt::ISODate);
+        if (!db.exec(QStringLiteral("INSERT INTO 岗位费用 (值班岗位ID,执行日期,值班费用_分,奖金提取_分) "
+                                    "VALUES (?,?,?,?)"),
+                     {postId, earliest.isEmpty() || dayBefore < earliest ? dayBefore : earliest,
+                      fenOf(before.fee), fenOf(before.bonus)}))
+            return false;
+    }
+    if (!db.exec(QStringLiteral("INSERT INTO 岗位费用 (值班岗位ID,执行日期,值班费用_分,奖金提取_分) VALUES "
+                                "(?,?,?,?) ON CONFLICT (值班岗位ID,执行日期) DO UPDATE SET "
+                                "值班费用_分=excluded.值班费用_分, 奖金提取_分=excluded.奖金提取_分"),
+                 {postId, from.toString(Qt::ISODate), fenOf(after.fee), fenOf(after.bonus)}))
+        return false;
+    Database::Rows q =
+        db.select(QStringLiteral("SELECT 值班费用_分,奖金提取_分 FROM 岗位费用 WHERE 值班岗位ID=? "
+                                 "ORDER BY 执行日期 DESC LIMIT 1"),
+                  {postId});
+    if (!q.next())
+        return false;
+    const double fee = NumberText::yuanOf(q.value(0).toLongLong());
+    const double bonus = NumberText::yuanOf(q.value(1).toLongLong());
+    q = Database::Rows();
+    return db.exec(QStringLiteral("UPDATE 值班岗位 SET 值班费用=?,奖金提取=? WHERE ID=?"),
+                   {fee, bonus, postId});
+}
+} // namespace
+
+bool MasterDataStore::updatePost(const PostRecord& p, const std::optional<PostRecord>& loaded,
+                                 const QDate& feesFrom) {
     m_changedElsewhere = false;
     const auto stored = [&]() -> std::optional<PostRecord> {
         Database::Rows q =
@@ -286,7 +347,13 @@ bool MasterDataStore::updatePost(const PostRecord& p, const std::optional<PostRe
             if (!before || !m_db.exec(set, values) || m_db.changes() != 1)
                 return false;
         }
-        const QString change = PostChange::text(*before, p);
+        if (!dateFeeChange(m_db, p.id, *before, p, feesFrom))
+            return false;
+        QString change = PostChange::text(*before, p);
+        if (!change.isEmpty() && feesFrom.isValid() &&
+            (NumberText::fenOf(before->fee) != NumberText::fenOf(p.fee) ||
+             NumberText::fenOf(before->bonus) != NumberText::fenOf(p.bonus)))
+            change += QStringLiteral("（%1起执行）").arg(feesFrom.toString(QStringLiteral("yyyy年M月d日")));
         return change.isEmpty() || History::record(m_db, {QStringLiteral("修改岗位"), p.name, QString(),
                                                           QString(), change, QString()});
     });

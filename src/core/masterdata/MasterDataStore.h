@@ -2,6 +2,7 @@
 #include "HolidayCalendar.h"
 #include "core/storage/Database.h"
 
+#include <QDate>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -26,6 +27,13 @@ struct PostRecord {
     bool enabled = false;
     QString notes;
     PostPattern pattern = PostPattern::EveryDay; // the days the post runs
+};
+
+// A post's amounts per duty day from a day on, in fen.
+struct DatedPostFee {
+    QDate from;
+    qint64 fee = 0;
+    qint64 bonus = 0;
 };
 
 struct RotationRecord {
@@ -72,8 +80,12 @@ public:
     QString postNotes(int postId);
     // Writes the post and, when anything changed, its change-history row (修改岗位), both or neither.
     // With loaded given, refused (changedElsewhere()) when the stored post no longer matches it.
-    [[nodiscard]] bool updatePost(const PostRecord& p,
-                                  const std::optional<PostRecord>& loaded = std::nullopt);
+    // Changed amounts take effect on feesFrom: the duties before it keep the amounts they had. Without
+    // feesFrom the new amounts price every duty, past ones included (a department being set up).
+    [[nodiscard]] bool updatePost(const PostRecord& p, const std::optional<PostRecord>& loaded = std::nullopt,
+                                  const QDate& feesFrom = QDate());
+    // The post's dated amounts, newest first; the newest are the post's own.
+    QList<DatedPostFee> feeHistory(int postId);
 
     // The posts, each with its rotation order (empty when none is set), in one read.
     QList<QPair<PostRecord, RotationRecord>> postsWithRotations(bool enabledOnly);

@@ -29,7 +29,9 @@ bool inRange(double v) {
 // Shares rounded one by one to 0.1 yuan rarely add up to the sum they split. The tenths that are missing
 // (or too many) go one at a time to the shares that rounding cut the most (or raised the most), so the
 // shares add up to `target` exactly. Only shares of a non-zero coefficient take part.
-bool settleTenths(QList<double>& shares, const QList<double>& coefficients, double target) {
+bool settleTenths(QList<double>& shares, const QList<double>& coefficients, double target,
+                  QList<int>* added) {
+    added->fill(0, shares.size());
     const double coefficientTotal = std::accumulate(coefficients.begin(), coefficients.end(), 0.0);
     const QList<double>& shown = shares;
     QList<int> eligible;
@@ -62,8 +64,11 @@ bool settleTenths(QList<double>& shares, const QList<double>& coefficients, doub
     const long long n = eligible.size();
     const long long each = missing / n; // whole rounds of one tenth for everybody
     missing -= each * n;
-    for (int k = 0; k < n; ++k)
-        tenths[eligible[k]] += each + (k < std::llabs(missing) ? step : 0);
+    for (int k = 0; k < n; ++k) {
+        const long long extra = each + (k < std::llabs(missing) ? step : 0);
+        tenths[eligible[k]] += extra;
+        (*added)[eligible[k]] = static_cast<int>(extra);
+    }
     for (int i = 0; i < shares.size(); ++i)
         shares[i] = static_cast<double>(tenths[i]) / 10;
     return true;
@@ -94,8 +99,9 @@ BonusResult allocateBonus(const QList<BonusStaff>& staff, double amount, int mon
     shares.reserve(staff.size());
     for (double c : std::as_const(coefficients))
         shares << roundHalfAway(perCoefficient * c, 1);
+    QList<int> added;
     if (!inRange(distributed) || !inRange(perCoefficient) ||
-        !settleTenths(shares, coefficients, distributed)) {
+        !settleTenths(shares, coefficients, distributed, &added)) {
         out.failure = BonusFailure::OutOfRange;
         return out;
     }
@@ -106,6 +112,7 @@ BonusResult allocateBonus(const QList<BonusStaff>& staff, double amount, int mon
         r.allowancePaid = number(staff[i].allowance) * months;
         r.perCoefficient = perCoefficient;
         r.bonus = shares[i];
+        r.tenthsAdded = added[i];
         r.total = r.allowancePaid + r.bonus;
         out.allowanceSubtotal = static_cast<float>(out.allowanceSubtotal + r.allowancePaid);
         out.bonusSubtotal += r.bonus;
@@ -142,7 +149,7 @@ Reallocation reallocateBonus(const QList<BonusGridRow>& rows, double amount, dou
     for (qsizetype i = 0; i < n; ++i)
         share[i] = roundHalfAway(static_cast<double>(out.perCoefficient) * coefficient[i], 1);
     if (!inRange(distributed) || !inRange(out.perCoefficient) ||
-        !settleTenths(shares, coefficients, distributed)) {
+        !settleTenths(shares, coefficients, distributed, &out.tenthsAdded)) {
         out.failure = BonusFailure::OutOfRange;
         return out;
     }
@@ -171,4 +178,21 @@ Reallocation resumBonus(const QList<BonusGridRow>& rows, const QList<double>& bo
     out.total = out.bonusSum + static_cast<double>(allowanceSum) + out.otherSum;
     out.ok = true;
     return out;
+}
+
+QStringList remainderNotes(const QList<double>& coefficients, const QList<double>& shares,
+                           const QList<int>& tenthsAdded) {
+    QStringList notes;
+    for (int i = 0; i < shares.size(); ++i) {
+        const int added = i < tenthsAdded.size() ? tenthsAdded[i] : 0;
+        bool differs = false;
+        for (int j = 0; j < shares.size() && !differs && added != 0; ++j)
+            differs = j != i && coefficients[j] == coefficients[i] &&
+                      std::llround(shares[j] * 10) != std::llround(shares[i] * 10);
+        notes << (differs ? QStringLiteral("余数分配%1%2元")
+                                .arg(added > 0 ? QStringLiteral("+") : QStringLiteral("-"),
+                                     NumberText::ofDouble(std::abs(added) / 10.0))
+                          : QString());
+    }
+    return notes;
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 // One person taking part in the allocation (staff who stopped, or who are not in the bonus, are not).
@@ -16,8 +17,9 @@ struct BonusRow {
     int months = 0;
     double allowancePaid = 0; // column 6
     double perCoefficient = 0;
-    double bonus = 0; // column 9
-    double total = 0; // column 11
+    double bonus = 0;    // column 9
+    double total = 0;    // column 11
+    int tenthsAdded = 0; // tenths of a yuan the share got (or, negative, gave) beyond its own rounding
 };
 
 enum class BonusFailure {
@@ -52,6 +54,7 @@ struct Reallocation {
     float perCoefficient = 0; // single precision after rounding to 2 decimals
     QList<double> bonus;      // column 9 per row
     QList<double> totals;     // column 11 per row
+    QList<int> tenthsAdded;   // as BonusRow::tenthsAdded, per row
     double otherSum = 0;
     double bonusSum = 0;
     double total = 0;
@@ -60,3 +63,9 @@ struct Reallocation {
 Reallocation reallocateBonus(const QList<BonusGridRow>& rows, double amount, double allowanceSubtotalShown);
 // Sums again without distributing: row totals from the shown bonus column.
 Reallocation resumBonus(const QList<BonusGridRow>& rows, const QList<double>& bonusColumn);
+
+// Why two people with the same coefficient are paid differently: the tenths left over after rounding went
+// to some of them. Per person, "余数分配+0.1元" (or "余数分配-0.1元") where the person's share took or gave
+// such a tenth and someone with the same coefficient is paid a different share; empty elsewhere.
+QStringList remainderNotes(const QList<double>& coefficients, const QList<double>& shares,
+                           const QList<int>& tenthsAdded);

@@ -29,6 +29,7 @@ BonusFailure BonusSheet::allocate(const QList<BonusStaff>& staff, double amount,
         l.perCoefficient = r.perCoefficient;
         l.coefficient = shown(valueOf(staff[i].coefficient));
         l.bonus = shown(r.bonus);
+        l.tenthsAdded = r.tenthsAdded;
         l.total = r.total;
         m_lines.append(l);
     }
@@ -56,7 +57,9 @@ bool BonusSheet::setField(int line, Field field, double value) {
         l.coefficient = value;
         break;
     case Field::Bonus:
+        // A share typed over is the user's own: no leftover tenth explains it any more.
         l.bonus = value;
+        l.tenthsAdded = 0;
         break;
     case Field::Other:
         l.other = value;
@@ -106,6 +109,7 @@ void BonusSheet::take(const Reallocation& result, bool redistributed) {
         if (redistributed) {
             l.perCoefficient = result.perCoefficient;
             l.bonus = shown(result.bonus[i]);
+            l.tenthsAdded = result.tenthsAdded.value(i);
         }
         l.total = result.totals[i];
     }
@@ -114,4 +118,15 @@ void BonusSheet::take(const Reallocation& result, bool redistributed) {
     m_bonusSubtotal = result.bonusSum;
     m_otherSubtotal = result.otherSum;
     m_total = result.total;
+}
+
+QStringList BonusSheet::notes() const {
+    QList<double> coefficients, shares;
+    QList<int> added;
+    for (const BonusLine& l : m_lines) {
+        coefficients << l.coefficient;
+        shares << l.bonus;
+        added << l.tenthsAdded;
+    }
+    return remainderNotes(coefficients, shares, added);
 }

@@ -13,6 +13,7 @@ struct BonusLine {
     double bonus = 0;
     double other = 0;
     double total = 0;
+    int tenthsAdded = 0; // see BonusRow
 };
 
 // The bonus split the bonus page shows: a line per person, the subtotals and the total, and whether there
@@ -43,6 +44,9 @@ public:
     double total() const { return m_total; }
     // After a redistribution the amount per coefficient is held in single precision.
     bool perCoefficientSingle() const { return m_perCoefficientSingle; }
+
+    // Per line, where the leftover tenths explain a difference between equal coefficients (remainderNotes).
+    QStringList notes() const;
 
     // A typed figure; false without an allocation or outside its lines.
     bool setField(int line, Field field, double value);

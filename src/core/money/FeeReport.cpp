@@ -3,6 +3,7 @@
 #include "Money.h"
 #include "core/storage/NumberText.h"
 
+#include <algorithm>
 #include <cmath>
 
 PeriodRange periodRange(FeePeriod period, const QDate& today, const QDate& customFrom,
@@ -32,51 +33,53 @@ PeriodRange periodRange(FeePeriod period, const QDate& today, const QDate& custo
     return {customFrom, customTo, QStringLiteral("〖%1→%2〗").arg(text(customFrom), text(customTo))};
 }
 
+std::optional<qint64> perDayOf(const FeeRate& rate, FeeMode mode) {
+    switch (mode) {
+    case FeeMode::Fee:
+        return rate.fee;
+    case FeeMode::Bonus:
+        return rate.bonus;
+    case FeeMode::Both:
+        if (rate.fee && rate.bonus)
+            return *rate.fee + *rate.bonus;
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
 FeeTable assembleFees(const QList<DutyCount>& counts, const QHash<int, QString>& names,
-                      const QHash<int, PostAmounts>& posts, FeeMode mode) {
+                      const FeeSchedule& fees, FeeMode mode) {
     FeeTable table;
-    int lastPerson = -1;
     for (const DutyCount& c : counts) {
-        if (table.persons.isEmpty() || c.personId != lastPerson) {
+        if (table.persons.isEmpty() || c.personId != table.persons.last().personId) {
             FeePerson p;
             p.number = table.persons.size() + 1;
+            p.personId = c.personId;
             p.name = names.value(c.personId);
             table.persons.append(p);
-            lastPerson = c.personId;
         }
-        FeeLine line;
-        line.days = c.days;
-        const auto post = posts.find(c.postId);
-        if (post != posts.end()) {
-            line.postName = post->name;
-            switch (mode) {
-            case FeeMode::Fee:
-                line.perDay = post->fee;
-                break;
-            case FeeMode::Bonus:
-                line.perDay = post->bonus;
-                break;
-            case FeeMode::Both:
-                if (!post->fee.isNull() && !post->bonus.isNull())
-                    line.perDay = post->fee.toDouble() + post->bonus.toDouble();
-                break;
-            }
-        }
-        // Money is paid in whole fen: a per-day amount such as 100/3 counts as 33.33, so that every row
-        // reads days × per day = amount and the totals are the sums of what the rows show.
-        if (!line.perDay.isNull())
-            line.perDay = roundHalfAway(line.perDay.toDouble(), 2);
-        line.amount = roundHalfAway(line.days * (line.perDay.isNull() ? 0.0 : line.perDay.toDouble()), 2);
         FeePerson& person = table.persons.last();
-        person.lines.append(line);
-        person.total = roundHalfAway(person.total + line.amount, 2);
-        table.grandTotal = roundHalfAway(table.grandTotal + line.amount, 2);
+        const std::optional<FeeRate> rate = fees.rateOn(c.postId, c.priced);
+        const std::optional<qint64> perDay = rate ? perDayOf(*rate, mode) : std::nullopt;
+        const qint64 amount = c.days * perDay.value_or(0);
+        // The same post at the same price in another span of the period adds to its line.
+        auto same = std::find_if(person.lines.begin(), person.lines.end(), [&](const FeeLine& l) {
+            return l.postId == c.postId && l.perDay == perDay;
+        });
+        if (same != person.lines.end()) {
+            same->days += c.days;
+            same->amount += amount;
+        } else {
+            person.lines.append({c.postId, fees.postName(c.postId), c.days, perDay, amount});
+        }
+        person.total += amount;
+        table.grandTotal += amount;
     }
     return table;
 }
 
-QString feeLabel(const PeriodRange& period, double grandTotal) {
-    return QStringLiteral("  %1检验值班费共计：￥%2").arg(period.text, NumberText::ofDouble(grandTotal));
+QString feeLabel(const PeriodRange& period, qint64 grandTotal) {
+    return QStringLiteral("  %1检验值班费共计：￥%2").arg(period.text, NumberText::fenText(grandTotal));
 }
 
 QString periodFileText(const QDate& from, const QDate& to) {

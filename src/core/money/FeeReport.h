@@ -5,6 +5,8 @@
 #include <QString>
 #include <QVariant>
 
+#include "FeeSchedule.h"
+
 enum class FeePeriod { ThisMonth, LastMonth, ThisYear, LastYear, Custom };
 enum class FeeMode { Fee, Bonus, Both };
 
@@ -18,33 +20,36 @@ struct DutyCount {
     int personId = 0;
     int postId = 0;
     int days = 0;
-};
-struct PostAmounts {
-    QString name;
-    QVariant fee, bonus; // null when the post row has no value
+    QDate priced; // a day of the span the days lie in, within which no amount changes (FeeSchedule)
 };
 
 struct FeeLine {
+    int postId = 0;
     QString postName;
     int days = 0;
-    QVariant perDay; // as read: a double, or empty when unknown
-    double amount = 0;
+    std::optional<qint64> perDay; // in fen; empty when the post or its amount is unknown
+    qint64 amount = 0;            // in fen
 };
 struct FeePerson {
     int number = 0;
+    int personId = 0;
     QString name;
     QList<FeeLine> lines;
-    double total = 0;
+    qint64 total = 0; // in fen
 };
 struct FeeTable {
     QList<FeePerson> persons;
-    double grandTotal = 0;
+    qint64 grandTotal = 0; // in fen
 };
 
-// Counts come per person and post in person order, posts ascending within a person.
+// The per-day amount the mode counts; empty when a part of it is unknown.
+std::optional<qint64> perDayOf(const FeeRate& rate, FeeMode mode);
+// Counts come per person, post and span in person order, posts ascending within a person, spans by date.
+// A post's spans at the same price make one line; a price change within the period gives the post a line
+// per price, in the order they took effect.
 FeeTable assembleFees(const QList<DutyCount>& counts, const QHash<int, QString>& names,
-                      const QHash<int, PostAmounts>& posts, FeeMode mode);
-QString feeLabel(const PeriodRange& period, double grandTotal);
+                      const FeeSchedule& fees, FeeMode mode);
+QString feeLabel(const PeriodRange& period, qint64 grandTotal);
 
 // What an exported table is called and what its title row says, so that the file tells what it holds.
 struct ExportTitle {

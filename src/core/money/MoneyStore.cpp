@@ -1,13 +1,45 @@
 #include "MoneyStore.h"
 
-QList<DutyCount> MoneyStore::dutyCounts(const QDate& from, const QDate& to) {
+#include "core/storage/NumberText.h"
+
+#include <algorithm>
+
+QList<DutyCount> MoneyStore::dutyCounts(const QDate& from, const QDate& to, const QList<QDate>& cuts) {
+    // One count per span between the days some amount changes: each span reads its part of the same index
+    // range, so a period with a few changes costs what it cost without them.
     QList<DutyCount> out;
+    QList<QDate> starts{from};
+    for (const QDate& d : cuts)
+        if (d > from && d <= to)
+            starts << d;
+    for (int i = 0; i < starts.size(); ++i) {
+        const QDate last = i + 1 < starts.size() ? starts[i + 1].addDays(-1) : to;
+        Database::Rows q = m_db.select(
+            QStringLiteral("SELECT 人员信息ID,值班岗位ID,count(*) FROM 值班表 WHERE 日期 BETWEEN ? AND ? "
+                           "GROUP BY 人员信息ID,值班岗位ID ORDER BY 人员信息ID,值班岗位ID"),
+            {starts[i].toString(Qt::ISODate), last.toString(Qt::ISODate)});
+        while (q.next())
+            out.append({q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt(), starts[i]});
+    }
+    if (starts.size() > 1)
+        std::stable_sort(out.begin(), out.end(), [](const DutyCount& a, const DutyCount& b) {
+            return a.personId != b.personId ? a.personId < b.personId : a.postId < b.postId;
+        });
+    return out;
+}
+
+QList<StatementDuty> MoneyStore::duties(const QDate& from, const QDate& to, int personId) {
+    QVariantList binds{from.toString(Qt::ISODate), to.toString(Qt::ISODate)};
+    if (personId != 0)
+        binds << personId;
     Database::Rows q = m_db.select(
-        QStringLiteral("SELECT 人员信息ID,值班岗位ID,count(*) FROM 值班表 WHERE 日期 BETWEEN ? AND ? "
-                       "GROUP BY 人员信息ID,值班岗位ID ORDER BY 人员信息ID,值班岗位ID"),
-        {from.toString(QStringLiteral("yyyy-MM-dd")), to.toString(QStringLiteral("yyyy-MM-dd"))});
+        QStringLiteral("SELECT 人员信息ID,值班岗位ID,日期 FROM 值班表 WHERE 日期 BETWEEN ? AND ?%1")
+            .arg(personId != 0 ? QStringLiteral(" AND 人员信息ID=?") : QString()),
+        binds);
+    QList<StatementDuty> out;
     while (q.next())
-        out.append({q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt()});
+        out.append(
+            {q.value(0).toInt(), q.value(1).toInt(), QDate::fromString(q.value(2).toString(), Qt::ISODate)});
     return out;
 }
 
@@ -34,12 +66,31 @@ QHash<int, QString> MoneyStore::staffNames(const QList<DutyCount>& counts) {
     return out;
 }
 
-QHash<int, PostAmounts> MoneyStore::postAmounts() {
-    QHash<int, PostAmounts> out;
-    Database::Rows q = m_db.select(QStringLiteral("SELECT ID,值班岗位,值班费用,奖金提取 FROM 值班岗位"));
+FeeSchedule MoneyStore::feeSchedule() {
+    // The post keeps yuan as a real number (as older files do); the dated amounts are whole fen.
+    const auto fen = [](const QVariant& yuan) -> std::optional<qint64> {
+        if (yuan.isNull())
+            return std::nullopt;
+        return NumberText::fenOf(yuan.toDouble());
+    };
+    const auto whole = [](const QVariant& fen) -> std::optional<qint64> {
+        if (fen.isNull())
+            return std::nullopt;
+        return fen.toLongLong();
+    };
+    QHash<int, PostAmounts> posts;
+    {
+        Database::Rows q = m_db.select(QStringLiteral("SELECT ID,值班岗位,值班费用,奖金提取 FROM 值班岗位"));
+        while (q.next())
+            posts.insert(q.value(0).toInt(), {q.value(1).toString(), fen(q.value(2)), fen(q.value(3))});
+    }
+    QList<FeeRate> dated;
+    Database::Rows q =
+        m_db.select(QStringLiteral("SELECT 值班岗位ID,执行日期,值班费用_分,奖金提取_分 FROM 岗位费用"));
     while (q.next())
-        out.insert(q.value(0).toInt(), {q.value(1).toString(), q.value(2), q.value(3)});
-    return out;
+        dated.append({q.value(0).toInt(), QDate::fromString(q.value(1).toString(), Qt::ISODate),
+                      whole(q.value(2)), whole(q.value(3))});
+    return FeeSchedule(dated, posts);
 }
 
 QList<BonusStaff> MoneyStore::bonusStaff() {

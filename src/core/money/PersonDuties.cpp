@@ -47,16 +47,16 @@ QStringList personChoiceTexts(const QList<StaffRecord>& staff) {
 
 PersonDutyReport personDutyReport(int personId, const QList<DutyRecord>& duties,
                                   const QList<DutyCount>& counts, const QHash<int, QString>& names,
-                                  const QHash<int, PostAmounts>& posts, FeeMode mode) {
+                                  const FeeSchedule& fees, FeeMode mode) {
     PersonDutyReport report;
     report.duties = duties;
     QList<DutyCount> own;
     for (const DutyCount& c : counts)
         if (c.personId == personId)
             own << c;
-    const FeeTable table = assembleFees(own, names, posts, mode);
-    report.fees =
-        table.persons.isEmpty() ? FeePerson{1, names.value(personId), {}, 0} : table.persons.first();
+    const FeeTable table = assembleFees(own, names, fees, mode);
+    report.fees = table.persons.isEmpty() ? FeePerson{1, personId, names.value(personId), {}, 0}
+                                          : table.persons.first();
     for (const FeeLine& line : std::as_const(report.fees.lines))
         report.totalDays += line.days;
     return report;
@@ -70,5 +70,5 @@ QString personReportLabel(const QString& name, const PeriodRange& period, const 
     return QStringLiteral("%1%2共值班%3天，%4共计：￥%5")
         .arg(name, period.text)
         .arg(report.totalDays)
-        .arg(what, NumberText::ofDouble(report.fees.total));
+        .arg(what, NumberText::fenText(report.fees.total));
 }

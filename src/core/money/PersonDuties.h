@@ -24,7 +24,7 @@ struct PersonDutyReport {
 // amounts and total are the ones the fee table shows for this person.
 PersonDutyReport personDutyReport(int personId, const QList<DutyRecord>& duties,
                                   const QList<DutyCount>& counts, const QHash<int, QString>& names,
-                                  const QHash<int, PostAmounts>& posts, FeeMode mode);
+                                  const FeeSchedule& fees, FeeMode mode);
 // "张三〖2026年4月〗共值班5天，值班费共计：￥276.5"
 QString personReportLabel(const QString& name, const PeriodRange& period, const PersonDutyReport& report,
                           FeeMode mode);

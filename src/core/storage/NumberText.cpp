@@ -92,4 +92,48 @@ bool parseStrict(const QString& text, double* out) {
     *out = text.toDouble(&ok);
     return ok;
 }
+
+qint64 fenOf(double yuan) {
+    // Beyond any amount of money the program takes, and NaN, which no integer can hold.
+    if (!(std::fabs(yuan) <= 1e15))
+        return 0;
+    // The tiny addend absorbs binary error: 1.005 yuan is 101 fen, as it reads.
+    const double v = std::floor(std::fabs(yuan) * 100 + 0.000000000001 + 0.5);
+    const qint64 fen = static_cast<qint64>(v);
+    return yuan < 0 ? -fen : fen;
+}
+
+double yuanOf(qint64 fen) {
+    return static_cast<double>(fen) / 100.0;
+}
+
+QString fenTextFixed(qint64 fen) {
+    const qint64 magnitude = fen < 0 ? -fen : fen;
+    return QStringLiteral("%1%2.%3")
+        .arg(fen < 0 ? QStringLiteral("-") : QString())
+        .arg(magnitude / 100)
+        .arg(magnitude % 100, 2, 10, QLatin1Char('0'));
+}
+
+QString fenText(qint64 fen) {
+    QString text = fenTextFixed(fen);
+    while (text.endsWith(QLatin1Char('0')))
+        text.chop(1);
+    if (text.endsWith(QLatin1Char('.')))
+        text.chop(1);
+    return text;
+}
+
+bool parseFen(const QString& text, qint64* out) {
+    static const QRegularExpression form(QStringLiteral("^(-?)([0-9]{1,13})(?:\\.([0-9]{0,2}))?$"));
+    const QRegularExpressionMatch m = form.match(text);
+    if (!m.hasMatch())
+        return false;
+    const qint64 fen =
+        m.captured(2).toLongLong() * 100 + m.captured(3).leftJustified(2, QLatin1Char('0')).toLongLong();
+    if (fen > static_cast<qint64>(kLargestAmount) * 100)
+        return false;
+    *out = m.captured(1).isEmpty() ? fen : -fen;
+    return true;
+}
 } // namespace NumberText

@@ -100,6 +100,18 @@ const char* const kVersion5[] = {
     "类别 TEXT NOT NULL CHECK (类别 IN ('希望排','希望不排')), PRIMARY KEY (人员信息ID, 日期))",
 };
 
+// Each post's amounts per duty day with the day they take effect, in whole fen. The post keeps its newest
+// amounts in its own columns too (in yuan, as before), so that older readers of the post still see them.
+// An existing file's amounts are in force since its earliest duty record (a new file's since 1900).
+const char* const kVersion6[] = {
+    "CREATE TABLE 岗位费用 (值班岗位ID INTEGER NOT NULL CHECK (值班岗位ID BETWEEN 1 AND 9), "
+    "执行日期 TEXT NOT NULL CHECK (执行日期 GLOB '[0-9][0-9][0-9][0-9]-[0-1][0-9]-[0-3][0-9]'), "
+    "值班费用_分 BIGINT NOT NULL, 奖金提取_分 BIGINT NOT NULL, PRIMARY KEY (值班岗位ID, 执行日期))",
+    "INSERT INTO 岗位费用 (值班岗位ID,执行日期,值班费用_分,奖金提取_分) "
+    "SELECT ID, coalesce((SELECT min(日期) FROM 值班表), '1900-01-01'), "
+    "CAST(round(值班费用 * 100) AS BIGINT), CAST(round(奖金提取 * 100) AS BIGINT) FROM 值班岗位",
+};
+
 // Argon2id with 19 MiB and two passes: the lowest setting OWASP's password storage guidance accepts, and
 // about a third of libsodium's "interactive" preset (64 MiB), which alone took most of the login's time
 // and two thirds of the program's peak memory. The hash guards a password stored on the department's own
@@ -352,6 +364,8 @@ bool prepare(const QString& location, QString* error) {
         if (v < 4 && !runAll(db, kVersion4, &stepError))
             return false;
         if (v < 5 && !runAll(db, kVersion5, &stepError))
+            return false;
+        if (v < 6 && !runAll(db, kVersion6, &stepError))
             return false;
         if (v < 1 && db.onServer() && !numberOnServer(db, &stepError))
             return false;

@@ -1,6 +1,7 @@
 #include "PostsPage.h"
 #include "core/history/History.h"
 
+#include "core/storage/Clock.h"
 #include "core/storage/IniFile.h"
 #include "core/storage/NumberText.h"
 #include "gui/widgets/CellGrid.h"
@@ -10,9 +11,11 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -23,6 +26,11 @@ const QString kPostSaved = QStringLiteral("值班岗位及值班费用信息修�
 const QString kPostFailed = QStringLiteral("值班岗位及值班费用信息修改失败!");
 const QString kEnabledSection = QStringLiteral("启用控制");
 const QString kEnabledKey = QStringLiteral("数值");
+const QString kFeesFromLabel = QStringLiteral("执行日期");
+const QString kFeesFromTip =
+    QStringLiteral("修改的值班费用和奖金提取从这一天起执行，此前的值班仍按原来的费用统计");
+const QString kHistoryLine = QStringLiteral("%1起：值班费用 %2，奖金提取 %3");
+const QString kBadAmount = QStringLiteral("值班费用和奖金提取须是数字，最多到分（两位小数）。");
 const QString kPatternLabel = QStringLiteral("排班规律");
 const QString kPatternTip =
     QStringLiteral("每天：每天都排班\n工作日：周一至周五（法定节假日除外）及调休上班日\n"
@@ -64,6 +72,16 @@ PostsPage::PostsPage(Database& db, QWidget* parent) : QWidget(parent), m_store(d
     for (PostPattern pattern : allPostPatterns())
         m_pattern->addItem(postPatternText(pattern), int(pattern));
     m_pattern->setToolTip(kPatternTip);
+    // A changed fee asks from which day it holds: the first day of next month unless the user says otherwise.
+    auto* fromLabel = Widgets::label(this, QStringLiteral("标签_执行日期"), kFeesFromLabel);
+    const QDate today = Clock::today();
+    m_feesFrom = new QDateEdit(QDate(today.year(), today.month(), 1).addMonths(1), this);
+    m_feesFrom->setObjectName(QStringLiteral("日期框_执行日期"));
+    m_feesFrom->setAccessibleName(kFeesFromLabel);
+    m_feesFrom->setCalendarPopup(true);
+    m_feesFrom->setDisplayFormat(QStringLiteral("yyyy年M月d日"));
+    m_feesFrom->setToolTip(kFeesFromTip);
+    fromLabel->setBuddy(m_feesFrom);
     Widgets::allowNumberCharacters(m_fee);
     Widgets::allowNumberCharacters(m_bonus);
     m_enabled = Widgets::check(this, QStringLiteral("选择框_启用否"), QStringLiteral("启用本值班岗位"));
@@ -95,9 +113,20 @@ PostsPage::PostsPage(Database& db, QWidget* parent) : QWidget(parent), m_store(d
     editor->addStretch(1);
     top->addLayout(editor);
     page->addLayout(top, 3);
+    m_history = new QListWidget(this);
+    m_history->setObjectName(QStringLiteral("列表框_费用历史"));
+    m_history->setAccessibleName(QStringLiteral("值班费用历史"));
+    // The day a change takes effect sits over the amounts the post has had, beside the notes.
+    auto* fees = new QVBoxLayout;
+    auto* fromRow = new QHBoxLayout;
+    fromRow->addWidget(fromLabel);
+    fromRow->addWidget(m_feesFrom, 1);
+    fees->addLayout(fromRow);
+    fees->addWidget(m_history, 1);
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(vertical);
     bottom->addWidget(m_notes, 1);
+    bottom->addLayout(fees, 1);
     page->addLayout(bottom, 2);
 
     connect(m_grid, &CellGrid::cursorMoved, this, &PostsPage::loadEditor);
@@ -167,6 +196,17 @@ void PostsPage::loadEditor() {
     m_pattern->setCurrentIndex(m_pattern->findData(int(p.pattern)));
     m_notes->setPlainText(m_store.postNotes(p.id));
     m_editorId = p.id;
+    fillHistory();
+}
+
+// The amounts the post has had, newest first, each with the day it took effect.
+void PostsPage::fillHistory() {
+    m_history->clear();
+    if (m_editorId == 0)
+        return;
+    for (const DatedPostFee& f : m_store.feeHistory(m_editorId))
+        m_history->addItem(kHistoryLine.arg(f.from.toString(QStringLiteral("yyyy年M月d日")),
+                                            NumberText::fenText(f.fee), NumberText::fenText(f.bonus)));
 }
 
 void PostsPage::clearEditor() {
@@ -177,6 +217,7 @@ void PostsPage::clearEditor() {
     m_enabled->setChecked(false);
     m_pattern->setCurrentIndex(-1);
     m_notes->clear();
+    fillHistory();
 }
 
 void PostsPage::modify() {
@@ -188,13 +229,21 @@ void PostsPage::modify() {
     p.enabled = m_enabled->isChecked();
     p.pattern = postPatternFromInt(m_pattern->currentData().toInt());
     p.notes = m_notes->toPlainText();
+    qint64 fee = 0;
+    qint64 bonus = 0;
     const bool numbers =
-        NumberText::parseStrict(m_fee->text(), &p.fee) && NumberText::parseStrict(m_bonus->text(), &p.bonus);
-    if (numbers && m_store.updatePost(p, m_loaded)) {
+        NumberText::parseFen(m_fee->text(), &fee) && NumberText::parseFen(m_bonus->text(), &bonus);
+    p.fee = NumberText::yuanOf(fee);
+    p.bonus = NumberText::yuanOf(bonus);
+    if (!numbers) {
+        MessageBox::information(kPostFailed + QLatin1Char('\n') + kBadAmount, MessageBox::Title::Ascii);
+        return;
+    }
+    if (m_store.updatePost(p, m_loaded, m_feesFrom->date())) {
         MessageBox::information(kPostSaved, MessageBox::Title::Ascii);
         fillGrid();
         loadEditor();
-    } else if (numbers && m_store.changedElsewhere()) {
+    } else if (m_store.changedElsewhere()) {
         MessageBox::warning(kPostFailed + QLatin1Char('\n') + m_store.lastError(), MessageBox::Title::Ascii);
         fillGrid();
         loadEditor();

@@ -6,7 +6,9 @@
 class CellGrid;
 class QCheckBox;
 class QComboBox;
+class QDateEdit;
 class QLineEdit;
+class QListWidget;
 class QPlainTextEdit;
 
 // The first page of the duty settings: the nine posts, their fees and notes.
@@ -20,6 +22,7 @@ private:
     void loadEditor();
     void clearEditor();
     void modify();
+    void fillHistory();
     MasterDataStore m_store;
     CellGrid* m_grid;
     QCheckBox* m_enabledOnly;
@@ -29,6 +32,8 @@ private:
     QCheckBox* m_enabled;
     QComboBox* m_pattern;
     QPlainTextEdit* m_notes;
+    QDateEdit* m_feesFrom;
+    QListWidget* m_history;
     QList<PostRecord> m_rows; // grid row r shows m_rows[r - 1]
     int m_editorId = 0;       // the post whose values the editor shows; 0 when none
     PostRecord m_loaded;      // that post as it was read: a save is refused when it changed meanwhile

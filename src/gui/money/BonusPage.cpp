@@ -40,6 +40,8 @@ const QString kTotal = QStringLiteral("金 额 总 计:");
 constexpr int kFirstLine = 2;
 // The subtotal row's allowance cell, which a user may type over as well.
 constexpr int kAllowanceSubtotalColumn = 4;
+// Why equal coefficients are paid differently (余数分配); shown, never typed into.
+constexpr int kNoteColumn = 13;
 
 QString failureText(BonusFailure failure) {
     return failure == BonusFailure::OutOfRange ? kOutOfRange : kNoCoefficients;
@@ -166,25 +168,25 @@ void BonusPage::placeControls(int width, int height) {
 }
 
 void BonusPage::prepareGrid() {
-    static const char* const top[13] = {"序号",     "姓名", "职务", "职称",     "职务补贴", "",  "",
-                                        "系数奖金", "",     "",     "其它补贴", "合计计",   "ID"};
-    static const char* const second[13] = {"",         "",     "",     "", "每月标准", "月数", "小计",
-                                           "每系金额", "系数", "小计", "", "",         ""};
+    static const char* const top[14] = {"序号",     "姓名", "职务", "职称",     "职务补贴", "",   "",
+                                        "系数奖金", "",     "",     "其它补贴", "合计计",   "ID", "备注"};
+    static const char* const second[14] = {"",         "",     "",     "", "每月标准", "月数", "小计",
+                                           "每系金额", "系数", "小计", "", "",         "",     ""};
     m_grid->clearSpans();
     m_grid->setRows(2);
-    m_grid->setColumns(13);
+    m_grid->setColumns(14);
     for (int c : {0, 1, 2, 3})
         m_grid->mergeCells(0, c, 1, c);
     m_grid->mergeCells(0, 4, 0, 6);
     m_grid->mergeCells(0, 7, 0, 9);
-    for (int c : {10, 11, 12})
+    for (int c : {10, 11, 12, 13})
         m_grid->mergeCells(0, c, 1, c);
-    for (int c = 0; c < 13; ++c) {
+    for (int c = 0; c < 14; ++c) {
         m_grid->setText(0, c, QString::fromUtf8(top[c]));
         m_grid->setText(1, c, QString::fromUtf8(second[c]));
     }
     m_grid->applyColumnWidths(readSetting(kSection, kKey));
-    m_grid->setAlignment(0, 0, 1, 12, CellGrid::AlignCentre);
+    m_grid->setAlignment(0, 0, 1, 13, CellGrid::AlignCentre);
 }
 
 void BonusPage::allocate() {
@@ -240,7 +242,7 @@ void BonusPage::showSheet() {
     m_grid->mergeCells(T, 4, T, 10);
     m_grid->setText(T, 0, kTotal);
     showFigures();
-    m_grid->setAlignment(0, 0, T, 12, CellGrid::AlignCentre);
+    m_grid->setAlignment(0, 0, T, 13, CellGrid::AlignCentre);
     m_grid->setFontName(S, 0, T, 12, QStringLiteral("宋体"));
     m_grid->setFontSize(S, 0, T, 12, 14);
     m_grid->setFontStyle(S, 0, T, 12, 1);
@@ -253,9 +255,11 @@ void BonusPage::showSheet() {
 // What a distribution or a new sum changes: each line's share and total, the subtotal and total rows.
 void BonusPage::showFigures() {
     const QSignalBlocker quiet(m_grid);
+    const QStringList notes = m_sheet.notes();
     for (int i = 0; i < m_sheet.lineCount(); ++i) {
         const BonusLine& l = m_sheet.line(i);
         const int r = kFirstLine + i;
+        m_grid->setText(r, kNoteColumn, notes[i]);
         m_grid->setCell(r, 7, CellGrid::TextCell,
                         m_sheet.perCoefficientSingle() ? QVariant(static_cast<float>(l.perCoefficient))
                                                        : QVariant(l.perCoefficient));

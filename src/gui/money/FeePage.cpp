@@ -1,20 +1,28 @@
 #include "FeePage.h"
 
+#include "YearStatementWindow.h"
 #include "core/masterdata/PersonNames.h"
 #include "core/money/Money.h"
+#include "core/money/Payroll.h"
 #include "core/storage/IniFile.h"
 #include "core/storage/NumberText.h"
+#include "core/storage/SafeFile.h"
 #include "gui/widgets/CellGrid.h"
+#include "gui/widgets/FileDialogs.h"
 #include "gui/widgets/GridExport.h"
+#include "gui/widgets/MessageBox.h"
 #include "gui/widgets/ReadRetry.h"
 #include "gui/widgets/Widgets.h"
+#include "gui/widgets/Workbook.h"
 
 #include <QButtonGroup>
 #include <QDateEdit>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QRadioButton>
+#include <QStringEncoder>
 #include <QVBoxLayout>
 
 namespace {
@@ -23,6 +31,14 @@ const QString kKey = QStringLiteral("列宽");
 const QString kWhatIsRead = QStringLiteral("值班记录和值班费用");
 const QString kNotRead =
     QStringLiteral("未能读取值班记录和值班费用，没有统计劳务费。请稍后再点“一键生成数据”。");
+const QString kXlsxFilter = QStringLiteral("Excel 工作簿 (*.xlsx)");
+const QString kUtf8Filter = QStringLiteral("CSV 文件 UTF-8 (*.csv)");
+const QString kGbkFilter = QStringLiteral("CSV 文件 GBK (*.csv)");
+const QString kReplace = QStringLiteral("文件“%1”已经存在，要替换它吗？");
+const QString kPayrollSaved = QStringLiteral("工资表已导出到：%1（%2人）");
+const QString kPayrollFailed = QStringLiteral("工资表导出失败：%1\n%2");
+const QString kNotGbk = QStringLiteral(
+    "有的姓名或岗位名称含有GBK编码无法表示的字符，没有导出。请改用“CSV 文件 UTF-8”或Excel格式导出。");
 const char* const kHeaders[7] = {"序号", "姓名", "值班岗位", "天数", "元/天", "合计", "总计"};
 
 // Everyone's name as the table and its workbook write it: a name two people share with the person's ID.
@@ -35,6 +51,35 @@ QHash<int, QString> namesAsShown(const QHash<int, QString>& names) {
     for (auto it = names.cbegin(); it != names.cend(); ++it)
         out.insert(it.key(), PersonNames::label(it.value(), it.key(), shared));
     return out;
+}
+bool writePayrollWorkbook(const QStringList& header, const QList<Payroll::Row>& rows, const QString& path,
+                          QString* error) {
+    Workbook book(QStringLiteral("工资表"));
+    Workbook::Style head;
+    head.bold = true;
+    head.border = true;
+    Workbook::Style cell;
+    cell.border = true;
+    Workbook::Style money = cell;
+    money.numberFormat = QStringLiteral("0.00");
+    const Workbook::StyleId headId = book.addStyle(head);
+    const Workbook::StyleId cellId = book.addStyle(cell);
+    const Workbook::StyleId moneyId = book.addStyle(money);
+    book.setColumnWidth(0, Payroll::kColumns - 1, 12);
+    for (int c = 0; c < header.size(); ++c)
+        book.text(0, c, header[c], headId);
+    for (int i = 0; i < rows.size(); ++i) {
+        const Payroll::Row& r = rows[i];
+        book.number(i + 1, 0, r.personId, cellId);
+        book.text(i + 1, 1, r.name, cellId);
+        for (int p = 0; p < Payroll::kPosts; ++p) {
+            book.number(i + 1, 2 + 2 * p, r.days[p], cellId);
+            book.number(i + 1, 3 + 2 * p, NumberText::yuanOf(r.amounts[p]), moneyId);
+        }
+        book.number(i + 1, Payroll::kColumns - 1, NumberText::yuanOf(r.total), moneyId);
+    }
+    book.freezePanes(1, 2);
+    return book.save(path, error);
 }
 } // namespace
 
@@ -99,6 +144,9 @@ FeePage::FeePage(Database& db, const AppContext& context, QWidget* parent)
         Widgets::button(m_box, QStringLiteral("按钮_设置值班费"), QStringLiteral("设置值班费用"));
     auto* exportButton =
         Widgets::button(m_box, QStringLiteral("按钮_导出劳务费"), QStringLiteral("导出Excel/CSV"));
+    auto* statement =
+        Widgets::button(m_box, QStringLiteral("按钮_个人年度明细"), QStringLiteral("个人年度明细"));
+    auto* payroll = Widgets::button(m_box, QStringLiteral("按钮_导出工资表"), QStringLiteral("导出工资表"));
 
     // The periods over the dates at the left, then the three kinds of sum, then the buttons.
     auto* boxLayout = new QHBoxLayout(m_box);
@@ -123,7 +171,9 @@ FeePage::FeePage(Database& db, const AppContext& context, QWidget* parent)
     buttons->addWidget(run, 0, 0);
     buttons->addWidget(exportButton, 0, 1);
     buttons->addWidget(settings, 1, 0);
-    for (QPushButton* b : {run, settings, exportButton})
+    buttons->addWidget(statement, 1, 1);
+    buttons->addWidget(payroll, 0, 2);
+    for (QPushButton* b : {run, settings, exportButton, statement, payroll})
         b->setMinimumWidth(110);
     boxLayout->addLayout(buttons);
     boxLayout->addStretch(1);
@@ -144,6 +194,8 @@ FeePage::FeePage(Database& db, const AppContext& context, QWidget* parent)
     connect(run, &QPushButton::clicked, this, &FeePage::compute);
     connect(settings, &QPushButton::clicked, this, &FeePage::postSettingsRequested);
     connect(exportButton, &QPushButton::clicked, this, &FeePage::exportTable);
+    connect(statement, &QPushButton::clicked, this, &FeePage::openStatement);
+    connect(payroll, &QPushButton::clicked, this, &FeePage::exportPayroll);
     connect(m_grid, &CellGrid::columnWidthChanged, this,
             [this] { writeSetting(kSection, kKey, m_grid->storedColumnWidths()); });
 }
@@ -154,6 +206,59 @@ void FeePage::exportTable() {
                                   : periodRange(FeePeriod::ThisMonth, m_context.today(), QDate(), QDate());
     const ExportTitle title = feeExportTitle(m_unitName, shown.from, shown.to, m_shownMode);
     GridExport::saveWithDialog(*m_grid, this, title.fileName, title.heading);
+}
+
+void FeePage::openStatement() {
+    auto* window = new YearStatementWindow(m_context, FeeMode(m_modes->checkedId()), this);
+    window->show();
+}
+
+// What the table shows, one row per person in the fixed columns of Payroll; the period and amounts are the
+// page's, so the file adds up to the page's total. Without a run yet, the page runs first.
+void FeePage::exportPayroll() {
+    if (!m_shown.from.isValid())
+        compute();
+    if (!m_shown.from.isValid())
+        return;
+    const QString name = FileDialogs::safeFileName(
+        QStringLiteral("%1值班费工资表_%2").arg(m_unitName, periodFileText(m_shown.from, m_shown.to)));
+    QString filter;
+    const QString chosen =
+        FileDialogs::saveFile(this, QStringLiteral("导出工资表"), name + QStringLiteral(".xlsx"),
+                              {kXlsxFilter, kUtf8Filter, kGbkFilter}, &filter);
+    if (chosen.isEmpty())
+        return;
+    const bool csv = filter == kUtf8Filter || filter == kGbkFilter;
+    const QString suffix = csv ? QStringLiteral("csv") : QStringLiteral("xlsx");
+    QString path = chosen;
+    const QString typed = QFileInfo(chosen).suffix().toLower();
+    if (typed == QStringLiteral("xlsx") || typed == QStringLiteral("csv"))
+        path.chop(typed.size() + 1);
+    path += QLatin1Char('.') + suffix;
+    if (path != chosen && QFileInfo::exists(path) && !MessageBox::question(kReplace.arg(path)))
+        return;
+    const QList<Payroll::Row> rows = Payroll::rows(m_shownTable);
+    const QStringList header = Payroll::header(m_shownPosts);
+    QString error;
+    bool ok = false;
+    if (!csv) {
+        ok = writePayrollWorkbook(header, rows, path, &error);
+    } else if (filter == kUtf8Filter) {
+        // The byte-order mark lets Excel read the Chinese texts as UTF-8.
+        ok = SafeFile::exportFile(path, QByteArray("\xEF\xBB\xBF") + Payroll::csv(header, rows).toUtf8(),
+                                  &error);
+    } else {
+        QStringEncoder gbk("GBK");
+        const QByteArray bytes = gbk.encode(Payroll::csv(header, rows));
+        // A name GBK cannot write would arrive as "?": finance would pay a name nobody has.
+        if (gbk.hasError() || !gbk.isValid())
+            return void(MessageBox::warning(kNotGbk));
+        ok = SafeFile::exportFile(path, bytes, &error);
+    }
+    if (ok)
+        MessageBox::information(kPayrollSaved.arg(path).arg(rows.size()));
+    else
+        MessageBox::error(kPayrollFailed.arg(path, error));
 }
 
 void FeePage::placeControls(int width, int height) {
@@ -176,13 +281,13 @@ void FeePage::compute() {
     const PeriodRange range = periodRange(period, m_context.today(), m_from->date(), m_to->date());
     QList<DutyCount> counts;
     QHash<int, QString> names;
-    QHash<int, PostAmounts> amounts;
+    FeeSchedule fees;
     // Unread counts would add up to ￥0: a period worth money would seem to have earned nothing.
     if (!ReadRetry::run(m_db, m_context, kWhatIsRead, [&] {
-            counts = m_store.dutyCounts(range.from, range.to);
+            fees = m_store.feeSchedule();
+            counts = m_store.dutyCounts(range.from, range.to, fees.changeDays(range.from, range.to));
             // The whole department: a namesake counts even in a period without their duties.
             names = m_store.staffNames();
-            amounts = m_store.postAmounts();
         })) {
         m_grid->clearSpans();
         m_grid->setRows(1);
@@ -191,7 +296,12 @@ void FeePage::compute() {
     }
     m_shown = range;
     m_shownMode = mode;
-    const FeeTable table = assembleFees(counts, namesAsShown(names), amounts, mode);
+    const FeeTable table = assembleFees(counts, namesAsShown(names), fees, mode);
+    m_shownTable = table;
+    m_shownPosts.clear();
+    for (int id = 1; id <= Payroll::kPosts; ++id)
+        if (fees.knows(id))
+            m_shownPosts.insert(id, fees.postName(id));
 
     m_grid->setUpdatesEnabled(false);
     m_grid->clearSpans();
@@ -216,18 +326,19 @@ void FeePage::compute() {
             m_grid->setText(first + j, 2, line.postName);
             m_grid->setCell(first + j, 3, CellGrid::TextCell, line.days);
             m_grid->setCell(first + j, 4, CellGrid::TextCell,
-                            line.perDay.isNull() ? QVariant(QString()) : QVariant(line.perDay.toDouble()));
-            m_grid->setNumber(first + j, 5, line.amount);
+                            line.perDay ? QVariant(NumberText::yuanOf(*line.perDay)) : QVariant(QString()));
+            m_grid->setNumber(first + j, 5, NumberText::yuanOf(line.amount));
         }
-        m_grid->setNumber(first, 6, p.total);
+        m_grid->setNumber(first, 6, NumberText::yuanOf(p.total));
         first = last + 1;
     }
     const int L = rows;
     m_grid->mergeCells(L, 1, L, 4);
     m_grid->mergeCells(L, 5, L, 6);
     m_grid->setText(L, 0, QStringLiteral("合计"));
-    m_grid->setText(L, 1, QStringLiteral("人民币：") + amountInCapitals(table.grandTotal));
-    m_grid->setText(L, 5, QStringLiteral("￥") + NumberText::ofDouble(table.grandTotal));
+    m_grid->setText(L, 1,
+                    QStringLiteral("人民币：") + amountInCapitals(NumberText::yuanOf(table.grandTotal)));
+    m_grid->setText(L, 5, QStringLiteral("￥") + NumberText::fenText(table.grandTotal));
     m_grid->setAlignment(0, 0, L, 6, CellGrid::AlignCentre);
     m_grid->setUpdatesEnabled(true);
     m_label->setText(feeLabel(range, table.grandTotal));

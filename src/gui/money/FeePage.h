@@ -26,6 +26,8 @@ signals:
 
 private:
     void exportTable();
+    void exportPayroll();
+    void openStatement();
 
     Database& m_db;
     AppContext m_context;
@@ -34,6 +36,8 @@ private:
     // What the grid shows, for the export's name and title row.
     PeriodRange m_shown;
     FeeMode m_shownMode = FeeMode::Fee;
+    FeeTable m_shownTable;
+    QHash<int, QString> m_shownPosts; // post names by ID, as the run read them
     QFrame* m_box;
     // The checked button's id is the chosen FeePeriod and FeeMode.
     QButtonGroup* m_periods;

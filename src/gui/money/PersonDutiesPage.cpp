@@ -53,7 +53,7 @@ QString lunarText(const QDate& d) {
     return lunarDateText(d, QStringLiteral("%M%D"));
 }
 QString perDayText(const FeeLine& line) {
-    return line.perDay.isNull() ? QString() : NumberText::ofDouble(line.perDay.toDouble());
+    return line.perDay ? NumberText::fenText(*line.perDay) : QString();
 }
 // A name fit for a file: the characters Windows forbids and line breaks become "_".
 QString fileNameOf(QString name) {
@@ -247,9 +247,11 @@ void PersonDutiesPage::load(int personId, const PeriodRange& period, FeeMode mod
     m_period = period;
     m_shownMode = mode;
     m_personText = m_person->itemText(m_person->findData(personId));
-    m_report = personDutyReport(personId, m_duties.dutiesInPeriod(period.from, period.to, personId),
-                                m_money.dutyCounts(period.from, period.to), m_money.staffNames(),
-                                m_money.postAmounts(), mode);
+    const FeeSchedule fees = m_money.feeSchedule();
+    m_report =
+        personDutyReport(personId, m_duties.dutiesInPeriod(period.from, period.to, personId),
+                         m_money.dutyCounts(period.from, period.to, fees.changeDays(period.from, period.to)),
+                         m_money.staffNames(), fees, mode);
     showReport();
 }
 
@@ -291,14 +293,15 @@ void PersonDutiesPage::showReport() {
         m_grid->setText(r, 0, lines[j].postName);
         m_grid->setCell(r, 2, CellGrid::TextCell, lines[j].days);
         m_grid->setText(r, 3, perDayText(lines[j]));
-        m_grid->setNumber(r, 4, lines[j].amount);
+        m_grid->setNumber(r, 4, NumberText::yuanOf(lines[j].amount));
     }
     m_grid->mergeCells(totalRow, 0, totalRow, 1);
     m_grid->setText(totalRow, 0, QStringLiteral("合计"));
     m_grid->setCell(totalRow, 2, CellGrid::TextCell, m_report.totalDays);
-    m_grid->setNumber(totalRow, 4, m_report.fees.total);
+    m_grid->setNumber(totalRow, 4, NumberText::yuanOf(m_report.fees.total));
     m_grid->mergeCells(totalRow + 1, 0, totalRow + 1, 4);
-    m_grid->setText(totalRow + 1, 0, QStringLiteral("人民币：") + amountInCapitals(m_report.fees.total));
+    m_grid->setText(totalRow + 1, 0,
+                    QStringLiteral("人民币：") + amountInCapitals(NumberText::yuanOf(m_report.fees.total)));
     m_grid->setFontStyle(totalRow, 0, totalRow + 1, 4, 1);
     m_grid->setAlignment(0, 0, totalRow + 1, 4, CellGrid::AlignCentre);
     m_grid->setUpdatesEnabled(true);
@@ -328,12 +331,13 @@ QString PersonDutiesPage::printHtml() const {
     html += QStringLiteral("</tr>");
     for (const FeeLine& line : m_report.fees.lines)
         html += QStringLiteral("<tr>") + cell(line.postName) + cell(QString::number(line.days)) +
-                cell(perDayText(line)) + cell(NumberText::ofDouble(line.amount)) + QStringLiteral("</tr>");
+                cell(perDayText(line)) + cell(NumberText::fenText(line.amount)) + QStringLiteral("</tr>");
     html += QStringLiteral("<tr>") + cell(QStringLiteral("合计")) +
             cell(QString::number(m_report.totalDays)) + cell(QString()) +
-            cell(NumberText::ofDouble(m_report.fees.total)) + QStringLiteral("</tr></table>");
+            cell(NumberText::fenText(m_report.fees.total)) + QStringLiteral("</tr></table>");
     html += QStringLiteral("<p>人民币：%1</p><p align=right>%2</p>")
-                .arg(amountInCapitals(m_report.fees.total), m_context.unitName.toHtmlEscaped());
+                .arg(amountInCapitals(NumberText::yuanOf(m_report.fees.total)),
+                     m_context.unitName.toHtmlEscaped());
     return html;
 }
 

@@ -103,14 +103,14 @@ bool toXlsx(const CellGrid& grid, const QString& path, const QString& sheetName,
     return writeWorkbook(grid, path, sheetName, heading, error);
 }
 
-bool toPdf(const QTextDocument& document, const QString& path, QString* error) {
+bool toPdf(const QTextDocument& document, const QString& path, QString* error, bool landscape) {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("export.pdf"));
     {
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(file);
-        printer.setPageOrientation(QPageLayout::Landscape);
+        printer.setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
         document.print(&printer);
         if (!dir.isValid() || printer.printerState() == QPrinter::Error) {
             *error = kNoTemporary;

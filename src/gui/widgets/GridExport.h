@@ -16,6 +16,6 @@ bool toXlsx(const CellGrid& grid, const QString& path, const QString& sheetName,
 // reports the outcome.
 void saveWithDialog(const CellGrid& grid, QWidget* parent, const QString& suggestedName,
                     const QString& heading = {});
-// A document printed to a PDF file in landscape.
-bool toPdf(const QTextDocument& document, const QString& path, QString* error);
+// A document printed to a PDF file, in landscape unless said otherwise.
+bool toPdf(const QTextDocument& document, const QString& path, QString* error, bool landscape = true);
 } // namespace GridExport
