@@ -127,6 +127,7 @@ private slots:
     void staffFromWorkbook();
     void staffFromGbkCsvChoosingAColumn();
     void staffFromDamagedFile();
+    void rotaGridAsDepartmentsKeepIt();
     void rotaRoundTripOfTheMonthSheet();
     void rotaListWithNamesakesUnknownsAndSavedDays();
 };
@@ -271,6 +272,42 @@ void TestImport::staffFromDamagedFile() {
     QVERIFY2(env.last().text.contains(QStringLiteral("已损坏")), qPrintable(env.last().text));
     QCOMPARE(env.last().flag, int(MessageBox::Warning));
     COMPARE_DUMPS(dumpOf(Paths::database()), before);
+}
+
+// A hand-made grid: the month only in the title, days as numbers, a name with its ID, a post the
+// program does not have, a remark column, and a footer line under the days.
+void TestImport::rotaGridAsDepartmentsKeepIt() {
+    SheetFile::Sheet sheet;
+    sheet.name = QStringLiteral("Sheet1");
+    sheet.rows = {{QStringLiteral("检验科 2024年2月 值班表")},
+                  {QStringLiteral("日 期"), QStringLiteral("星期"), QStringLiteral("检验夜班"),
+                   QStringLiteral("门诊"), QStringLiteral("急诊检验"), QStringLiteral("备注")},
+                  {QStringLiteral("28"), QStringLiteral("三"), QStringLiteral("张伟"), QStringLiteral("赵六"),
+                   QString(), QStringLiteral("调休")},
+                  {QStringLiteral("29"), QStringLiteral("四"), QStringLiteral("李娜（ID 7）"), QString(),
+                   QStringLiteral("王芳")},
+                  {QStringLiteral("30"), QString(), QStringLiteral("李娜")},
+                  {QStringLiteral("制表：王芳")}};
+    const QList<RotaImport::Post> posts{{1, QStringLiteral("检验夜班")}, {2, QStringLiteral("急诊检验")}};
+    const RotaImport::SheetRead read = RotaImport::readSheet(sheet, posts);
+    QCOMPARE(read.layout, RotaImport::SheetRead::Grid);
+    QCOMPARE(read.unknownPosts, QStringList{QStringLiteral("门诊")});
+    QStringList entries;
+    for (const RotaImport::Entry& e : read.entries)
+        entries << QStringLiteral("%1 %2 %3").arg(e.date.toString(Qt::ISODate)).arg(e.postId).arg(e.person);
+    QCOMPARE(entries,
+             (QStringList{QStringLiteral("2024-02-28 1 张伟"), QStringLiteral("2024-02-29 1 李娜（ID 7）"),
+                          QStringLiteral("2024-02-29 2 王芳")}));
+    // 30 February is no day: said, not dropped in silence.
+    QCOMPARE(read.problems, QStringList{QStringLiteral("Sheet1 第5行：日期“30”无法识别")});
+
+    const QList<RotaImport::Person> staff{
+        {3, QStringLiteral("李娜")}, {7, QStringLiteral("李娜")}, {9, QStringLiteral("张伟")}};
+    QCOMPARE(RotaImport::match(QStringLiteral("李娜（ID 7）"), staff).staffId, 7);
+    QCOMPARE(RotaImport::match(QStringLiteral("李娜（ID 9）"), staff).kind, RotaImport::Match::Namesake);
+    QCOMPARE(RotaImport::match(QStringLiteral("李娜"), staff).candidates, (QList<int>{3, 7}));
+    QCOMPARE(RotaImport::match(QStringLiteral(" 张伟 "), staff).staffId, 9);
+    QCOMPARE(RotaImport::match(QStringLiteral("张三"), staff).kind, RotaImport::Match::Unknown);
 }
 
 // The program's own month sheet, written as .xlsx, comes back as the same records, namesakes by their IDs.
