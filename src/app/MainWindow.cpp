@@ -331,7 +331,9 @@ void MainWindow::showPasswordNotice() {
                                  (known ? *known : accounts.usesInitialPassword(me->id)));
     m_passwordNotice->raise();
     placeNotices();
-    showFirstSteps();
+    // The steps are first read when the window comes to the front, not while it is being built.
+    if (m_firstSteps->isVisible())
+        showFirstSteps();
 }
 
 // The steps are read from the data each time the window comes back to the front: a step done in any
