@@ -107,6 +107,33 @@ bool MasterDataStore::addStaff(const StaffRecord& s, int* newId) {
     return ok;
 }
 
+bool MasterDataStore::importStaff(const QList<StaffRecord>& people, const QString& fileName) {
+    if (people.isEmpty())
+        return true;
+    return m_db.transaction([&] {
+        const QHash<int, QString> names = postNames(m_db);
+        QStringList described;
+        for (const StaffRecord& s : people) {
+            const QVariant added = m_db.value(
+                QStringLiteral(
+                    "INSERT INTO 人员信息 (姓名,职称,职务,系数,固定补贴,奖金分配,是否值班,值班岗位,停用) "
+                    "VALUES (?,?,?,?,?,?,?,?,?) RETURNING ID"),
+                {s.name, s.title, s.duty, s.coefficient, s.allowance, int(s.bonus), int(s.onDuty), s.postIds,
+                 int(s.disabled)});
+            if (!added.isValid())
+                return false;
+            described << StaffHistory::describe(s, names);
+        }
+        return History::record(m_db, {QStringLiteral("新增人员"),
+                                      {},
+                                      {},
+                                      {},
+                                      QStringLiteral("从“%1”导入%2人：").arg(fileName).arg(people.size()) +
+                                          described.join(QStringLiteral("；")),
+                                      {}});
+    });
+}
+
 bool MasterDataStore::modifyStaff(const StaffRecord& s, const QString& oldPostIds,
                                   const std::optional<StaffRecord>& loaded) {
     m_changedElsewhere = false;

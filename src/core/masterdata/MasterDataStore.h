@@ -57,6 +57,9 @@ public:
     QString postIdsOf(int staffId);
     // newId, when given, receives the ID the database gave the person.
     [[nodiscard]] bool addStaff(const StaffRecord& s, int* newId = nullptr);
+    // People brought in from a spreadsheet: all of them and one history row naming them and the file, or
+    // nothing.
+    [[nodiscard]] bool importStaff(const QList<StaffRecord>& people, const QString& fileName);
     // Updates the person; when the post list changed, also empties the rotation orders of every post in
     // the new list and the old one. Both happen in one transaction, or neither. With loaded given (the
     // person as the window read them), the UPDATE itself requires the stored person to still match it, so

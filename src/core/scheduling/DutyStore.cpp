@@ -433,6 +433,30 @@ bool DutyStore::applyWrites(const QList<DutyWrite>& writes, SaveClash* clash) {
     return true;
 }
 
+bool DutyStore::importDuties(const QList<DutyWrite>& writes, const QString& fileName, SaveClash* clash) {
+    *clash = {};
+    if (writes.isEmpty())
+        return true;
+    return m_db.transaction([&] {
+        if (!applyWrites(writes, clash))
+            return false;
+        QDate first = writes.first().date, last = first;
+        int replaced = 0;
+        for (const DutyWrite& w : writes) {
+            first = std::min(first, w.date);
+            last = std::max(last, w.date);
+            replaced += w.previousStaffId != 0 ? 1 : 0;
+        }
+        QString change = QStringLiteral("从“%1”导入值班记录%2条（%3 至 %4）")
+                             .arg(fileName)
+                             .arg(writes.size())
+                             .arg(iso(first), iso(last));
+        if (replaced > 0)
+            change += QStringLiteral("，其中替换已保存的%1条").arg(replaced);
+        return History::record(m_db, {QStringLiteral("保存月排班表"), {}, {}, {}, change, {}});
+    });
+}
+
 ProposalBasis DutyStore::lastRecordBefore(int postId, const QDate& date) {
     Database::Rows q = m_db.select(
         QStringLiteral(

@@ -108,6 +108,10 @@ public:
     // no longer stands as `bases` says stops the save; clash then names it.
     [[nodiscard]] bool saveSheet(const QList<DutyWrite>& writes, SaveClash* clash,
                                  const QList<ProposalBasis>& bases = {});
+    // Records brought in from a spreadsheet, with one history row naming the file: all or none. A write
+    // with a previousStaffId replaces that saved day only while it still holds that person.
+    [[nodiscard]] bool importDuties(const QList<DutyWrite>& writes, const QString& fileName,
+                                    SaveClash* clash);
     // Two days of one post trade their people, both or neither, and each only while it still holds the
     // person given; clash then names the day that changed meanwhile.
     [[nodiscard]] bool swapDays(int postId, const QDate& first, int firstStaffId, const QDate& second,

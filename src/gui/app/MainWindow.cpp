@@ -2,6 +2,7 @@
 
 #include "AppWindows.h"
 #include "DatabaseWindow.h"
+#include "FirstStepsPanel.h"
 #include "HelpText.h"
 #include "StartDatabase.h"
 #include "core/accounts/AccountStore.h"
@@ -334,6 +335,24 @@ void MainWindow::showPasswordNotice() {
                                  (known ? *known : accounts.usesInitialPassword(me->id)));
     m_passwordNotice->raise();
     placeNotices();
+    // The steps are first read when the window comes to the front, not while it is being built.
+    if (m_firstSteps->isVisible())
+        showFirstSteps();
+}
+
+// The steps are read from the data each time the window comes back to the front: a step done in any
+// window, or on another computer, is ticked then.
+void MainWindow::showFirstSteps() {
+    FirstSteps::Facts facts;
+    if (m_context.viewOnly || FirstStepsPanel::hiddenByUser() || !FirstSteps::read(m_db, &facts)) {
+        m_firstSteps->setVisible(m_firstSteps->isVisible() && !m_context.viewOnly &&
+                                 !FirstStepsPanel::hiddenByUser());
+        return;
+    }
+    facts.initialPassword = m_passwordNotice && m_passwordNotice->isVisibleTo(this);
+    m_firstSteps->update(facts);
+    m_firstSteps->move(std::max(0, m_picture->width() - m_firstSteps->width() - 16), 16);
+    m_firstSteps->raise();
 }
 
 // The notices sit side by side in the title strip, clear of the main page's movable labels.
@@ -629,6 +648,10 @@ void MainWindow::buildMainPage(QWidget* page) {
         placeTodayTable(m_picture->size());
     });
     m_today = new TodayTable(m_db, m_context, m_picture);
+    m_firstSteps = new FirstStepsPanel(m_picture);
+    m_firstSteps->hide();
+    connect(m_firstSteps, &FirstStepsPanel::stepChosen, this,
+            [this](const QString& entry) { openEntry(entry); });
 
     m_unitPanel = new QFrame(m_picture);
     m_unitPanel->setObjectName(QStringLiteral("外形框_单位名称"));
@@ -690,6 +713,7 @@ void MainWindow::applyLayout() {
     m_unitLabel->move(savedPosition(QStringLiteral("BQWZ"), l.picture.size()));
     m_unitPanel->move(savedPosition(QStringLiteral("DWMC"), l.picture.size()));
     placeTodayTable(l.picture.size());
+    m_firstSteps->move(std::max(0, l.picture.width() - m_firstSteps->width() - 16), 16);
     turnDayIfChanged();
     m_records->placeControls(l.dutyTitle, l.dutyGrid, l.printStrip);
     m_picture->setGeometry(l.picture);
@@ -856,6 +880,7 @@ void MainWindow::followDatabase() {
     }
     if (me && !me->administrator && !m_context.viewOnly)
         becomeViewOnly();
+    showFirstSteps();
 }
 
 void MainWindow::becomeViewOnly() {

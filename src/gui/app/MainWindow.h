@@ -28,6 +28,8 @@ class MonthSheetPage;
 class FairnessPage;
 class TodayTable;
 
+class FirstStepsPanel;
+
 class MainWindow : public QWidget {
     Q_OBJECT
 public:
@@ -121,6 +123,7 @@ private:
     void showUnitPanel();
     void applyUnitName(const QString& name);
     void showPasswordNotice();
+    void showFirstSteps();
     void placeNotices();
     void showPage(int index);
     // Past midnight the date line and the table of today's duties show the new day.
@@ -169,6 +172,7 @@ private:
     MonthSheetPage* m_sheet = nullptr;
     FairnessPage* m_fair = nullptr;
     TodayTable* m_today = nullptr;
+    FirstStepsPanel* m_firstSteps = nullptr;
     QListWidget* m_recordsItems = nullptr;
     QSystemTrayIcon* m_tray = nullptr;
     QMenu* m_trayMenu = nullptr;

@@ -1,9 +1,13 @@
 #include "StaffWindow.h"
 
+#include "StaffImportWindow.h"
 #include "core/masterdata/StaffRules.h"
 #include "core/masterdata/TextLists.h"
 #include "core/storage/NumberText.h"
+#include "core/storage/SheetFile.h"
 #include "gui/widgets/CellGrid.h"
+#include "gui/widgets/FileDialogs.h"
+#include "gui/widgets/Launcher.h"
 #include "gui/widgets/MessageBox.h"
 #include "gui/widgets/ReadRetry.h"
 #include "gui/widgets/ViewOnly.h"
@@ -11,6 +15,7 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -143,7 +148,9 @@ StaffWindow::StaffWindow(const AppContext& context, QWidget* parent)
     auto* modify = Widgets::button(edit, QStringLiteral("超级按钮_修改记录"), QStringLiteral("修改记录"));
     auto* remove = Widgets::button(edit, QStringLiteral("超级按钮_删除记录"), QStringLiteral("删除记录"));
     auto* quit = Widgets::button(edit, QStringLiteral("超级按钮_退出编辑"), QStringLiteral("退出编辑"));
-    for (QPushButton* b : {add, modify, remove, quit}) {
+    auto* import =
+        Widgets::button(edit, QStringLiteral("超级按钮_从Excel导入"), QStringLiteral("从Excel导入"));
+    for (QPushButton* b : {add, modify, remove, import, quit}) {
         b->setMinimumWidth(110);
         editLayout->addWidget(b);
     }
@@ -153,7 +160,8 @@ StaffWindow::StaffWindow(const AppContext& context, QWidget* parent)
     connect(add, &QPushButton::clicked, this, &StaffWindow::addRecord);
     connect(modify, &QPushButton::clicked, this, &StaffWindow::modifyRecord);
     connect(remove, &QPushButton::clicked, this, &StaffWindow::deleteRecord);
-    ViewOnly::disableWrites(context.viewOnly, {add, modify, remove});
+    connect(import, &QPushButton::clicked, this, &StaffWindow::importFromFile);
+    ViewOnly::disableWrites(context.viewOnly, {add, modify, remove, import});
     connect(quit, &QPushButton::clicked, this, &QWidget::close);
     connect(m_grid, &CellGrid::cursorMoved, this, &StaffWindow::cursorMoved);
     connect(m_posts, &QListWidget::itemChanged, this, &StaffWindow::postItemChanged);
@@ -163,7 +171,7 @@ StaffWindow::StaffWindow(const AppContext& context, QWidget* parent)
                 m_posts->item(i)->setCheckState(Qt::Unchecked);
     });
 
-    m_writes = {add, modify, remove};
+    m_writes = {add, modify, remove, import};
     const bool read = ReadRetry::run(m_db, context, kWhatIsRead, [this] {
         m_posts->clear();
         for (const PostRecord& p : m_store.posts(true)) {
@@ -455,6 +463,29 @@ void StaffWindow::addRecord() {
         m_filters[0]->setChecked(true);
         refreshGrid(newId, true);
     }
+}
+
+void StaffWindow::importFromFile() {
+    const QString path = FileDialogs::openFile(
+        this, QStringLiteral("从Excel导入人员"),
+        {QStringLiteral("Excel 工作簿或 CSV 文件 (*.xlsx *.csv)"), QStringLiteral("所有文件 (*)")});
+    if (path.isEmpty())
+        return;
+    SheetFile::Book book;
+    QString error;
+    if (!SheetFile::read(path, &book, &error)) {
+        MessageBox::warning(error);
+        return;
+    }
+    auto* window = new StaffImportWindow(m_context, book, QFileInfo(path).fileName(), this);
+    window->setWindowFlag(Qt::Window);
+    if (!window->ready()) {
+        delete window;
+        return;
+    }
+    // The people come in below what the editor holds; nothing typed there is lost.
+    connect(window, &QDialog::accepted, this, [this] { refreshGrid(m_editorId, false); });
+    Launcher::showModal(window);
 }
 
 void StaffWindow::modifyRecord() {

@@ -41,6 +41,7 @@ private:
     void addRecord();
     void modifyRecord();
     void deleteRecord();
+    void importFromFile();
     void postItemChanged();
     StaffFilter filter() const;
     const StaffRecord* cursorRecord() const;

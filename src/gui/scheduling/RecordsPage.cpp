@@ -1,8 +1,10 @@
 #include "RecordsPage.h"
 
 #include "DutyAdjustWindow.h"
+#include "RotaImportWindow.h"
 #include "core/scheduling/CalendarMarks.h"
 #include "core/scheduling/Lunar.h"
+#include "core/storage/SheetFile.h"
 #include "gui/widgets/CellGrid.h"
 #include "gui/widgets/FileDialogs.h"
 #include "gui/widgets/GridExport.h"
@@ -12,6 +14,7 @@
 #include "gui/widgets/ViewOnly.h"
 #include "gui/widgets/Widgets.h"
 
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QMenu>
 #include <QPageLayout>
@@ -105,6 +108,9 @@ RecordsPage::RecordsPage(Database& db, const AppContext& context, QTreeWidget* t
     auto* pdf =
         Widgets::button(m_strip, QStringLiteral("按钮_保存PDF"), QStringLiteral("保存为PDF"), QRect());
     print->setObjectName(QStringLiteral("按钮_打印值班表"));
+    auto* import = Widgets::button(m_strip, QStringLiteral("按钮_从Excel导入值班"),
+                                   QStringLiteral("从Excel导入值班"), QRect());
+    connect(import, &QPushButton::clicked, this, &RecordsPage::importFromFile);
     connect(print, &QPushButton::clicked, this, &RecordsPage::printMonth);
     connect(pdf, &QPushButton::clicked, this, &RecordsPage::savePdf);
     // Two days are picked for a swap with Ctrl held, as in the department's month sheet.
@@ -114,7 +120,7 @@ RecordsPage::RecordsPage(Database& db, const AppContext& context, QTreeWidget* t
     m_menu = new QMenu(QStringLiteral("删除记录"), this);
     m_menu->setObjectName(QStringLiteral("删除记录"));
     m_menu->addAction(QStringLiteral("删除本岗位值班记录"), this, &RecordsPage::deleteMonth);
-    ViewOnly::disableWrites(context.viewOnly, {swap});
+    ViewOnly::disableWrites(context.viewOnly, QList<QWidget*>{swap, import});
     ViewOnly::disableWrites(context.viewOnly, m_menu->actions());
     m_tree->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_tree, &QTreeWidget::currentItemChanged, this,
@@ -585,4 +591,27 @@ void RecordsPage::savePdf() {
         MessageBox::information(QStringLiteral("值班表已保存为PDF文件：%1").arg(path));
     else
         MessageBox::error(QStringLiteral("PDF文件保存失败，请检查保存位置：%1").arg(path));
+}
+
+void RecordsPage::importFromFile() {
+    const QString path = FileDialogs::openFile(
+        this, QStringLiteral("从Excel导入值班"),
+        {QStringLiteral("Excel 工作簿或 CSV 文件 (*.xlsx *.csv)"), QStringLiteral("所有文件 (*)")});
+    if (path.isEmpty())
+        return;
+    SheetFile::Book book;
+    QString error;
+    if (!SheetFile::read(path, &book, &error)) {
+        MessageBox::warning(error);
+        return;
+    }
+    auto* window = new RotaImportWindow(m_context, book, QFileInfo(path).fileName(), this);
+    window->setWindowFlag(Qt::Window);
+    if (!window->ready()) {
+        delete window;
+        return;
+    }
+    // The tree shows the months that came in.
+    connect(window, &QDialog::accepted, this, [this] { openBrowser(); });
+    Launcher::showModal(window);
 }

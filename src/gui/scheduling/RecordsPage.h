@@ -46,6 +46,7 @@ private:
     void printMonth();
     void swapDays();
     void savePdf();
+    void importFromFile();
 
     Database& m_db;
     AppContext m_context;
