@@ -15,7 +15,6 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -466,18 +465,11 @@ void StaffWindow::addRecord() {
 }
 
 void StaffWindow::importFromFile() {
-    const QString path = FileDialogs::openFile(
-        this, QStringLiteral("从Excel导入人员"),
-        {QStringLiteral("Excel 工作簿或 CSV 文件 (*.xlsx *.csv)"), QStringLiteral("所有文件 (*)")});
-    if (path.isEmpty())
-        return;
     SheetFile::Book book;
-    QString error;
-    if (!SheetFile::read(path, &book, &error)) {
-        MessageBox::warning(error);
+    QString fileName;
+    if (!FileDialogs::openSheet(this, QStringLiteral("从Excel导入人员"), &book, &fileName))
         return;
-    }
-    auto* window = new StaffImportWindow(m_context, book, QFileInfo(path).fileName(), this);
+    auto* window = new StaffImportWindow(m_context, book, fileName, this);
     window->setWindowFlag(Qt::Window);
     if (!window->ready()) {
         delete window;

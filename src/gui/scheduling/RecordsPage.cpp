@@ -14,7 +14,6 @@
 #include "gui/widgets/ViewOnly.h"
 #include "gui/widgets/Widgets.h"
 
-#include <QFileInfo>
 #include <QHeaderView>
 #include <QMenu>
 #include <QPageLayout>
@@ -594,18 +593,11 @@ void RecordsPage::savePdf() {
 }
 
 void RecordsPage::importFromFile() {
-    const QString path = FileDialogs::openFile(
-        this, QStringLiteral("从Excel导入值班"),
-        {QStringLiteral("Excel 工作簿或 CSV 文件 (*.xlsx *.csv)"), QStringLiteral("所有文件 (*)")});
-    if (path.isEmpty())
-        return;
     SheetFile::Book book;
-    QString error;
-    if (!SheetFile::read(path, &book, &error)) {
-        MessageBox::warning(error);
+    QString fileName;
+    if (!FileDialogs::openSheet(this, QStringLiteral("从Excel导入值班"), &book, &fileName))
         return;
-    }
-    auto* window = new RotaImportWindow(m_context, book, QFileInfo(path).fileName(), this);
+    auto* window = new RotaImportWindow(m_context, book, fileName, this);
     window->setWindowFlag(Qt::Window);
     if (!window->ready()) {
         delete window;

@@ -1,5 +1,8 @@
 #include "FileDialogs.h"
 
+#include "MessageBox.h"
+#include "core/storage/SheetFile.h"
+
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -52,6 +55,21 @@ QString openFile(QWidget* parent, const QString& caption, const QStringList& fil
     if (!chosen.isEmpty())
         remember(chosen);
     return chosen;
+}
+
+bool openSheet(QWidget* parent, const QString& caption, SheetFile::Book* book, QString* fileName) {
+    const QString path =
+        openFile(parent, caption,
+                 {QStringLiteral("Excel 工作簿或 CSV 文件 (*.xlsx *.csv)"), QStringLiteral("所有文件 (*)")});
+    if (path.isEmpty())
+        return false;
+    QString error;
+    if (!SheetFile::read(path, book, &error)) {
+        MessageBox::warning(error);
+        return false;
+    }
+    *fileName = QFileInfo(path).fileName();
+    return true;
 }
 
 QString saveFileIn(QWidget* parent, const QString& caption, const QString& folder, const QString& fileName,

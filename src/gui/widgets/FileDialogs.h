@@ -2,6 +2,10 @@
 #include <QString>
 #include <QStringList>
 
+namespace SheetFile {
+struct Book;
+}
+
 class QWidget;
 
 // The file dialogs every export and import shows. They open in the folder the user last chose a file in (at
@@ -18,6 +22,9 @@ QString saveFileIn(QWidget* parent, const QString& caption, const QString& folde
                    const QStringList& filters);
 QString openFileIn(QWidget* parent, const QString& caption, const QString& folder,
                    const QStringList& filters);
+// A workbook or CSV file the user picks and that could be read, with its file name; false when the user
+// cancelled or the file was refused (the reason has been shown).
+bool openSheet(QWidget* parent, const QString& caption, SheetFile::Book* book, QString* fileName);
 // The folder the next dialog opens in.
 QString lastFolder();
 // Characters Windows forbids in file names, from a unit or person name, become "_".
