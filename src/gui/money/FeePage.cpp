@@ -10,6 +10,7 @@
 #include "gui/widgets/CellGrid.h"
 #include "gui/widgets/FileDialogs.h"
 #include "gui/widgets/GridExport.h"
+#include "gui/widgets/Launcher.h"
 #include "gui/widgets/MessageBox.h"
 #include "gui/widgets/ReadRetry.h"
 #include "gui/widgets/Widgets.h"
@@ -209,8 +210,7 @@ void FeePage::exportTable() {
 }
 
 void FeePage::openStatement() {
-    auto* window = new YearStatementWindow(m_context, FeeMode(m_modes->checkedId()), this);
-    window->show();
+    Launcher::showModal(new YearStatementWindow(m_context, FeeMode(m_modes->checkedId()), this));
 }
 
 // What the table shows, one row per person in the fixed columns of Payroll; the period and amounts are the
